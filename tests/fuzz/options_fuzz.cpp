@@ -1,0 +1,49 @@
+// Fuzz entry for the option parser: the input, split at NUL bytes, is the
+// argument list. The first byte, when present, picks whether the application
+// has log fields and options of its own.
+#include "toolkit/options.h"
+#include "toolkit/theme.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Help, version, catalogue and usage errors print on every other input.
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 4096) return 0;
+    const uint8_t mode = size ? data[0] : 0;
+    std::vector<std::string> args = {"prog"};
+    std::string current;
+    for (size_t i = 1; i < size; ++i) {
+        if (data[i] == 0) {
+            args.push_back(current);
+            current.clear();
+        } else {
+            current += char(data[i]);
+        }
+    }
+    if (!current.empty()) args.push_back(current);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+
+    const std::vector<std::string> app_options = {"--demo", "--speed="};
+    const std::vector<std::string> log_fields = {"width", "height", "theme"};
+    PvOptions o;
+    pv_theme_active_ref() = nullptr;
+    const int r = pv_options_parse(int(args.size()), argv.data(), "Fuzz", "1", "d",
+                                   (mode & 1) ? app_options : std::vector<std::string>{},
+                                   (mode & 2) ? log_fields : std::vector<std::string>{}, o);
+    if (r < 0 || r > 2) __builtin_trap();
+    if (r == 0 && o.width != 0 && (o.width < 200 || o.width > 7680 || o.height < 150 || o.height > 4320))
+        __builtin_trap();
+    if (r == 0 && !(o.interval > 0)) __builtin_trap();
+    return 0;
+}
