@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
     {
         const std::vector<std::string> app_options;
         const std::vector<std::string> log_fields = {"width", "height", "theme"};
-        const int r = pv_options_parse(argc, argv, "Tabrisk", "1.0.0",
-                                       "Tabrisk spreadsheet demo for Pavlune", app_options,
-                                       log_fields, options);
+        const int r =
+            pv_options_parse(argc, argv, "Tabrisk", "1.0.0", "Tabrisk spreadsheet demo for Pavlune",
+                             app_options, log_fields, options);
         if (r == 1) return 0;
         if (r == 2) return 2;
     }

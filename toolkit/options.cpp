@@ -127,8 +127,7 @@ int pv_options_parse(int argc, char** argv, const char* app_name, const char* ap
         } else if (is_option(a, "--geometry")) {
             if (!take_value(value)) return report_error("--geometry needs WxH");
             int w = 0, h = 0;
-            if (!scan_geometry(value.c_str(), w, h) || w < 200 || w > 7680 || h < 150 ||
-                h > 4320)
+            if (!scan_geometry(value.c_str(), w, h) || w < 200 || w > 7680 || h < 150 || h > 4320)
                 return report_error("invalid --geometry '" + value +
                                     "' (want WxH, 200x150..7680x4320)");
             out.width = w;

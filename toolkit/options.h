@@ -14,11 +14,11 @@ struct PvOptions {
     const PvTheme* theme = nullptr; // --theme, --theme=, PAVLUNE_THEME; not owned
     int width = 0;                  // --geometry; 0 = not given
     int height = 0;
-    bool fullscreen = false;     // --fullscreen
-    std::string screenshot;      // --screenshot FILE.png
-    int verbosity = 0;           // --verbose +1, --quiet -1; the later wins
-    std::string log_file;        // --logging FILE.csv
-    double interval = 5.0;       // --interval SECONDS
+    bool fullscreen = false;           // --fullscreen
+    std::string screenshot;            // --screenshot FILE.png
+    int verbosity = 0;                 // --verbose +1, --quiet -1; the later wins
+    std::string log_file;              // --logging FILE.csv
+    double interval = 5.0;             // --interval SECONDS
     std::vector<std::string> app_args; // everything that is not a common option
 };
 

@@ -30,6 +30,7 @@ bool starts_with(const char* s, const char* prefix) {
 } // namespace
 
 // Slots: bg, fg, surface, accent, selection, border, muted; then the extras 7..17.
+// clang-format off
 const PvTheme kPvThemes[kPvThemeCount] = {
     {"github-dark", "GitHub Dark",
      "GitHub Primer dark; most-installed VS Code color theme family.", 1,
@@ -92,6 +93,7 @@ const PvTheme kPvThemes[kPvThemeCount] = {
      {C(0x6b7f00), C(0xb58900), C(0xdc322f), C(0x268bd2), C(0x6b7f00), C(0xb58900),
       C(0xdc322f), C(0x6c71c4), C(0x2aa198), C(0xcb4b16), C(0xd33682)}},
 };
+// clang-format on
 
 const PvTheme*& pv_theme_active_ref() {
     static const PvTheme* active = nullptr;

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    (mode & 1) ? app_options : std::vector<std::string>{},
                                    (mode & 2) ? log_fields : std::vector<std::string>{}, o);
     if (r < 0 || r > 2) __builtin_trap();
-    if (r == 0 && o.width != 0 && (o.width < 200 || o.width > 7680 || o.height < 150 || o.height > 4320))
+    if (r == 0 && o.width != 0 &&
+        (o.width < 200 || o.width > 7680 || o.height < 150 || o.height > 4320))
         __builtin_trap();
     if (r == 0 && !(o.interval > 0)) __builtin_trap();
     return 0;

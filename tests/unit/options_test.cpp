@@ -110,13 +110,18 @@ TEST_F(OptionsTest, UsageErrorsGoToStandardErrorWithTheUsage) {
         {{"--geometry"}, "--geometry needs WxH"},
         {{"--geometry", "--fullscreen"}, "--geometry needs WxH"},
         {{"--geometry="}, "invalid --geometry '' (want WxH, 200x150..7680x4320)"},
-        {{"--geometry", "800x600px"}, "invalid --geometry '800x600px' (want WxH, 200x150..7680x4320)"},
-        {{"--geometry", "800x600 "}, "invalid --geometry '800x600 ' (want WxH, 200x150..7680x4320)"},
-        {{"--geometry", "800 x600"}, "invalid --geometry '800 x600' (want WxH, 200x150..7680x4320)"},
+        {{"--geometry", "800x600px"},
+         "invalid --geometry '800x600px' (want WxH, 200x150..7680x4320)"},
+        {{"--geometry", "800x600 "},
+         "invalid --geometry '800x600 ' (want WxH, 200x150..7680x4320)"},
+        {{"--geometry", "800 x600"},
+         "invalid --geometry '800 x600' (want WxH, 200x150..7680x4320)"},
         {{"--geometry", "199x600"}, "invalid --geometry '199x600' (want WxH, 200x150..7680x4320)"},
-        {{"--geometry", "7681x600"}, "invalid --geometry '7681x600' (want WxH, 200x150..7680x4320)"},
+        {{"--geometry", "7681x600"},
+         "invalid --geometry '7681x600' (want WxH, 200x150..7680x4320)"},
         {{"--geometry", "800x149"}, "invalid --geometry '800x149' (want WxH, 200x150..7680x4320)"},
-        {{"--geometry", "800x4321"}, "invalid --geometry '800x4321' (want WxH, 200x150..7680x4320)"},
+        {{"--geometry", "800x4321"},
+         "invalid --geometry '800x4321' (want WxH, 200x150..7680x4320)"},
         {{"--geometry", "100x100"}, "invalid --geometry '100x100' (want WxH, 200x150..7680x4320)"},
         {{"--geometry", "800"}, "invalid --geometry '800' (want WxH, 200x150..7680x4320)"},
         {{"--geometry", "800X600"}, "invalid --geometry '800X600' (want WxH, 200x150..7680x4320)"},
@@ -155,7 +160,8 @@ TEST_F(OptionsTest, UsageErrorsGoToStandardErrorWithTheUsage) {
         {{"--geometryx"}, "unknown option --geometryx"},
         // The first error ends the walk: a later help is never seen.
         {{"--bogus", "--version"}, "unknown option --bogus"},
-        {{"--geometry", "1x1", "--help"}, "invalid --geometry '1x1' (want WxH, 200x150..7680x4320)"},
+        {{"--geometry", "1x1", "--help"},
+         "invalid --geometry '1x1' (want WxH, 200x150..7680x4320)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -218,7 +224,8 @@ TEST_F(OptionsTest, ValidValuesAreStored) {
 TEST_F(OptionsTest, OtherArgumentsAreKeptInOrder) {
     Parsed p = parse({"-x", "file.csv", "-", "", "--fullscreen", "-v", "--verbose", "word"});
     ASSERT_EQ(p.result, 0);
-    EXPECT_EQ(p.options.app_args, (std::vector<std::string>{"-x", "file.csv", "-", "", "-v", "word"}));
+    EXPECT_EQ(p.options.app_args,
+              (std::vector<std::string>{"-x", "file.csv", "-", "", "-v", "word"}));
     EXPECT_TRUE(p.options.fullscreen);
 }
 

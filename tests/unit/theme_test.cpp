@@ -16,7 +16,8 @@ const char* const kCatalogue =
     "Available themes (--theme <name> or PAVLUNE_THEME=<name>):\n"
     "  github-dark          GitHub Primer dark; most-installed VS Code color theme family. (dark)\n"
     "  one-dark             Atom One Dark blue-grey dark theme. (dark)\n"
-    "  dracula              Dark purple-grey with candy-bright pink, purple, green and cyan. (dark)\n"
+    "  dracula              Dark purple-grey with candy-bright pink, purple, green and cyan. "
+    "(dark)\n"
     "  monokai              Sublime-era olive-black with hot pink, lime and orange. (dark)\n"
     "  tokyo-night          Deep blue-black city-night palette with neon blue and violet. (dark)\n"
     "  catppuccin-mocha     Soothing pastel dark flavour of Catppuccin. (dark)\n"
@@ -59,8 +60,8 @@ Selected select(std::vector<std::string> args, const char* env) {
     s.out_theme = &kPvThemes[0]; // must be overwritten
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    s.result = pv_theme_parse_cli(int(argv.size()), argv.data(), &out_argc, out_argv.data(),
-                                  &s.out_theme);
+    s.result =
+        pv_theme_parse_cli(int(argv.size()), argv.data(), &out_argc, out_argv.data(), &s.out_theme);
     s.out = testing::internal::GetCapturedStdout();
     s.err = testing::internal::GetCapturedStderr();
     EXPECT_GE(out_argc, 1);
@@ -90,10 +91,10 @@ TEST_F(ThemeTest, CatalogueHoldsTheTwelvePalettes) {
          0x30363d, 0x8b949e, 0x3fb950, 0xf778ba},
         {"dracula", "Dracula", true, 0x282a36, 0xf8f8f2, 0x343746, 0xbd93f9, 0x44475a, 0x44475a,
          0x6272a4, 0x50fa7b, 0xf8f8f2},
-        {"nord", "Nord", true, 0x2e3440, 0xeceff4, 0x3b4252, 0x88c0d0, 0x434c5e, 0x4c566a,
-         0xd8dee9, 0xa3be8c, 0x81a1c1},
-        {"solarized-dark", "Solarized Dark", true, 0x002b36, 0x93a1a1, 0x073642, 0x268bd2,
-         0x073642, 0x586e75, 0x839496, 0x859900, 0xd33682},
+        {"nord", "Nord", true, 0x2e3440, 0xeceff4, 0x3b4252, 0x88c0d0, 0x434c5e, 0x4c566a, 0xd8dee9,
+         0xa3be8c, 0x81a1c1},
+        {"solarized-dark", "Solarized Dark", true, 0x002b36, 0x93a1a1, 0x073642, 0x268bd2, 0x073642,
+         0x586e75, 0x839496, 0x859900, 0xd33682},
         {"github-light", "GitHub Light", false, 0xffffff, 0x1f2328, 0xf6f8fa, 0x0969da, 0xddf4ff,
          0xd0d7de, 0x59636e, 0x1a7f37, 0xbf3989},
         {"solarized-light", "Solarized Light", false, 0xfdf6e3, 0x586e75, 0xeee8d5, 0x268bd2,
@@ -117,7 +118,7 @@ TEST_F(ThemeTest, CatalogueHoldsTheTwelvePalettes) {
     }
     // The eighteen colours are one gap-free run of bytes in slot order.
     const uint8_t* bytes = &kPvThemes[6].bg.r;
-    EXPECT_EQ(bytes[6 * 3 + 0], 0xd8); // slot 6, muted, of nord
+    EXPECT_EQ(bytes[6 * 3 + 0], 0xd8);  // slot 6, muted, of nord
     EXPECT_EQ(bytes[17 * 3 + 2], 0xc1); // slot 17 of nord
 }
 
@@ -141,14 +142,41 @@ TEST_F(ThemeTest, Selection) {
         {{"x", "--theme", "nord", "y"}, nullptr, 0, "nord", {"x", "y"}, "", ""},
         {{"--theme=dracula", "--theme", "nord"}, nullptr, 0, "nord", {}, "", ""},
         {{"--theme=", "--theme", "nord"}, nullptr, 0, "nord", {}, "", ""},
-        {{"--theme", "nord", "--theme="}, nullptr, 2, none, {}, "",
+        {{"--theme", "nord", "--theme="},
+         nullptr,
+         2,
+         none,
+         {},
+         "",
          std::string("error: unknown theme ''\n") + kCatalogue},
-        {{"--theme", "Nord"}, nullptr, 2, none, {}, "",
+        {{"--theme", "Nord"},
+         nullptr,
+         2,
+         none,
+         {},
+         "",
          std::string("error: unknown theme 'Nord'\n") + kCatalogue},
-        {{"--theme", "dark"}, nullptr, 2, none, {}, "",
+        {{"--theme", "dark"},
+         nullptr,
+         2,
+         none,
+         {},
+         "",
          std::string("error: unknown theme 'dark'\n") + kCatalogue},
-        {{"--theme="}, nullptr, 2, none, {}, "", std::string("error: unknown theme ''\n") + kCatalogue},
-        {{"--theme="}, "nord", 2, none, {}, "", std::string("error: unknown theme ''\n") + kCatalogue},
+        {{"--theme="},
+         nullptr,
+         2,
+         none,
+         {},
+         "",
+         std::string("error: unknown theme ''\n") + kCatalogue},
+        {{"--theme="},
+         "nord",
+         2,
+         none,
+         {},
+         "",
+         std::string("error: unknown theme ''\n") + kCatalogue},
         // An empty argument after --theme is no error, and no theme at all:
         // not even the environment's.
         {{"--theme", ""}, "nord", 0, none, {}, "", ""},
@@ -161,7 +189,8 @@ TEST_F(ThemeTest, Selection) {
         {{"--other"}, "one-dark", 0, "one-dark", {"--other"}, "", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args) + " PAVLUNE_THEME=" + (c.env ? c.env : "(unset)"));
+        SCOPED_TRACE(testing::PrintToString(c.args) +
+                     " PAVLUNE_THEME=" + (c.env ? c.env : "(unset)"));
 #ifdef _WIN32
         if (c.env && !*c.env) continue; // the C runtime cannot hold an empty variable
 #endif
@@ -191,7 +220,12 @@ TEST_F(ThemeTest, ThroughTheOptionParser) {
         {{}, "dracula", 0, "dracula", "", ""},
         {{"--theme"}, "dracula", 1, "", kCatalogue, ""},
         {{"--theme", "--verbose"}, nullptr, 1, "", kCatalogue, ""},
-        {{"--theme", "Nord"}, nullptr, 2, "", "", std::string("error: unknown theme 'Nord'\n") + kCatalogue},
+        {{"--theme", "Nord"},
+         nullptr,
+         2,
+         "",
+         "",
+         std::string("error: unknown theme 'Nord'\n") + kCatalogue},
         {{"--theme="}, nullptr, 2, "", "", std::string("error: unknown theme ''\n") + kCatalogue},
         {{}, "bogus", 2, "", "", std::string("error: unknown theme 'bogus'\n") + kCatalogue},
         {{"--theme", "bogus", "--help"}, nullptr, 1, "", pv_options_usage("T", nullptr, {}), ""},
