@@ -69,6 +69,9 @@ function(pv_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
-  add_test(NAME ${name} COMMAND ${name} -runs=${F_RUNS} -max_total_time=60 -seed=1)
+  # -close_fd_mask=3 silences what the code under test prints; libFuzzer's
+  # own report, sanitizer findings included, still reaches standard error.
+  add_test(NAME ${name} COMMAND ${name} -runs=${F_RUNS} -max_total_time=60 -seed=1
+                                -close_fd_mask=3)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${PV_TEST_TIMEOUT} LABELS "fuzz")
 endfunction()

@@ -1,20 +1,13 @@
 // Fuzz entry for the option parser: the input, split at NUL bytes, is the
 // argument list. The first byte, when present, picks whether the application
-// has log fields and options of its own.
+// has log fields and options of its own. The parser prints on most inputs;
+// run with -close_fd_mask=3 to silence it (libFuzzer keeps its own report).
 #include "toolkit/options.h"
 #include "toolkit/theme.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Help, version, catalogue and usage errors print on every other input.
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
