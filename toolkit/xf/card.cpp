@@ -31,11 +31,17 @@ namespace {
 constexpr Srgb kBlack{0, 0, 0};
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-double clamp01(double v) { return std::min(std::max(v, 0.0), 1.0); }
+double clamp01(double v) {
+    return std::min(std::max(v, 0.0), 1.0);
+}
 
-int32_t clamp_channel(int32_t c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
+int32_t clamp_channel(int32_t c) {
+    return c < 0 ? 0 : (c > 255 ? 255 : c);
+}
 
-uint32_t pack(Srgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b); }
+uint32_t pack(Srgb c) {
+    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+}
 
 // Signed distance to a rounded rectangle from the folded offsets (dx, dy) of
 // a pixel centre beyond the straight part of the edges.
@@ -131,15 +137,15 @@ uint32_t opaque_of(const CornerPx& p, Srgb fill, Srgb border, Srgb backdrop) {
 struct Geometry {
     bool valid = false; // W and H within the limits
     int m = 0, W = 0, H = 0;
-    int half = 0;   // columns evaluated; the rest are mirrored
-    int xa = 0;     // end of the left corner columns
-    int xb = 0;     // start of the right corner columns
+    int half = 0; // columns evaluated; the rest are mirrored
+    int xa = 0;   // end of the left corner columns
+    int xb = 0;   // start of the right corner columns
     // The row shortcuts are sound only with a non-negative margin and border
     // width: a negative margin puts the border columns left of the raster,
     // and a negative border width marks margin rows as card interior. Such
     // specs are evaluated per pixel.
     bool fast = false;
-    bool straight = false; // straight rows enabled
+    bool straight = false;      // straight rows enabled
     int row_lo = 1, row_hi = 0; // straight rows; (1, 0) when there are none
     bool request = false;       // a corner profile may be requested
 };
@@ -148,8 +154,7 @@ Geometry geometry_of(const CardSpec& s) {
     Geometry g;
     const int64_t m = card_margin(s);
     const int64_t W = int64_t(s.width) + 2 * m, H = int64_t(s.height) + 2 * m;
-    if (W < 1 || H < 1 || W > kCardMaxSide || H > kCardMaxSide || W * H > kCardMaxPixels)
-        return g;
+    if (W < 1 || H < 1 || W > kCardMaxSide || H > kCardMaxSide || W * H > kCardMaxPixels) return g;
     g.valid = true;
     // W is at least 1, so |m| is bounded by the int range of width plus W.
     g.m = int(m);
@@ -169,20 +174,22 @@ Geometry geometry_of(const CardSpec& s) {
         const bool shadow = s.shadow_alpha > 0;
         const int64_t dy = s.shadow_dy;
         const int64_t lo = std::max({r, bp + 1, shadow ? r + dy : 0});
-        const int64_t hi = std::min({height - 1 - r, height - bp - 2,
-                                     shadow ? height - 1 + dy - r : height - 1});
+        const int64_t hi =
+            std::min({height - 1 - r, height - bp - 2, shadow ? height - 1 + dy - r : height - 1});
         // Both lie within 1 .. height - 2 whenever lo <= hi.
         if (lo <= hi) {
             g.row_lo = int(lo);
             g.row_hi = int(hi);
         }
     }
-    g.request = s.width > 0 && s.height > 0 && !std::isnan(s.shadow_alpha) && g.xa > 0 &&
-                g.xa < g.half;
+    g.request =
+        s.width > 0 && s.height > 0 && !std::isnan(s.shadow_alpha) && g.xa > 0 && g.xa < g.half;
     return g;
 }
 
-bool straight_row(const Geometry& g, int y) { return g.straight && g.row_lo <= y && y <= g.row_hi; }
+bool straight_row(const Geometry& g, int y) {
+    return g.straight && g.row_lo <= y && y <= g.row_hi;
+}
 
 // The interior-uniform test: the interior columns of row y all share the
 // edge column's value.
@@ -206,7 +213,8 @@ void profile_rows(const CardSpec& s, const Geometry& g, int& top_end, int& botto
     } else {
         top_end = bottom_start = s.height + g.m; // every row, from the top
     }
-    count = (int64_t(top_end) + g.m) + std::max<int64_t>(int64_t(s.height) + g.m - bottom_start - 1, 0);
+    count =
+        (int64_t(top_end) + g.m) + std::max<int64_t>(int64_t(s.height) + g.m - bottom_start - 1, 0);
 }
 
 int stored_row(const CornerProfile& p, int m, int y) {
@@ -308,8 +316,7 @@ CornerProfile build_profile(const CardSpec& s, const Geometry& g) {
 
 // --- The rasterizer
 
-template <bool Rgba>
-std::vector<uint32_t> rasterize(const CardSpec& spec, int& W_out, int& H_out) {
+template <bool Rgba> std::vector<uint32_t> rasterize(const CardSpec& spec, int& W_out, int& H_out) {
     const Geometry g = geometry_of(spec);
     W_out = g.valid ? g.W : 0;
     H_out = g.valid ? g.H : 0;
@@ -470,7 +477,9 @@ uint64_t corner_key_hash64(const CornerKey& k) {
     return h;
 }
 
-size_t CornerKeyHash::operator()(const CornerKey& k) const { return size_t(corner_key_hash64(k)); }
+size_t CornerKeyHash::operator()(const CornerKey& k) const {
+    return size_t(corner_key_hash64(k));
+}
 
 std::unordered_map<CornerKey, CornerProfile, CornerKeyHash>& corner_cache() {
     static std::unordered_map<CornerKey, CornerProfile, CornerKeyHash> cache;
@@ -482,7 +491,9 @@ std::unordered_map<CornerKey, int, CornerKeyHash>& corner_seen() {
     return seen;
 }
 
-CornerPx corner_px_at(const CardSpec& spec, int x, int y) { return Shape(spec).px(x, y); }
+CornerPx corner_px_at(const CardSpec& spec, int x, int y) {
+    return Shape(spec).px(x, y);
+}
 
 bool corner_span_ok(const CardSpec& spec, int m, int xa, int y, const CornerPx& edge) {
     return span_ok(spec, Shape(spec), int(int64_t(xa) - m), y, edge);

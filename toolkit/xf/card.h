@@ -39,12 +39,12 @@ struct CardSpec {
     int width = 0;
     int height = 0;
     int radius = 0;
-    int border_px = 0;   // width of the border ramp (0: none)
-    int shadow_dy = 0;   // vertical shadow offset, positive downwards
-    int shadow_blur = 0; // distance over which the shadow fades
+    int border_px = 0;       // width of the border ramp (0: none)
+    int shadow_dy = 0;       // vertical shadow offset, positive downwards
+    int shadow_blur = 0;     // distance over which the shadow fades
     double shadow_alpha = 0; // shadow strength 0..1; 0 or less: no shadow
-    Srgb top;      // fill of the first card row
-    Srgb bottom;   // fill of the last card row
+    Srgb top;                // fill of the first card row
+    Srgb bottom;             // fill of the last card row
     Srgb border;
     Srgb backdrop; // what render_card composites onto
 };
@@ -100,7 +100,7 @@ struct CornerProfile {
     int top_end = 0;      // rows y < top_end are stored first, from y = -m
     int bottom_start = 0; // then the rows y > bottom_start
     std::vector<CornerRow> rows;
-    std::vector<CornerPx> px; // rows * columns, row by row
+    std::vector<CornerPx> px;            // rows * columns, row by row
     std::vector<double> palette_alpha;   // distinct alphas of pure-shadow pixels
     std::vector<uint32_t> palette_pixel; // round(255 * alpha) << 24 for each
 };

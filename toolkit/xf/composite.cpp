@@ -21,7 +21,9 @@ bool simd_allowed_by_environment() {
     return !(v && (std::strcmp(v, "0") == 0 || std::strcmp(v, "off") == 0));
 }
 
-int decide_switch() { return simd_allowed_by_environment() && cpu_has_avx2() ? 1 : 0; }
+int decide_switch() {
+    return simd_allowed_by_environment() && cpu_has_avx2() ? 1 : 0;
+}
 
 void fill_span_portable(uint32_t* dst, uint64_t n, uint32_t value) {
     if (n == 0) return;
@@ -103,20 +105,21 @@ void fill_span(uint32_t* dst, uint64_t n, uint32_t value) {
         fill_span_portable(dst, n, value);
 }
 
-uint32_t blend_pixel(uint32_t s, uint32_t d) { return detail::blend_portable(s, d); }
+uint32_t blend_pixel(uint32_t s, uint32_t d) {
+    return detail::blend_portable(s, d);
+}
 
 void composite_card(CachedCard& card, uint32_t* dst, int dst_stride, int src_x, int src_y, int cw,
                     int ch) {
-    if (card.pixels.size() < size_t(card.width > 0 ? card.width : 0) *
-                                 size_t(card.height > 0 ? card.height : 0))
+    if (card.pixels.size() <
+        size_t(card.width > 0 ? card.width : 0) * size_t(card.height > 0 ? card.height : 0))
         return;
     if (!clip_region(card.width, card.height, dst, dst_stride, src_x, src_y, cw, ch)) return;
     const uint32_t* src = card.pixels.data() + size_t(src_y) * size_t(card.width) + src_x;
 
     if (composite_avx2_enabled()) {
         bool use_runs = !card.runs.runs.empty();
-        if (!use_runs && !card.runs_tried &&
-            int64_t(card.width) * card.height > kRunsMinPixels &&
+        if (!use_runs && !card.runs_tried && int64_t(card.width) * card.height > kRunsMinPixels &&
             ++card.composite_count > kRunsAfterComposites) {
             card.runs_tried = true;
             use_runs = build_alpha_runs(card.pixels.data(), card.width, card.height, card.runs);

@@ -25,10 +25,10 @@ struct AlphaRun {
     uint8_t kind = 0;   // kAlphaRun... below
 };
 
-constexpr uint8_t kAlphaRunClear = 0;  // alpha 0: nothing is written
-constexpr uint8_t kAlphaRunCopy = 1;   // alpha 255, varying colours: copied
-constexpr uint8_t kAlphaRunSolid = 2;  // at least 8 equal opaque pixels: one fill
-constexpr uint8_t kAlphaRunBlend = 3;  // alpha 1..254: blended
+constexpr uint8_t kAlphaRunClear = 0; // alpha 0: nothing is written
+constexpr uint8_t kAlphaRunCopy = 1;  // alpha 255, varying colours: copied
+constexpr uint8_t kAlphaRunSolid = 2; // at least 8 equal opaque pixels: one fill
+constexpr uint8_t kAlphaRunBlend = 3; // alpha 1..254: blended
 
 // A card raster as runs, row by row: row y's runs are
 // runs[row_start[y]] .. runs[row_start[y + 1] - 1].
@@ -44,8 +44,8 @@ struct CachedCard {
     std::vector<uint32_t> pixels; // width * height straight-alpha pixels
     int width = 0;
     int height = 0;
-    int margin = 0;         // the shadow margin around the card's own rectangle
-    AlphaRuns runs;         // built lazily for large cards drawn often
+    int margin = 0; // the shadow margin around the card's own rectangle
+    AlphaRuns runs; // built lazily for large cards drawn often
     int composite_count = 0;
     bool runs_tried = false; // runs are attempted at most once
 };

@@ -30,9 +30,9 @@ inline __m256i div255_epu16(__m256i t) {
 // Four pixels widened to 16-bit lanes (b, g, r, a each): s * a + d * (255 - a)
 // per lane, a being each pixel's own alpha broadcast to its four lanes.
 inline __m256i blend_wide(__m256i s, __m256i d) {
-    const __m256i alpha_of_pixel = _mm256_setr_epi8(
-        6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, //
-        6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i alpha_of_pixel =
+        _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, //
+                         6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m256i a = _mm256_shuffle_epi8(s, alpha_of_pixel);
     const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
     // Both products and their sum stay below 65536: a convex combination
@@ -53,7 +53,9 @@ inline __m256i blend8(__m256i s, __m256i d) {
 inline __m256i load8(const uint32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-inline void store8(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline void store8(uint32_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
 
 void blend_tail(uint32_t* dst, const uint32_t* src, int n) {
     for (int i = 0; i < n; ++i) dst[i] = detail::blend_portable(src[i], dst[i]);
