@@ -324,7 +324,19 @@ template <bool Rgba> std::vector<uint32_t> rasterize(const CardSpec& spec, int& 
     const Shape sh(spec);
     const Colours c(spec);
     const int W = g.W, m = g.m, bp = spec.border_px, height = spec.height;
-    std::vector<uint32_t> out(size_t(W) * size_t(g.H));
+    // Rows are built in one reused buffer and appended: the raster is then
+    // written once, without the zero fill a sized vector would start with,
+    // and a straight row is built again only when its fill colour changes.
+    std::vector<uint32_t> out;
+    out.reserve(size_t(W) * size_t(g.H));
+    std::vector<uint32_t> row_buffer(static_cast<size_t>(W));
+    uint32_t* const row = row_buffer.data();
+    bool holds_straight_row = false;
+    uint32_t straight_fill = 0;
+    auto put = [row, W](int col, uint32_t v) {
+        row[col] = v;
+        row[W - 1 - col] = v;
+    };
 
     const uint32_t clear = Rgba ? 0 : pack(c.backdrop);
     const uint32_t opaque = Rgba ? kOpaque : 0;
@@ -364,20 +376,22 @@ template <bool Rgba> std::vector<uint32_t> rasterize(const CardSpec& spec, int& 
 
     for (int j = 0; j < g.H; ++j) {
         const int y = j - m;
-        uint32_t* row = out.data() + size_t(j) * size_t(W);
-        auto put = [row, W](int col, uint32_t v) {
-            row[col] = v;
-            row[W - 1 - col] = v;
-        };
         const Srgb F = row_fill(c, height, y);
         const uint32_t fill = opaque | pack(F);
 
         if (straight_row(g, y)) {
-            for (int k = 0; k < m; ++k) put(k, margin[k]);
-            for (int i = 0; i < bp; ++i) put(m + i, opaque | pack(mix_rgb(F, c.border, ramp[i])));
-            fill_span(row + m + bp, uint64_t(W - 2 * m - 2 * bp), fill);
+            if (!holds_straight_row || straight_fill != fill) {
+                for (int k = 0; k < m; ++k) put(k, margin[k]);
+                for (int i = 0; i < bp; ++i)
+                    put(m + i, opaque | pack(mix_rgb(F, c.border, ramp[i])));
+                fill_span(row + m + bp, uint64_t(W - 2 * m - 2 * bp), fill);
+                holds_straight_row = true;
+                straight_fill = fill;
+            }
+            out.insert(out.end(), row, row + W);
             continue;
         }
+        holds_straight_row = false;
 
         const CornerRow* stored = nullptr;
         const CornerPx* stored_px = nullptr;
@@ -420,6 +434,7 @@ template <bool Rgba> std::vector<uint32_t> rasterize(const CardSpec& spec, int& 
             from = g.xa;
         }
         for (int k = from; k < limit; ++k) put(k, convert(sh.px(k - m, y), F));
+        out.insert(out.end(), row, row + W);
     }
     return out;
 }

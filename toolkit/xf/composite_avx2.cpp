@@ -66,6 +66,10 @@ void blend_tail(uint32_t* dst, const uint32_t* src, int n) {
 void fill_span_avx2(uint32_t* dst, uint64_t n, uint32_t value) {
     const __m256i v = _mm256_set1_epi32(int(value));
     uint64_t i = 0;
+    // Single pixels up to a 32-byte boundary first: a 32-byte store that
+    // straddles two cache lines costs about twice one that does not, and the
+    // spans of a card row start at any column.
+    while (i < n && (reinterpret_cast<uintptr_t>(dst + i) & 31) != 0) dst[i++] = value;
     for (; i + 32 <= n; i += 32) {
         store8(dst + i, v);
         store8(dst + i + 8, v);
@@ -76,28 +80,53 @@ void fill_span_avx2(uint32_t* dst, uint64_t n, uint32_t value) {
     for (; i < n; ++i) dst[i] = value;
 }
 
+// One group of 8: copied when all are opaque, left alone when all are
+// transparent, the opaque ones selected when there is nothing between,
+// blended otherwise.
+inline void composite_group(uint32_t* dst, __m256i s) {
+    const __m256i alpha_mask = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i alpha = _mm256_and_si256(s, alpha_mask);
+    const __m256i opaque = _mm256_cmpeq_epi32(alpha, alpha_mask);
+    const int opaque_bits = _mm256_movemask_ps(_mm256_castsi256_ps(opaque));
+    if (opaque_bits == 0xFF) {
+        store8(dst, s);
+        return;
+    }
+    const int clear_bits =
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())));
+    if (clear_bits == 0xFF) return;
+    const __m256i d = load8(dst);
+    if ((opaque_bits | clear_bits) == 0xFF)
+        store8(dst, _mm256_blendv_epi8(d, s, opaque));
+    else
+        store8(dst, blend8(s, d));
+}
+
 void composite_row_avx2(uint32_t* dst, const uint32_t* src, int n) {
     if (n <= 0) return;
     const __m256i alpha_mask = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i zero = _mm256_setzero_si256();
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i s = load8(src + i);
-        const __m256i alpha = _mm256_and_si256(s, alpha_mask);
-        const __m256i opaque = _mm256_cmpeq_epi32(alpha, alpha_mask);
-        const int opaque_bits = _mm256_movemask_ps(_mm256_castsi256_ps(opaque));
-        if (opaque_bits == 0xFF) {
-            store8(dst + i, s);
+    // Card rows are long stretches of opaque or transparent groups: two
+    // groups share one test while they are alike, which halves the cost of
+    // the tests where they matter most.
+    for (; i + 16 <= n; i += 16) {
+        const __m256i s0 = load8(src + i), s1 = load8(src + i + 8);
+        const __m256i both = _mm256_and_si256(_mm256_and_si256(s0, s1), alpha_mask);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(both, alpha_mask))) == 0xFF) {
+            store8(dst + i, s0);
+            store8(dst + i + 8, s1);
             continue;
         }
-        const int clear_bits =
-            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, zero)));
-        if (clear_bits == 0xFF) continue;
-        const __m256i d = load8(dst + i);
-        if ((opaque_bits | clear_bits) == 0xFF)
-            store8(dst + i, _mm256_blendv_epi8(d, s, opaque));
-        else
-            store8(dst + i, blend8(s, d));
+        const __m256i any = _mm256_and_si256(_mm256_or_si256(s0, s1), alpha_mask);
+        if (_mm256_movemask_ps(
+                _mm256_castsi256_ps(_mm256_cmpeq_epi32(any, _mm256_setzero_si256()))) == 0xFF)
+            continue;
+        composite_group(dst + i, s0);
+        composite_group(dst + i + 8, s1);
+    }
+    if (i + 8 <= n) {
+        composite_group(dst + i, load8(src + i));
+        i += 8;
     }
     blend_tail(dst + i, src + i, n - i);
 }
