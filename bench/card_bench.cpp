@@ -55,13 +55,13 @@ uint32_t cairo_card(const xf::CardSpec& s, int W, int H, int m) {
 }
 
 void run(int w, int h, int radius) {
-    const xf::CardSpec spec = bench::design_card(w, h, radius);
+    const xf::CardSpec card = bench::design_card(w, h, radius);
     int W = 0, H = 0;
     // Two requests: the first is evaluated per pixel, the second builds the
     // corner profile; from the third on the corner cache hits.
-    xf::render_card_rgba(spec, W, H);
-    xf::render_card_rgba(spec, W, H);
-    const int m = int(xf::card_margin(spec));
+    xf::render_card_rgba(card, W, H);
+    xf::render_card_rgba(card, W, H);
+    const int m = int(xf::card_margin(card));
     const size_t n = size_t(W) * size_t(H);
     std::printf("\nrender_card_rgba of a %d x %d card (raster %d x %d, %zu pixels), radius %d\n", w,
                 h, W, H, n, radius);
@@ -72,15 +72,15 @@ void run(int w, int h, int radius) {
     std::vector<bench::Candidate> cs;
     cs.push_back({"render_card_rgba, corner cache hit", [&] {
                       int w_, h_;
-                      sink ^= xf::render_card_rgba(spec, w_, h_)[n / 2];
+                      sink ^= xf::render_card_rgba(card, w_, h_)[n / 2];
                   }});
     cs.push_back({"cairo: new surface, gradient fill, 1-px border",
-                  [&] { sink ^= cairo_card(spec, W, H, m); }});
+                  [&] { sink ^= cairo_card(card, W, H, m); }});
     cs.push_back({"per-pixel model at every pixel", [&] {
                       std::vector<uint32_t> out(n);
                       for (int j = 0; j < H; ++j)
                           for (int i = 0; i < W; ++i)
-                              out[size_t(j) * W + i] = xf::card_model_rgba(spec, i - m, j - m);
+                              out[size_t(j) * W + i] = xf::card_model_rgba(card, i - m, j - m);
                       sink ^= out[n / 2];
                   }});
     // The floor for producing a raster: memory that nothing initialises,
@@ -107,6 +107,40 @@ void run(int w, int h, int radius) {
     std::printf("  (checksum %08x)\n", unsigned(sink));
 }
 
+// A wide soft shadow has tens of thousands of distinct shadow alphas in its
+// corners: the profile build, with its palette, set against the per-pixel
+// rasterization that a geometry's first request pays anyway.
+void profile_build(int blur) {
+    xf::CardSpec card = bench::design_card(1000, 1000, 400);
+    card.shadow_blur = blur;
+    card.shadow_dy = 0;
+    std::printf("\ncorner profile of a 1000 x 1000 card, radius 400, blur %d\n", blur);
+    auto forget = [&] {
+        xf::corner_cache().erase(xf::corner_key(card));
+        xf::corner_seen().erase(xf::corner_key(card));
+    };
+    uint32_t sink = 0;
+    int W = 0, H = 0;
+    std::vector<bench::Candidate> cs;
+    cs.push_back({"first request (corners per pixel)", [&] {
+                      forget();
+                      sink ^= xf::render_card_rgba(card, W, H)[0];
+                  }});
+    cs.push_back({"first and second request (profile built)", [&] {
+                      forget();
+                      sink ^= xf::render_card_rgba(card, W, H)[0];
+                      sink ^= xf::render_card_rgba(card, W, H)[0];
+                  }});
+    bench::measure(cs, 5, 0.2);
+    bench::print_times(cs, double(W) * H);
+    const auto& profile = xf::corner_cache().at(xf::corner_key(card));
+    std::printf("  palette entries %zu, profile pixels %zu\n", profile.palette_alpha.size(),
+                profile.px.size());
+    bench::print_ratio("profile build time / per-pixel corner raster time",
+                       (cs[1].seconds - cs[0].seconds) / cs[0].seconds, "-");
+    std::printf("  (checksum %08x)\n", unsigned(sink));
+}
+
 } // namespace
 
 int main() {
@@ -120,5 +154,6 @@ int main() {
     run(100, 40, 8);
     run(300, 60, 18);
     run(1000, 1000, 18);
+    profile_build(400);
     return 0;
 }

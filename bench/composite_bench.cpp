@@ -35,10 +35,10 @@ int max_difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
 }
 
 void run(int w, int h, int radius) {
-    const xf::CardSpec spec = bench::design_card(w, h, radius);
+    const xf::CardSpec desc = bench::design_card(w, h, radius);
     xf::CachedCard card;
-    card.pixels = xf::render_card_rgba(spec, card.width, card.height);
-    card.margin = int(xf::card_margin(spec));
+    card.pixels = xf::render_card_rgba(desc, card.width, card.height);
+    card.margin = int(xf::card_margin(desc));
     const int W = card.width, H = card.height;
     const size_t n = size_t(W) * size_t(H);
     const uint32_t backdrop = 0x00F0F2F5;

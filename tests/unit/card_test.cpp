@@ -118,7 +118,7 @@ void check_requests(const CardSpec& geometry, std::mt19937& rng) {
     }
 }
 
-CardSpec spec(int w, int h, int r, int bp, int dy, int blur, double alpha) {
+CardSpec card(int w, int h, int r, int bp, int dy, int blur, double alpha) {
     CardSpec s;
     s.width = w;
     s.height = h;
@@ -143,8 +143,8 @@ class CardTest : public testing::Test {
 // --- The model
 
 TEST_F(CardTest, WorkedExampleGivesItsListedValues) {
-    const CardSpec flat = spec(100, 40, 8, 1, 0, 0, 0);
-    const CardSpec shadowed = spec(100, 40, 8, 1, 6, 16, 0.45);
+    const CardSpec flat = card(100, 40, 8, 1, 0, 0, 0);
+    const CardSpec shadowed = card(100, 40, 8, 1, 6, 16, 0.45);
     struct Case {
         const CardSpec* s;
         int x, y;
@@ -183,7 +183,7 @@ TEST_F(CardTest, WorkedExampleGivesItsListedValues) {
 
 TEST_F(CardTest, ModelEdgeCases) {
     // Without a shadow the margin is 2 and its two rings are empty.
-    CardSpec s = spec(30, 12, 4, 1, 6, 16, 0);
+    CardSpec s = card(30, 12, 4, 1, 6, 16, 0);
     for (bool rgba : {true, false}) {
         const Raster r = render(s, rgba);
         ASSERT_EQ(r.W, 34);
@@ -196,14 +196,14 @@ TEST_F(CardTest, ModelEdgeCases) {
                 }
     }
     // Radius 0: a sharp rectangle whose edge pixels are fully covered.
-    s = spec(30, 12, 0, 0, 0, 0, 0);
+    s = card(30, 12, 0, 0, 0, 0, 0);
     s.top = s.bottom = {200, 150, 100};
     for (int y : {0, 5, 11})
         for (int x : {0, 29}) EXPECT_EQ(xf::card_model_rgba(s, x, y), 0xFFC89664u) << x << "," << y;
     EXPECT_EQ(xf::card_model_rgba(s, -1, 5), 0u);
     // A 1-pixel border: the outermost column of a straight row is the
     // half-way mix of fill and border.
-    s = spec(60, 40, 6, 1, 6, 16, 0.45);
+    s = card(60, 40, 6, 1, 6, 16, 0.45);
     s.top = s.bottom = {200, 200, 200};
     s.border = {100, 100, 100};
     const Raster r = render(s, true);
@@ -214,51 +214,51 @@ TEST_F(CardTest, ModelEdgeCases) {
 
 // --- Rasters against the model
 
-struct NamedSpec {
+struct NamedCard {
     const char* name;
     CardSpec s;
 };
 
 TEST_F(CardTest, TableOfSpecsMatchesTheModelOnEveryRequest) {
-    const NamedSpec table[] = {
-        {"radius 0", spec(40, 20, 0, 1, 6, 16, 0.45)},
-        {"radius 0, no border, no shadow", spec(40, 20, 0, 0, 0, 0, 0)},
-        {"radius half the short side", spec(40, 20, 10, 1, 6, 16, 0.45)},
-        {"radius above half the short side", spec(40, 20, 30, 1, 6, 16, 0.45)},
-        {"radius the whole width", spec(20, 60, 20, 1, 0, 4, 0.3)},
-        {"border 0", spec(60, 30, 8, 0, 6, 16, 0.45)},
-        {"border 1", spec(60, 30, 8, 1, 6, 16, 0.45)},
-        {"border 3", spec(60, 30, 8, 3, 6, 16, 0.45)},
-        {"border wider than radius", spec(60, 30, 2, 5, 6, 16, 0.45)},
-        {"border wider than half the card", spec(10, 40, 3, 6, 2, 5, 0.5)},
-        {"no shadow", spec(60, 30, 8, 1, 6, 16, 0)},
-        {"negative shadow_dy", spec(60, 30, 8, 1, -6, 16, 0.45)},
-        {"shadow offset beyond its blur", spec(60, 30, 8, 1, 20, 3, 0.6)},
-        {"blur 0", spec(50, 30, 8, 1, 4, 0, 0.45)},
-        {"full-strength shadow", spec(50, 30, 8, 2, 6, 16, 1.0)},
-        {"width 3", spec(3, 3, 1, 1, 6, 16, 0.45)},
-        {"width 3 without shadow", spec(3, 3, 1, 1, 0, 0, 0)},
-        {"width 4", spec(4, 4, 2, 1, 6, 16, 0.45)},
-        {"width 3, tall", spec(3, 50, 1, 1, 6, 16, 0.45)},
-        {"odd sizes", spec(41, 23, 7, 1, 5, 9, 0.45)},
-        {"even sizes", spec(42, 24, 7, 1, 5, 9, 0.45)},
-        {"odd width, even height", spec(41, 24, 6, 2, -3, 9, 0.45)},
-        {"1 by 1", spec(1, 1, 0, 0, 6, 16, 0.45)},
-        {"2 by 2", spec(2, 2, 1, 1, 0, 0, 0)},
-        {"large", spec(400, 300, 20, 1, 6, 16, 0.45)},
-        {"large, sharp", spec(300, 200, 0, 1, 6, 16, 0.45)},
-        {"large radius", spec(300, 200, 90, 3, 6, 16, 0.45)},
-        {"width 0", spec(0, 20, 5, 1, 6, 16, 0.45)},
-        {"height 0", spec(20, 0, 5, 1, 6, 16, 0.45)},
-        {"negative width", spec(-8, 20, 5, 1, 6, 16, 0.45)},
-        {"negative height", spec(30, -3, 5, 1, 0, 0, 0)},
-        {"negative radius", spec(40, 20, -4, 1, 6, 16, 0.45)},
-        {"negative border", spec(40, 20, 6, -2, 6, 16, 0.45)},
-        {"negative blur", spec(40, 20, 6, 1, 1, -2, 0.45)},
-        {"margin below 0", spec(40, 20, 6, 1, 0, -5, 0.45)},
+    const NamedCard table[] = {
+        {"radius 0", card(40, 20, 0, 1, 6, 16, 0.45)},
+        {"radius 0, no border, no shadow", card(40, 20, 0, 0, 0, 0, 0)},
+        {"radius half the short side", card(40, 20, 10, 1, 6, 16, 0.45)},
+        {"radius above half the short side", card(40, 20, 30, 1, 6, 16, 0.45)},
+        {"radius the whole width", card(20, 60, 20, 1, 0, 4, 0.3)},
+        {"border 0", card(60, 30, 8, 0, 6, 16, 0.45)},
+        {"border 1", card(60, 30, 8, 1, 6, 16, 0.45)},
+        {"border 3", card(60, 30, 8, 3, 6, 16, 0.45)},
+        {"border wider than radius", card(60, 30, 2, 5, 6, 16, 0.45)},
+        {"border wider than half the card", card(10, 40, 3, 6, 2, 5, 0.5)},
+        {"no shadow", card(60, 30, 8, 1, 6, 16, 0)},
+        {"negative shadow_dy", card(60, 30, 8, 1, -6, 16, 0.45)},
+        {"shadow offset beyond its blur", card(60, 30, 8, 1, 20, 3, 0.6)},
+        {"blur 0", card(50, 30, 8, 1, 4, 0, 0.45)},
+        {"full-strength shadow", card(50, 30, 8, 2, 6, 16, 1.0)},
+        {"width 3", card(3, 3, 1, 1, 6, 16, 0.45)},
+        {"width 3 without shadow", card(3, 3, 1, 1, 0, 0, 0)},
+        {"width 4", card(4, 4, 2, 1, 6, 16, 0.45)},
+        {"width 3, tall", card(3, 50, 1, 1, 6, 16, 0.45)},
+        {"odd sizes", card(41, 23, 7, 1, 5, 9, 0.45)},
+        {"even sizes", card(42, 24, 7, 1, 5, 9, 0.45)},
+        {"odd width, even height", card(41, 24, 6, 2, -3, 9, 0.45)},
+        {"1 by 1", card(1, 1, 0, 0, 6, 16, 0.45)},
+        {"2 by 2", card(2, 2, 1, 1, 0, 0, 0)},
+        {"large", card(400, 300, 20, 1, 6, 16, 0.45)},
+        {"large, sharp", card(300, 200, 0, 1, 6, 16, 0.45)},
+        {"large radius", card(300, 200, 90, 3, 6, 16, 0.45)},
+        {"width 0", card(0, 20, 5, 1, 6, 16, 0.45)},
+        {"height 0", card(20, 0, 5, 1, 6, 16, 0.45)},
+        {"negative width", card(-8, 20, 5, 1, 6, 16, 0.45)},
+        {"negative height", card(30, -3, 5, 1, 0, 0, 0)},
+        {"negative radius", card(40, 20, -4, 1, 6, 16, 0.45)},
+        {"negative border", card(40, 20, 6, -2, 6, 16, 0.45)},
+        {"negative blur", card(40, 20, 6, 1, 1, -2, 0.45)},
+        {"margin below 0", card(40, 20, 6, 1, 0, -5, 0.45)},
     };
     std::mt19937 rng(6);
-    for (const NamedSpec& t : table) {
+    for (const NamedCard& t : table) {
         SCOPED_TRACE(t.name);
         check_requests(t.s, rng);
     }
@@ -307,7 +307,7 @@ TEST_F(CardTest, RandomSpecsMatchTheModelAcrossTheCacheLimits) {
 // --- The corner caches
 
 TEST_F(CardTest, RequestsGoFromSeenToBuiltToCached) {
-    CardSpec s = spec(100, 40, 8, 1, 6, 16, 0.45);
+    CardSpec s = card(100, 40, 8, 1, 6, 16, 0.45);
     const Raster first = render(s, true);
     EXPECT_EQ(xf::corner_cache_misses, 1);
     EXPECT_EQ(xf::corner_seen().at(xf::corner_key(s)), 1);
@@ -323,7 +323,7 @@ TEST_F(CardTest, RequestsGoFromSeenToBuiltToCached) {
     EXPECT_EQ(xf::corner_cache_misses, 2);
 
     // 0.0 and -0.0 are one geometry.
-    CardSpec zero = spec(50, 20, 6, 1, 0, 0, 0.0), minus_zero = zero;
+    CardSpec zero = card(50, 20, 6, 1, 0, 0, 0.0), minus_zero = zero;
     minus_zero.shadow_alpha = -0.0;
     render(zero, true);
     render(minus_zero, true);
@@ -336,7 +336,7 @@ TEST_F(CardTest, RequestsGoFromSeenToBuiltToCached) {
 }
 
 TEST_F(CardTest, ProfileRequestsThatGetNoProfile) {
-    const CardSpec good = spec(100, 40, 8, 1, 6, 16, 0.45);
+    const CardSpec good = card(100, 40, 8, 1, 6, 16, 0.45);
     // The arguments the rasterizer passes for it: m 24, W 148, half 74,
     // xa = 24 + 8 + 1, straight rows from max(8, 2, 8 + 6) to
     // min(40 - 1 - 8, 40 - 1 - 2, 40 - 1 + 6 - 8).
@@ -376,7 +376,7 @@ TEST_F(CardTest, ProfileRequestsThatGetNoProfile) {
 
 TEST_F(CardTest, SeenKeysAreForgottenAbove512) {
     std::mt19937 rng(512);
-    auto geometry = [](int i) { return spec(10 + i, 12, 3, 1, 0, 0, 0); };
+    auto geometry = [](int i) { return card(10 + i, 12, 3, 1, 0, 0, 0); };
     for (int i = 0; i < 512; ++i) render(geometry(i), true);
     EXPECT_EQ(xf::corner_seen().size(), 512u);
     render(geometry(512), true);
@@ -395,7 +395,7 @@ TEST_F(CardTest, SeenKeysAreForgottenAbove512) {
 
 TEST_F(CardTest, CacheIsEmptiedAt128Profiles) {
     std::mt19937 rng(128);
-    auto geometry = [](int i) { return spec(20 + i, 16, 4, 1, 2, 3, 0.4); };
+    auto geometry = [](int i) { return card(20 + i, 16, 4, 1, 2, 3, 0.4); };
     for (int i = 0; i < 128; ++i) {
         render(geometry(i), true);
         render(geometry(i), false);
@@ -419,7 +419,7 @@ TEST_F(CardTest, ShadowPaletteHoldsEachPureShadowAlphaOnce) {
     std::mt19937 rng(699);
     // A wide, soft shadow gives more than 699 distinct alphas (the linear
     // search past the table); the small one stays within the table.
-    for (const CardSpec& g : {spec(300, 300, 40, 1, 0, 60, 0.8), spec(60, 30, 8, 1, 6, 16, 0.45)}) {
+    for (const CardSpec& g : {card(300, 300, 40, 1, 0, 60, 0.8), card(60, 30, 8, 1, 6, 16, 0.45)}) {
         check_requests(g, rng);
         ASSERT_TRUE(cached(g));
         const xf::CornerProfile& p = xf::corner_cache().at(xf::corner_key(g));
@@ -445,9 +445,35 @@ TEST_F(CardTest, ShadowPaletteHoldsEachPureShadowAlphaOnce) {
         EXPECT_GT(pure, p.palette_alpha.size());
     }
     EXPECT_GT(xf::corner_cache()
-                  .at(xf::corner_key(spec(300, 300, 40, 1, 0, 60, 0.8)))
+                  .at(xf::corner_key(card(300, 300, 40, 1, 0, 60, 0.8)))
                   .palette_alpha.size(),
               699u);
+}
+
+// A profile holds rows * xa precomputed pixels, 32 bytes each, and the cache
+// keeps 128 of them: one above the whole budget is never built, and such a
+// card keeps evaluating its corners per pixel.
+TEST_F(CardTest, ProfilesBeyondTheBudgetAreNotBuilt) {
+    // No straight rows (radius 0), so every one of the 2100 rows would be
+    // stored, with xa = 2 + 1998 + 1 = 2001 columns: 4202100 pixels.
+    const CardSpec big = card(4000, 2096, 0, 1998, 0, 0, 0);
+    for (int request = 1; request <= 3; ++request) {
+        const Raster r = render(big, request != 2);
+        ASSERT_EQ(r.W, 4004);
+        for (int y : {-2, 0, 1000, 2095})
+            for (int x : {-1, 0, 1997, 1998, 2000, 3999})
+                ASSERT_EQ(r.px[size_t(y + 2) * r.W + size_t(x + 2)],
+                          request != 2 ? xf::card_model_rgba(big, x, y)
+                                       : xf::card_model_opaque(big, x, y))
+                    << "request " << request << " at " << x << "," << y;
+    }
+    EXPECT_TRUE(xf::corner_cache().empty());
+    // 2096 rows of 2001 columns, 4194096 pixels, fit: built on the second
+    // request.
+    const CardSpec fits = card(4000, 2092, 0, 1998, 0, 0, 0);
+    render(fits, true);
+    render(fits, true);
+    EXPECT_TRUE(cached(fits));
 }
 
 TEST(CornerKeyTest, HashIsFnvOverTheGeometry) {
@@ -463,17 +489,17 @@ TEST(CornerKeyTest, HashIsFnvOverTheGeometry) {
 
 TEST_F(CardTest, ImpossibleRastersComeBackEmpty) {
     const int big = INT_MAX;
-    const NamedSpec table[] = {
-        {"100000 square", spec(100000, 100000, 8, 1, 6, 16, 0.45)},
-        {"int max wide", spec(big, 40, 8, 1, 6, 16, 0.45)},
-        {"taller than the X range", spec(40, 40000, 8, 1, 0, 0, 0)},
-        {"within each side, too many pixels", spec(30000, 30000, 8, 1, 0, 0, 0)},
-        {"huge blur", spec(40, 40, 8, 1, 6, big, 0.45)},
-        {"huge shadow offset", spec(40, 40, 8, 1, INT_MIN, 16, 0.45)},
-        {"raster narrower than nothing", spec(-100, 40, 8, 1, 6, 16, 0.45)},
-        {"margin eats the raster", spec(40, 40, 8, 1, 0, -30, 0.45)},
+    const NamedCard table[] = {
+        {"100000 square", card(100000, 100000, 8, 1, 6, 16, 0.45)},
+        {"int max wide", card(big, 40, 8, 1, 6, 16, 0.45)},
+        {"taller than the X range", card(40, 40000, 8, 1, 0, 0, 0)},
+        {"within each side, too many pixels", card(30000, 30000, 8, 1, 0, 0, 0)},
+        {"huge blur", card(40, 40, 8, 1, 6, big, 0.45)},
+        {"huge shadow offset", card(40, 40, 8, 1, INT_MIN, 16, 0.45)},
+        {"raster narrower than nothing", card(-100, 40, 8, 1, 6, 16, 0.45)},
+        {"margin eats the raster", card(40, 40, 8, 1, 0, -30, 0.45)},
     };
-    for (const NamedSpec& t : table)
+    for (const NamedCard& t : table)
         for (bool rgba : {true, false}) {
             const Raster r = render(t.s, rgba);
             EXPECT_EQ(r.W, 0) << t.name;
@@ -486,14 +512,14 @@ TEST_F(CardTest, ImpossibleRastersComeBackEmpty) {
 TEST_F(CardTest, WildValuesStayWithinTheModel) {
     std::mt19937 rng(7);
     const int big = INT_MAX;
-    const NamedSpec table[] = {
-        {"huge radius", spec(40, 30, big, 1, 6, 16, 0.45)},
-        {"huge border", spec(40, 30, 6, big, 6, 16, 0.45)},
-        {"huge negative radius", spec(40, 30, INT_MIN, 1, 6, 16, 0.45)},
-        {"huge offset cancelled by the blur", spec(40, 30, 6, 1, big, -big, 0.45)},
-        {"negative offset of int min + 1", spec(40, 30, 6, 1, INT_MIN + 1, -big + 4, 0.45)},
+    const NamedCard table[] = {
+        {"huge radius", card(40, 30, big, 1, 6, 16, 0.45)},
+        {"huge border", card(40, 30, 6, big, 6, 16, 0.45)},
+        {"huge negative radius", card(40, 30, INT_MIN, 1, 6, 16, 0.45)},
+        {"huge offset cancelled by the blur", card(40, 30, 6, 1, big, -big, 0.45)},
+        {"negative offset of int min + 1", card(40, 30, 6, 1, INT_MIN + 1, -big + 4, 0.45)},
     };
-    for (const NamedSpec& t : table) {
+    for (const NamedCard& t : table) {
         SCOPED_TRACE(t.name);
         check_requests(t.s, rng);
     }
@@ -505,11 +531,11 @@ TEST_F(CardTest, WildValuesStayWithinTheModel) {
         const char* name;
         CardSpec wild, tame;
     } pairs[] = {
-        {"colours", spec(30, 20, 5, 1, 3, 6, 0.5), spec(30, 20, 5, 1, 3, 6, 0.5)},
-        {"strength 5", spec(30, 20, 5, 1, 3, 6, 5.0), spec(30, 20, 5, 1, 3, 6, 1.0)},
-        {"strength inf", spec(30, 20, 5, 1, 3, 6, inf), spec(30, 20, 5, 1, 3, 6, 1.0)},
-        {"strength NaN", spec(30, 20, 5, 1, 3, 6, nan), spec(30, 20, 5, 1, 3, 6, 0.0)},
-        {"strength -inf", spec(30, 20, 5, 1, 3, 6, -inf), spec(30, 20, 5, 1, 3, 6, 0.0)},
+        {"colours", card(30, 20, 5, 1, 3, 6, 0.5), card(30, 20, 5, 1, 3, 6, 0.5)},
+        {"strength 5", card(30, 20, 5, 1, 3, 6, 5.0), card(30, 20, 5, 1, 3, 6, 1.0)},
+        {"strength inf", card(30, 20, 5, 1, 3, 6, inf), card(30, 20, 5, 1, 3, 6, 1.0)},
+        {"strength NaN", card(30, 20, 5, 1, 3, 6, nan), card(30, 20, 5, 1, 3, 6, 0.0)},
+        {"strength -inf", card(30, 20, 5, 1, 3, 6, -inf), card(30, 20, 5, 1, 3, 6, 0.0)},
     };
     pairs[0].wild.top = {-40, 300, INT_MAX};
     pairs[0].wild.bottom = {INT_MIN, 128, 256};

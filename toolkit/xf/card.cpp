@@ -50,7 +50,7 @@ double sd(double dx, double dy, double r) {
     return std::max(dx, dy) - r;
 }
 
-// The colours of a spec, each channel clamped to 0..255 so that every
+// The colours of a card, each channel clamped to 0..255 so that every
 // packed pixel is well formed whatever the caller passed.
 struct Colours {
     Srgb top, bottom, border, backdrop;
@@ -69,7 +69,7 @@ Srgb row_fill(const Colours& c, int height, int y) {
     return mix_rgb(c.top, c.bottom, v);
 }
 
-// The geometry of the model for one spec, all as doubles.
+// The geometry of the model for one card, all as doubles.
 struct Shape {
     double hw, hh, r;
     int border_px;
@@ -133,7 +133,7 @@ uint32_t opaque_of(const CornerPx& p, Srgb fill, Srgb border, Srgb backdrop) {
     return pack(L > 0 ? mix_rgb(base, C, L) : base);
 }
 
-// What the row structure of a spec needs, in buffer columns.
+// What the row structure of a card needs, in buffer columns.
 struct Geometry {
     bool valid = false; // W and H within the limits
     int m = 0, W = 0, H = 0;
@@ -143,7 +143,7 @@ struct Geometry {
     // The row shortcuts are sound only with a non-negative margin and border
     // width: a negative margin puts the border columns left of the raster,
     // and a negative border width marks margin rows as card interior. Such
-    // specs are evaluated per pixel.
+    // cards are evaluated per pixel.
     bool fast = false;
     bool straight = false;      // straight rows enabled
     int row_lo = 1, row_hi = 0; // straight rows; (1, 0) when there are none
@@ -229,9 +229,12 @@ int stored_row(const CornerProfile& p, int m, int y) {
 }
 
 // A pure-shadow pixel depends only on its alpha, so each distinct alpha is
-// kept once. An open-addressing table keyed by the alpha's bits finds them;
-// it is never filled beyond 700 of its 1024 slots, so probing always ends,
-// and past that the palette is searched directly.
+// kept once. An open-addressing table keyed by the alpha's bits finds the
+// first 700; it is never filled beyond them, so probing always ends. A wide
+// soft shadow has tens of thousands of distinct alphas, and searching the
+// palette itself for those would cost seconds per profile (the square of
+// their number), so a hash map takes over from there. Either finds an alpha
+// by its bits, which for positive doubles is finding it by value.
 struct PaletteSlot {
     uint64_t bits; // 0: empty (a palette alpha is positive, so never 0)
     int index;
@@ -245,6 +248,12 @@ PaletteSlot* palette_scratch() {
     return slots;
 }
 
+uint64_t bits_of(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
 class PaletteBuilder {
   public:
     explicit PaletteBuilder(CornerProfile& p) : p_(p), slots_(palette_scratch()) {
@@ -254,12 +263,14 @@ class PaletteBuilder {
     }
 
     int index_of(double alpha) {
-        uint64_t bits;
-        std::memcpy(&bits, &alpha, sizeof bits);
+        const uint64_t bits = bits_of(alpha);
         if (p_.palette_alpha.size() > kPaletteTableEntries) {
-            for (size_t i = 0; i < p_.palette_alpha.size(); ++i)
-                if (p_.palette_alpha[i] == alpha) return int(i);
-            return append(alpha);
+            if (beyond_table_.empty())
+                for (size_t i = 0; i < p_.palette_alpha.size(); ++i)
+                    beyond_table_.emplace(bits_of(p_.palette_alpha[i]), int(i));
+            const auto found = beyond_table_.emplace(bits, int(p_.palette_alpha.size()));
+            if (found.second) append(alpha);
+            return found.first->second;
         }
         size_t slot = size_t(((bits ^ (bits >> 33)) * 21) & (kPaletteSlots - 1));
         while (slots_[slot].bits != 0 && slots_[slot].bits != bits)
@@ -278,6 +289,7 @@ class PaletteBuilder {
 
     CornerProfile& p_;
     PaletteSlot* slots_;
+    std::unordered_map<uint64_t, int> beyond_table_;
 };
 
 CornerProfile build_profile(const CardSpec& s, const Geometry& g) {
@@ -316,14 +328,14 @@ CornerProfile build_profile(const CardSpec& s, const Geometry& g) {
 
 // --- The rasterizer
 
-template <bool Rgba> std::vector<uint32_t> rasterize(const CardSpec& spec, int& W_out, int& H_out) {
-    const Geometry g = geometry_of(spec);
+template <bool Rgba> std::vector<uint32_t> rasterize(const CardSpec& card, int& W_out, int& H_out) {
+    const Geometry g = geometry_of(card);
     W_out = g.valid ? g.W : 0;
     H_out = g.valid ? g.H : 0;
     if (!g.valid) return {};
-    const Shape sh(spec);
-    const Colours c(spec);
-    const int W = g.W, m = g.m, bp = spec.border_px, height = spec.height;
+    const Shape sh(card);
+    const Colours c(card);
+    const int W = g.W, m = g.m, bp = card.border_px, height = card.height;
     // Rows are built in one reused buffer and appended: the raster is then
     // written once, without the zero fill a sized vector would start with,
     // and a straight row is built again only when its fill colour changes.
@@ -362,7 +374,7 @@ template <bool Rgba> std::vector<uint32_t> rasterize(const CardSpec& spec, int& 
     }
 
     const CornerProfile* profile =
-        g.request ? corner_profile_for(spec, m, g.straight, g.row_lo, g.row_hi, g.xa, g.half)
+        g.request ? corner_profile_for(card, m, g.straight, g.row_lo, g.row_hi, g.xa, g.half)
                   : nullptr;
     std::vector<uint32_t> opaque_palette;
     const uint32_t* palette = nullptr;
@@ -409,7 +421,7 @@ template <bool Rgba> std::vector<uint32_t> rasterize(const CardSpec& spec, int& 
             // The first request of this geometry: no profile yet, the same
             // test on the spot.
             edge = sh.px(g.xa - m, y);
-            uniform = span_ok(spec, sh, g.xa - m, y, edge);
+            uniform = span_ok(card, sh, g.xa - m, y, edge);
         }
 
         int limit = g.half; // columns 0 .. limit - 1 are still to be written
@@ -448,22 +460,22 @@ int64_t card_margin(const CardSpec& s) {
     return std::llabs(int64_t(s.shadow_dy)) + int64_t(s.shadow_blur) + 2;
 }
 
-uint32_t card_model_rgba(const CardSpec& spec, int x, int y) {
-    const Colours c(spec);
-    return rgba_of(Shape(spec).px(x, y), row_fill(c, spec.height, y), c.border);
+uint32_t card_model_rgba(const CardSpec& card, int x, int y) {
+    const Colours c(card);
+    return rgba_of(Shape(card).px(x, y), row_fill(c, card.height, y), c.border);
 }
 
-uint32_t card_model_opaque(const CardSpec& spec, int x, int y) {
-    const Colours c(spec);
-    return opaque_of(Shape(spec).px(x, y), row_fill(c, spec.height, y), c.border, c.backdrop);
+uint32_t card_model_opaque(const CardSpec& card, int x, int y) {
+    const Colours c(card);
+    return opaque_of(Shape(card).px(x, y), row_fill(c, card.height, y), c.border, c.backdrop);
 }
 
-std::vector<uint32_t> render_card_rgba(const CardSpec& spec, int& W_out, int& H_out) {
-    return rasterize<true>(spec, W_out, H_out);
+std::vector<uint32_t> render_card_rgba(const CardSpec& card, int& W_out, int& H_out) {
+    return rasterize<true>(card, W_out, H_out);
 }
 
-std::vector<uint32_t> render_card(const CardSpec& spec, int& W_out, int& H_out) {
-    return rasterize<false>(spec, W_out, H_out);
+std::vector<uint32_t> render_card(const CardSpec& card, int& W_out, int& H_out) {
+    return rasterize<false>(card, W_out, H_out);
 }
 
 // --- Corner profiles
@@ -506,22 +518,22 @@ std::unordered_map<CornerKey, int, CornerKeyHash>& corner_seen() {
     return seen;
 }
 
-CornerPx corner_px_at(const CardSpec& spec, int x, int y) {
-    return Shape(spec).px(x, y);
+CornerPx corner_px_at(const CardSpec& card, int x, int y) {
+    return Shape(card).px(x, y);
 }
 
-bool corner_span_ok(const CardSpec& spec, int m, int xa, int y, const CornerPx& edge) {
-    return span_ok(spec, Shape(spec), int(int64_t(xa) - m), y, edge);
+bool corner_span_ok(const CardSpec& card, int m, int xa, int y, const CornerPx& edge) {
+    return span_ok(card, Shape(card), int(int64_t(xa) - m), y, edge);
 }
 
-const CornerProfile* corner_profile_for(const CardSpec& spec, int m, bool straight_rows_enabled,
+const CornerProfile* corner_profile_for(const CardSpec& card, int m, bool straight_rows_enabled,
                                         int row_lo, int row_hi, int xa, int half) {
-    if (spec.width <= 0 || spec.height <= 0 || m < 0 || xa <= 0 || xa >= half ||
-        std::isnan(spec.shadow_alpha))
+    if (card.width <= 0 || card.height <= 0 || m < 0 || xa <= 0 || xa >= half ||
+        std::isnan(card.shadow_alpha))
         return nullptr;
-    // The key holds only the spec, so a profile built from other derived
+    // The key holds only the geometry, so a profile built from other derived
     // values would be handed to every later card of this geometry.
-    const Geometry g = geometry_of(spec);
+    const Geometry g = geometry_of(card);
     const bool rows = straight_rows_enabled && row_lo <= row_hi;
     if (!g.request || g.m != m || g.xa != xa || g.half != half ||
         g.straight != straight_rows_enabled || rows != (g.row_lo <= g.row_hi && g.straight) ||
@@ -529,10 +541,10 @@ const CornerProfile* corner_profile_for(const CardSpec& spec, int m, bool straig
         return nullptr;
     int top_end, bottom_start;
     int64_t count;
-    profile_rows(spec, g, top_end, bottom_start, count);
+    profile_rows(card, g, top_end, bottom_start, count);
     if (count * xa > int64_t(kCornerCacheMaxPx)) return nullptr;
 
-    const CornerKey key = corner_key(spec);
+    const CornerKey key = corner_key(card);
     auto& cache = corner_cache();
     const auto hit = cache.find(key);
     if (hit != cache.end()) {
@@ -549,7 +561,7 @@ const CornerProfile* corner_profile_for(const CardSpec& spec, int m, bool straig
     }
     seen.erase(key);
 
-    CornerProfile profile = build_profile(spec, g);
+    CornerProfile profile = build_profile(card, g);
     size_t held = 0;
     for (const auto& entry : cache) held += entry.second.px.size();
     if (cache.size() >= kCornerCacheLimit || held + profile.px.size() > kCornerCacheMaxPx)

@@ -52,26 +52,26 @@ struct CardSpec {
 // Straight (not premultiplied) ARGB pixels. Writes the raster's W and H; a
 // raster beyond the limits above, or with W or H below 1, comes back empty
 // as 0 by 0.
-std::vector<uint32_t> render_card_rgba(const CardSpec& spec, int& W_out, int& H_out);
-// Opaque 0x00RRGGBB pixels, the card composited over spec.backdrop.
-std::vector<uint32_t> render_card(const CardSpec& spec, int& W_out, int& H_out);
+std::vector<uint32_t> render_card_rgba(const CardSpec& card, int& W_out, int& H_out);
+// Opaque 0x00RRGGBB pixels, the card composited over its backdrop.
+std::vector<uint32_t> render_card(const CardSpec& card, int& W_out, int& H_out);
 
 // The per-pixel model: the pixel of card-local (x, y) in either raster.
-uint32_t card_model_rgba(const CardSpec& spec, int x, int y);
-uint32_t card_model_opaque(const CardSpec& spec, int x, int y);
+uint32_t card_model_rgba(const CardSpec& card, int x, int y);
+uint32_t card_model_opaque(const CardSpec& card, int x, int y);
 // The margin m (64-bit: wild shadow values would overflow an int).
-int64_t card_margin(const CardSpec& spec);
+int64_t card_margin(const CardSpec& card);
 
 // --- Corner profiles
 
-// The geometry of a spec without its colours: what a corner profile depends
+// The geometry of a card without its colours: what a corner profile depends
 // on.
 struct CornerKey {
     int32_t width = 0, height = 0, radius = 0, border_px = 0, shadow_dy = 0, shadow_blur = 0;
     double shadow_alpha = 0;
 };
 bool operator==(const CornerKey& a, const CornerKey& b);
-CornerKey corner_key(const CardSpec& spec);
+CornerKey corner_key(const CardSpec& card);
 
 // FNV-1a over the six ints (as unsigned 32-bit) and the bits of
 // shadow_alpha, with -0.0 hashed as 0.0 since the two compare equal.
@@ -105,18 +105,18 @@ struct CornerProfile {
     std::vector<uint32_t> palette_pixel; // round(255 * alpha) << 24 for each
 };
 
-// The cached profile of the spec's geometry, or null: on a geometry's first
-// request (its corners are then evaluated per pixel), for a spec without a
+// The cached profile of the card's geometry, or null: on a geometry's first
+// request (its corners are then evaluated per pixel), for a card without a
 // profile (empty card, NaN shadow, no room for corner columns), for
-// arguments that are not the spec's own geometry, or for a profile too big
+// arguments that are not the card's own geometry, or for a profile too big
 // to keep. The pointer stays valid until the next profile is inserted.
-const CornerProfile* corner_profile_for(const CardSpec& spec, int m, bool straight_rows_enabled,
+const CornerProfile* corner_profile_for(const CardSpec& card, int m, bool straight_rows_enabled,
                                         int row_lo, int row_hi, int xa, int half);
 // The CornerPx of card-local (x, y), palette_index -1.
-CornerPx corner_px_at(const CardSpec& spec, int x, int y);
+CornerPx corner_px_at(const CardSpec& card, int x, int y);
 // Whether the columns from x = xa - m to its mirror all take one value in
 // row y, given edge, the pixel at x.
-bool corner_span_ok(const CardSpec& spec, int m, int xa, int y, const CornerPx& edge);
+bool corner_span_ok(const CardSpec& card, int m, int xa, int y, const CornerPx& edge);
 
 std::unordered_map<CornerKey, CornerProfile, CornerKeyHash>& corner_cache();
 // Requests of geometries that have no profile yet, by count.
