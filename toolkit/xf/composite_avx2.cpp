@@ -61,25 +61,6 @@ void blend_tail(uint32_t* dst, const uint32_t* src, int n) {
     for (int i = 0; i < n; ++i) dst[i] = detail::blend_portable(src[i], dst[i]);
 }
 
-} // namespace
-
-void fill_span_avx2(uint32_t* dst, uint64_t n, uint32_t value) {
-    const __m256i v = _mm256_set1_epi32(int(value));
-    uint64_t i = 0;
-    // Single pixels up to a 32-byte boundary first: a 32-byte store that
-    // straddles two cache lines costs about twice one that does not, and the
-    // spans of a card row start at any column.
-    while (i < n && (reinterpret_cast<uintptr_t>(dst + i) & 31) != 0) dst[i++] = value;
-    for (; i + 32 <= n; i += 32) {
-        store8(dst + i, v);
-        store8(dst + i + 8, v);
-        store8(dst + i + 16, v);
-        store8(dst + i + 24, v);
-    }
-    for (; i + 8 <= n; i += 8) store8(dst + i, v);
-    for (; i < n; ++i) dst[i] = value;
-}
-
 // One group of 8: copied when all are opaque, left alone when all are
 // transparent, the opaque ones selected when there is nothing between,
 // blended otherwise.
@@ -100,6 +81,25 @@ inline void composite_group(uint32_t* dst, __m256i s) {
         store8(dst, _mm256_blendv_epi8(d, s, opaque));
     else
         store8(dst, blend8(s, d));
+}
+
+} // namespace
+
+void fill_span_avx2(uint32_t* dst, uint64_t n, uint32_t value) {
+    const __m256i v = _mm256_set1_epi32(int(value));
+    uint64_t i = 0;
+    // Single pixels up to a 32-byte boundary first: a 32-byte store that
+    // straddles two cache lines costs about twice one that does not, and the
+    // spans of a card row start at any column.
+    while (i < n && (reinterpret_cast<uintptr_t>(dst + i) & 31) != 0) dst[i++] = value;
+    for (; i + 32 <= n; i += 32) {
+        store8(dst + i, v);
+        store8(dst + i + 8, v);
+        store8(dst + i + 16, v);
+        store8(dst + i + 24, v);
+    }
+    for (; i + 8 <= n; i += 8) store8(dst + i, v);
+    for (; i < n; ++i) dst[i] = value;
 }
 
 void composite_row_avx2(uint32_t* dst, const uint32_t* src, int n) {
@@ -138,8 +138,9 @@ void composite_row_avx2_dense(uint32_t* dst, const uint32_t* src, int n) {
     blend_tail(dst + i, src + i, n - i);
 }
 
-#else // a build without AVX2 code: cpu_has_avx2() is false there, and these
-      // stay correct should anything call them anyway.
+#else // Built without AVX2 code generation (a processor other than x86, or
+      // a compiler not given the flag): plain loops that still give the
+      // right pixels.
 
 void fill_span_avx2(uint32_t* dst, uint64_t n, uint32_t value) {
     for (uint64_t i = 0; i < n; ++i) dst[i] = value;
