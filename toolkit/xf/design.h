@@ -1,0 +1,52 @@
+// The toolkit's look constants and the colour arithmetic that every drawing
+// helper shares.
+#pragma once
+
+#include "toolkit/style.h"
+
+#include <cstdint>
+
+namespace xf {
+
+// The built-in design record. The card members (card_border_px onwards) are
+// what every card of the rounded look is drawn with.
+struct Design {
+    bool rounded = false;
+    double radius_scale_large = 1.1;
+    double radius_scale_small = 0.5;
+    double pad_scale = 0.9;
+    int base_px = 16;
+    int card_border_px = 1;
+    int card_shadow_dy = 6;
+    int card_shadow_blur = 16;
+    double shadow_scale = 0.45;
+    double highlight_mix = 0.07;
+    double shade_mix = 0.05;
+    Srgb default_backdrop{13, 17, 23};
+};
+
+const Design& design_ref();
+
+// Rounds half away from zero. Values beyond the int range saturate and NaN
+// gives 0, so that no caller can reach the undefined double-to-int
+// conversion with a wild input. For v >= 0 the truncation and the subtraction
+// are exact, which keeps x.49999999999999994 from rounding up as
+// floor(v + 0.5) would.
+inline int32_t round_half_away(double v) {
+    const double a = v < 0 ? -v : v;
+    if (!(a < 2147483647.0)) return v != v ? 0 : (v < 0 ? -2147483647 : 2147483647);
+    int32_t i = int32_t(a);
+    i += (a - i >= 0.5) ? 1 : 0;
+    return v < 0 ? -i : i;
+}
+
+// Per channel round(a + (b - a) * t), without clamping: t outside 0..1
+// extrapolates. The difference is formed in double so that no pair of ints
+// can overflow it.
+inline Srgb mix_rgb(Srgb a, Srgb b, double t) {
+    return Srgb{round_half_away(a.r + (double(b.r) - a.r) * t),
+                round_half_away(a.g + (double(b.g) - a.g) * t),
+                round_half_away(a.b + (double(b.b) - a.b) * t)};
+}
+
+} // namespace xf
