@@ -69,6 +69,24 @@ TEST(Identifiers, UnassignedIdentifiersAnswerZeroOrOneAsDocumented) {
     XCloseDisplay(d);
 }
 
+TEST(Windows, AWindowAsLargeAsTheScreenGetsTheClientSizeAskedFor) {
+    // Windows would cap the frame at about the screen size, and so the client
+    // area below it, without the window procedure's WM_GETMINMAXINFO answer.
+    Display* d = XOpenDisplay(nullptr);
+    const int w = PVXDisplayWidth(d, 0) - 2, h = PVXDisplayHeight(d, 0) - 2;
+    const Window win = XCreateSimpleWindow(d, 1, 100, 100, w, h, 1, 0, 0xffffff);
+    ASSERT_NE(win, 0u);
+    RECT client;
+    GetClientRect(drawable(win)->hwnd, &client);
+    EXPECT_EQ(client.right, w);
+    EXPECT_EQ(client.bottom, h);
+    EXPECT_EQ(drawable(win)->height, h);
+    EXPECT_EQ(XResizeWindow(d, win, w, h + 300), 1);
+    GetClientRect(drawable(win)->hwnd, &client);
+    EXPECT_EQ(client.bottom, h + 300);
+    XCloseDisplay(d);
+}
+
 TEST(Screen, QueriesDescribeOneTrueColorScreen) {
     Display* d = XOpenDisplay(nullptr);
     EXPECT_EQ(PVXDefaultScreen(d), 0);
