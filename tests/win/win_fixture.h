@@ -9,6 +9,8 @@
 #include "x11_win32.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 class WindowTest : public ::testing::Test {
