@@ -125,7 +125,7 @@ TEST(Screen, QueriesDescribeOneTrueColorScreen) {
 // ---------------------------------------------------------------------------
 // The back buffer
 
-TEST_F(WindowTest, BackBufferIsTopDownBgrxFilledWithTheBackground) {
+TEST_F(HiddenWindowTest, BackBufferIsTopDownBgrxFilledWithTheBackground) {
     x11w::DrawableImpl* d = buffer();
     ASSERT_NE(d->bits, nullptr);
     EXPECT_EQ(d->width, kWidth);
@@ -148,7 +148,7 @@ TEST_F(WindowTest, BackBufferIsTopDownBgrxFilledWithTheBackground) {
     EXPECT_EQ(pixel(3, 2), 0x0000ff00u);
 }
 
-TEST_F(WindowTest, ClearingWritesTheBackgroundAndOptionallyQueuesTheUnclippedExpose) {
+TEST_F(HiddenWindowTest, ClearingWritesTheBackgroundAndOptionallyQueuesTheUnclippedExpose) {
     XSetWindowBackground(display, window, 0x123456);
     EXPECT_EQ(pixel(0, 0), kBackground); // setting the background paints nothing
     EXPECT_EQ(XClearArea(display, window, -5, -5, 10, 8, False), 1);
@@ -183,7 +183,7 @@ TEST_F(WindowTest, ClearingWritesTheBackgroundAndOptionallyQueuesTheUnclippedExp
     EXPECT_EQ(XPending(display), 0); // XClearWindow never exposes
 }
 
-TEST_F(WindowTest, GraphicsContextsLiveInTheirTableUntilFreedOrClosed) {
+TEST_F(HiddenWindowTest, GraphicsContextsLiveInTheirTableUntilFreedOrClosed) {
     GC def = PVXDefaultGC(display, 0);
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->foreground, 0u);
@@ -281,7 +281,7 @@ TEST_F(WindowTest, GeometryAndAttributesFollowTheWindow) {
     EXPECT_EQ(w, unsigned(kWidth));
 }
 
-TEST_F(WindowTest, ProtocolsKeepOnlyTheFirstAtom) {
+TEST_F(HiddenWindowTest, ProtocolsKeepOnlyTheFirstAtom) {
     Atom atoms[2] = {XInternAtom(display, "FIRST_PROTOCOL", False), wm_delete};
     XSetWMProtocols(display, window, atoms, 2);
     SendMessageW(hwnd, WM_CLOSE, 0, 0);
@@ -327,7 +327,7 @@ TEST_F(WindowTest, GrowingKeepsOldPixelsTopLeftOverTheBackground) {
     EXPECT_EQ(events.back().xexpose.height, 170);
 }
 
-TEST_F(WindowTest, ShrinkingCutsAndResizeWindowSetsTheClientSize) {
+TEST_F(HiddenWindowTest, ShrinkingCutsAndResizeWindowSetsTheClientSize) {
     buffer()->bits[5 * kWidth + 5] = 0x00abcdef;
     XSelectInput(display, window, KeyPressMask); // no StructureNotifyMask
     EXPECT_EQ(XResizeWindow(display, window, 130, 50), 1);

@@ -22,7 +22,7 @@ class WindowTest : public ::testing::Test {
     void SetUp() override { open_window(); }
     void TearDown() override { close_window(); }
 
-    static void open_window() {
+    static void open_window(bool map = true) {
         clear_keyboard();
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
@@ -35,7 +35,7 @@ class WindowTest : public ::testing::Test {
                          ExposureMask | StructureNotifyMask);
         wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(display, window, &wm_delete, 1);
-        XMapWindow(display, window);
+        if (map) XMapWindow(display, window);
         XSync(display, True); // start with an empty queue
     }
 
@@ -84,10 +84,15 @@ class WindowTest : public ::testing::Test {
     static inline Atom wm_delete = 0;
 };
 
-// One window for a whole suite whose tests only send it messages: closing a
-// mapped window costs about two seconds under Wine without a window manager
-// (Wine waits for the window manager to withdraw it), so the tests that do
-// not change the window share one.
+// A window that is never shown, for tests of the buffer and the records:
+// closing it costs nothing, where a mapped one costs about two seconds under
+// Wine without a window manager (Wine waits for the manager to withdraw it).
+class HiddenWindowTest : public WindowTest {
+  protected:
+    void SetUp() override { open_window(false); }
+};
+
+// One mapped window for a whole suite whose tests only send it messages.
 class SharedWindowTest : public WindowTest {
   protected:
     static void SetUpTestSuite() { open_window(); }
