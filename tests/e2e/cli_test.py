@@ -110,7 +110,11 @@ def main():
         if got != want:
             failures.append(f"{args} PAVLUNE_THEME={theme}: got {got!r}\n  want {want!r}")
 
-    for args in STARTING:
+    # The native build needs a display to start; scripts/test provides one.
+    starting = STARTING if WINDOWS or os.environ.get("DISPLAY") else []
+    if not starting:
+        print("no display: the command lines that start the program are skipped")
+    for args in starting:
         with tempfile.TemporaryDirectory() as cwd:
             status, out, error = start_and_close(exe, args, cwd)
             left = sorted(os.listdir(cwd))
@@ -126,7 +130,7 @@ def main():
         if (r.returncode, r.stdout, r.stderr) != (1, b"", b""):
             failures.append(f"no display: got {(r.returncode, r.stdout, r.stderr)!r}")
 
-    total = len(CASES) + len(STARTING) + (0 if WINDOWS else 1)
+    total = len(CASES) + len(starting) + (0 if WINDOWS else 1)
     for f in failures:
         print("FAIL", f)
     print(f"{total - len(failures)} of {total} command lines behaved as expected")
