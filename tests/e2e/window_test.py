@@ -60,12 +60,18 @@ def run_case(exe, env, display, args, width, height, background, close):
     if window is None:
         xwin.stop(p)
         return [f"{what}: no window titled '{xwin.TITLE}'"]
+    # The window settles (size, first repaint) shortly after it shows.
+    deadline = time.monotonic() + 5
+    while True:
+        x, y, w, h = xwin.client_geometry(window, display)
+        colour = xwin.screen_pixel(x + min(w, 1920 - x) // 2, y + min(h, 1080 - y) // 2, display)
+        settled = (w, h) == (width, height) and colour == background
+        if settled or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
     failures = []
-    time.sleep(0.3)  # let the first repaint reach the screen
-    x, y, w, h = xwin.client_geometry(window, display)
     if (w, h) != (width, height):
         failures.append(f"{what}: client size {w}x{h}, want {width}x{height}")
-    colour = xwin.screen_pixel(x + min(w, 1920 - x) // 2, y + min(h, 1080 - y) // 2, display)
     if colour != background:
         failures.append(f"{what}: background {colour}, want {background}")
 
