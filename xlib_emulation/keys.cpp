@@ -7,6 +7,7 @@
 // XLookupString needs nothing from the event record but the serial.
 #include "x11_win32.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
