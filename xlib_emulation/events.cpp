@@ -96,7 +96,7 @@ int XNextEvent(Display*, XEvent* event) {
             pump_messages();
             // Without a display nothing can ever be queued (enqueue drops
             // every event), so waiting would never end: answer at once with
-            // an empty event (type 0) instead.
+            // an empty event (type 0) instead. A null record takes nothing.
             if (!g_display || !event) {
                 if (event) std::memset(event, 0, sizeof *event);
                 return 0;
