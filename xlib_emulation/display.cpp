@@ -1,23 +1,439 @@
-// The display record. One per process.
-#include <windows.h>
+// The display, the drawable table with its back buffers, top-level windows
+// and presentation. Drawing never touches a window: it goes into the back
+// buffer, and present() copies the whole buffer to the screen on map, on
+// WM_PAINT (window_proc.cpp) and on XFlush/XSync.
+#include "x11_win32.h"
 
-#include <X11/Xlib.h>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
-struct _XDisplay {
-    int unused;
-};
+namespace x11w {
+
+RecursiveMutex g_mu;
+_XDisplay* g_display = nullptr;
+std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
+const wchar_t kWindowClass[] = L"PavluneXWin32";
 
 namespace {
-_XDisplay* g_display = nullptr;
+
+// Windows caps a DIB section well below this; refusing larger buffers up
+// front keeps every width * height * 4 computation inside 31 bits.
+constexpr int64_t kMaxBufferBytes = 0x7fffffff;
+
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
+
+Window append(std::unique_ptr<DrawableImpl> d) {
+    g_drawables.push_back(std::move(d));
+    return static_cast<Window>(g_drawables.size());
 }
 
-extern "C" Display* XOpenDisplay(const char*) {
-    if (!g_display) g_display = new _XDisplay{};
+// A window that exists and still has its Win32 window.
+DrawableImpl* live_window(Window w) {
+    DrawableImpl* d = drawable(w);
+    return d && d->is_window && d->hwnd ? d : nullptr;
+}
+
+} // namespace
+
+DrawableImpl* drawable(XID id) {
+    if (id == 0 || id > g_drawables.size()) return nullptr;
+    return g_drawables[id - 1].get();
+}
+
+std::wstring widen(const char* s) {
+    if (!s) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s, -1, &out[0], n);
+    out.resize(static_cast<size_t>(n) - 1); // the terminator
+    return out;
+}
+
+bool make_dib(DrawableImpl& d, int width, int height) {
+    d.bitmap = nullptr;
+    if (width <= 0 || height <= 0 ||
+        static_cast<int64_t>(width) * static_cast<int64_t>(height) * 4 > kMaxBufferBytes)
+        return false;
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // negative: rows run top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!bitmap || !bits) {
+        if (bitmap) DeleteObject(bitmap);
+        return false;
+    }
+    HDC hdc = CreateCompatibleDC(nullptr);
+    if (!hdc) {
+        DeleteObject(bitmap);
+        return false;
+    }
+    SelectObject(hdc, bitmap);
+    d.bitmap = bitmap;
+    d.bits = static_cast<uint32_t*>(bits);
+    d.hdc = hdc;
+    d.width = width;
+    d.height = height;
+    return true;
+}
+
+void free_dib(DrawableImpl& d) {
+    if (d.hdc) DeleteDC(d.hdc);
+    if (d.bitmap) DeleteObject(d.bitmap);
+    d.hdc = nullptr;
+    d.bitmap = nullptr;
+    d.bits = nullptr;
+}
+
+void fill_dib(DrawableImpl& d, uint32_t pixel) {
+    if (!d.bits) return;
+    std::fill_n(d.bits, static_cast<size_t>(d.width) * static_cast<size_t>(d.height), pixel);
+}
+
+void resize_dib(DrawableImpl& d, int width, int height) {
+    if (width <= 0 || height <= 0 || (width == d.width && height == d.height)) return;
+    DrawableImpl fresh;
+    if (!make_dib(fresh, width, height)) return;
+    fill_dib(fresh, d.background);
+    if (d.bits) {
+        const int rows = std::min(d.height, height);
+        const int cols = std::min(d.width, width);
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(fresh.bits + static_cast<size_t>(y) * width,
+                        d.bits + static_cast<size_t>(y) * d.width, sizeof(uint32_t) * cols);
+    }
+    free_dib(d);
+    d.hdc = fresh.hdc;
+    d.bitmap = fresh.bitmap;
+    d.bits = fresh.bits;
+    d.width = width;
+    d.height = height;
+}
+
+void present(DrawableImpl* d) {
+    if (!d || !d->is_window || !d->hwnd || !d->hdc) return;
+    HDC screen = GetDC(d->hwnd);
+    if (!screen) return;
+    BitBlt(screen, 0, 0, d->width, d->height, d->hdc, 0, 0, SRCCOPY);
+    ReleaseDC(d->hwnd, screen);
+}
+
+SIZE outer_size(int width, int height) {
+    RECT r = {0, 0, width, height};
+    AdjustWindowRect(&r, kWindowStyle, FALSE);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+} // namespace x11w
+
+using namespace x11w;
+
+extern "C" {
+
+// ---------------------------------------------------------------------------
+// Screen queries: one screen, whatever number is asked for
+
+int PVXDefaultScreen(Display*) {
+    return 0;
+}
+Window PVXRootWindow(Display*, int) {
+    return kRoot;
+}
+unsigned long PVXBlackPixel(Display*, int) {
+    return 0;
+}
+unsigned long PVXWhitePixel(Display*, int) {
+    return 0xffffff;
+}
+int PVXDefaultDepth(Display*, int) {
+    return 32;
+}
+Visual* PVXDefaultVisual(Display* display, int) {
+    return reinterpret_cast<Visual*>(display);
+}
+GC PVXDefaultGC(Display* display, int) {
+    return display ? display->default_gc : nullptr;
+}
+Colormap PVXDefaultColormap(Display*, int) {
+    return kColormap;
+}
+int PVXDisplayWidth(Display*, int) {
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+int PVXDisplayHeight(Display*, int) {
+    return GetSystemMetrics(SM_CYSCREEN);
+}
+
+// ---------------------------------------------------------------------------
+// Entry points with fixed answers
+
+Status XInitThreads(void) {
+    return 1;
+}
+
+Bool XQueryExtension(Display*, const char*, int* major_opcode, int* first_event, int* first_error) {
+    if (major_opcode) *major_opcode = 0;
+    if (first_event) *first_event = 0;
+    if (first_error) *first_error = 0;
+    return 0;
+}
+
+int XFree(void* data) {
+    std::free(data);
+    return 1;
+}
+
+unsigned long XNextRequest(Display* display) {
+    if (!display) return 0;
+    return ++display->request;
+}
+
+void XSetWMNormalHints(Display*, Window, XSizeHints*) {}
+
+void XLockDisplay(Display*) {
+    g_mu.lock();
+}
+void XUnlockDisplay(Display*) {
+    g_mu.unlock();
+}
+
+// ---------------------------------------------------------------------------
+// The display
+
+Display* XOpenDisplay(const char*) {
+    Guard guard(g_mu);
+    if (g_display) return g_display;
+
+    g_display = new _XDisplay{};
+    Visual& v = g_display->visual;
+    v.visualid = kVisualId;
+    v.c_class = TrueColor;
+    v.red_mask = 0xff0000;
+    v.green_mask = 0x00ff00;
+    v.blue_mask = 0x0000ff;
+    v.bits_per_rgb = 8;
+    v.map_entries = 256;
+
+    // The root: drawable like a pixmap, and the nominal parent of windows.
+    auto root = std::make_unique<DrawableImpl>();
+    root->is_root = true;
+    root->depth = 32;
+    make_dib(*root, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    append(std::move(root));
+
+    // A second registration in the same process fails harmlessly.
+    WNDCLASSEXW wc;
+    std::memset(&wc, 0, sizeof wc);
+    wc.cbSize = sizeof wc;
+    // CS_HREDRAW | CS_VREDRAW: a size change repaints the whole client area,
+    // so a resize is followed by a full-window Expose.
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = wnd_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.lpszClassName = kWindowClass;
+    RegisterClassExW(&wc);
+
+    g_display->default_gc = XCreateGC(g_display, kRoot, 0, nullptr);
     return g_display;
 }
 
-extern "C" int XCloseDisplay(Display*) {
+int XCloseDisplay(Display*) {
+    Guard guard(g_mu);
+    // Windows first, while every drawable still exists: DestroyWindow sends
+    // messages to the window procedure, which looks them up.
+    for (auto& d : g_drawables) {
+        if (d->hwnd) {
+            HWND hwnd = d->hwnd;
+            d->hwnd = nullptr;
+            d->mapped = false;
+            DestroyWindow(hwnd);
+        }
+    }
+    for (auto& d : g_drawables) free_dib(*d);
+    g_drawables.clear();
+    free_all_fonts();
+    free_all_gcs();
     delete g_display;
     g_display = nullptr;
     return 0;
 }
+
+int XFlush(Display*) {
+    Guard guard(g_mu);
+    if (g_display) ++g_display->request;
+    for (auto& d : g_drawables)
+        if (d->is_window && d->mapped) present(d.get());
+    GdiFlush();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Windows
+
+Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int width,
+                           unsigned int height, unsigned int, unsigned long,
+                           unsigned long background) {
+    Guard guard(g_mu);
+    if (!display) XOpenDisplay(nullptr);
+
+    auto d = std::make_unique<DrawableImpl>();
+    d->is_window = true;
+    d->depth = 32;
+    d->background = static_cast<uint32_t>(background);
+    // Sizes past INT_MAX become negative here, which make_dib refuses.
+    if (!make_dib(*d, static_cast<int>(width), static_cast<int>(height))) return 0;
+    fill_dib(*d, d->background);
+
+    const SIZE outer = outer_size(d->width, d->height);
+    HWND hwnd = CreateWindowExW(0, kWindowClass, L"Pavlune", kWindowStyle, x, y, outer.cx, outer.cy,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!hwnd) {
+        free_dib(*d);
+        return 0;
+    }
+    d->hwnd = hwnd;
+    const Window id = append(std::move(d));
+    // How the window procedure finds the drawable; messages sent during
+    // CreateWindowExW itself see 0 and no drawable.
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(id));
+    return id;
+}
+
+int XDestroyWindow(Display*, Window w) {
+    Guard guard(g_mu);
+    DrawableImpl* d = drawable(w);
+    if (!d) return 0;
+    if (d->hwnd) {
+        HWND hwnd = d->hwnd;
+        d->hwnd = nullptr;
+        DestroyWindow(hwnd);
+    }
+    d->mapped = false;
+    return 1;
+}
+
+int XMapWindow(Display*, Window w) {
+    Guard guard(g_mu);
+    DrawableImpl* d = live_window(w);
+    if (!d) return 0;
+    d->mapped = true;
+    ShowWindow(d->hwnd, SW_SHOW);
+    UpdateWindow(d->hwnd);
+    present(d);
+    return 1;
+}
+
+int XUnmapWindow(Display*, Window w) {
+    Guard guard(g_mu);
+    DrawableImpl* d = live_window(w);
+    if (!d) return 0;
+    d->mapped = false;
+    ShowWindow(d->hwnd, SW_HIDE);
+    return 1;
+}
+
+int XStoreName(Display*, Window w, const char* name) {
+    Guard guard(g_mu);
+    if (DrawableImpl* d = live_window(w)) SetWindowTextW(d->hwnd, widen(name).c_str());
+    return 1;
+}
+
+int XSelectInput(Display*, Window w, long mask) {
+    Guard guard(g_mu);
+    if (DrawableImpl* d = drawable(w)) d->event_mask = static_cast<uint32_t>(mask);
+    return 1;
+}
+
+Status XSetWMProtocols(Display*, Window w, Atom* protocols, int count) {
+    Guard guard(g_mu);
+    DrawableImpl* d = drawable(w);
+    if (d && protocols && count > 0) d->wm_protocol = protocols[0];
+    return 1;
+}
+
+int XMoveWindow(Display*, Window w, int x, int y) {
+    Guard guard(g_mu);
+    if (DrawableImpl* d = live_window(w))
+        SetWindowPos(d->hwnd, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    return 1;
+}
+
+int XResizeWindow(Display*, Window w, unsigned int width, unsigned int height) {
+    Guard guard(g_mu);
+    DrawableImpl* d = live_window(w);
+    if (!d) return 0;
+    const int cw = static_cast<int>(width), ch = static_cast<int>(height);
+    if (cw > 0 && ch > 0) {
+        const SIZE outer = outer_size(cw, ch);
+        // Delivers WM_SIZE synchronously: the window procedure usually has
+        // resized the buffer before resize_dib below finds nothing to do.
+        SetWindowPos(d->hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOMOVE);
+    }
+    resize_dib(*d, cw, ch);
+    return 1;
+}
+
+int XMoveResizeWindow(Display* display, Window w, int x, int y, unsigned int width,
+                      unsigned int height) {
+    XMoveWindow(display, w, x, y);
+    return XResizeWindow(display, w, width, height);
+}
+
+int XRaiseWindow(Display*, Window w) {
+    Guard guard(g_mu);
+    if (DrawableImpl* d = live_window(w)) {
+        SetWindowPos(d->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(d->hwnd);
+    }
+    return 1;
+}
+
+Status XGetGeometry(Display*, Drawable id, Window* root, int* x, int* y, unsigned int* width,
+                    unsigned int* height, unsigned int* border_width, unsigned int* depth) {
+    Guard guard(g_mu);
+    DrawableImpl* d = drawable(id);
+    if (!d) return 0;
+    if (root) *root = kRoot;
+    if (x) *x = 0;
+    if (y) *y = 0;
+    if (width) *width = static_cast<unsigned int>(d->width);
+    if (height) *height = static_cast<unsigned int>(d->height);
+    if (border_width) *border_width = 0;
+    if (depth) *depth = d->depth;
+    return 1;
+}
+
+Status XGetWindowAttributes(Display* display, Window w, XWindowAttributes* a) {
+    Guard guard(g_mu);
+    DrawableImpl* d = drawable(w);
+    if (!d || !a) return 0;
+    std::memset(a, 0, sizeof *a);
+    RECT r;
+    if (d->hwnd && GetWindowRect(d->hwnd, &r)) {
+        a->x = r.left;
+        a->y = r.top;
+    }
+    a->width = d->width;
+    a->height = d->height;
+    a->depth = static_cast<int>(d->depth);
+    a->visual = reinterpret_cast<Visual*>(display ? display : g_display);
+    a->root = kRoot;
+    a->c_class = TrueColor;
+    a->colormap = kColormap;
+    a->map_state = d->mapped ? IsViewable : IsUnmapped;
+    a->all_event_masks = static_cast<long>(d->event_mask);
+    a->your_event_mask = static_cast<long>(d->event_mask);
+    return 1;
+}
+
+} // extern "C"

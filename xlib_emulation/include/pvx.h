@@ -1,3 +1,38 @@
-// Stand-ins for the Xlib screen macros, and the child-process registry.
+// What the emulation adds to the Xlib interface: functions that stand for
+// Xlib's screen macros (a macro cannot reach into a record that clients never
+// see), and the registry of child processes started by toolkit code.
+//
+// This header includes no Windows header: a process handle is passed as
+// void*, which is what HANDLE is.
 #pragma once
+
 #include <X11/Xlib.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+int PVXDefaultScreen(Display* display);
+Window PVXRootWindow(Display* display, int screen);
+unsigned long PVXBlackPixel(Display* display, int screen);
+unsigned long PVXWhitePixel(Display* display, int screen);
+int PVXDefaultDepth(Display* display, int screen);
+Visual* PVXDefaultVisual(Display* display, int screen);
+GC PVXDefaultGC(Display* display, int screen);
+Colormap PVXDefaultColormap(Display* display, int screen);
+int PVXDisplayWidth(Display* display, int screen);
+int PVXDisplayHeight(Display* display, int screen);
+
+/* Child processes by process identifier. The registry owns a registered
+   handle until pv_win32_child_exited reaps it. */
+void pv_win32_register_child(int pid, void* process_handle);
+/* pid once the child has ended (its status, the exit code's low 8 bits, stored
+   when status is non-null), 0 while it runs, -1 when pid is not registered or
+   its state cannot be read. */
+int pv_win32_child_exited(int pid, int* status);
+/* Terminates the process with exit code 1: 0 on success, -1 on failure. */
+int pv_win32_kill_child(int pid);
+
+#ifdef __cplusplus
+}
+#endif

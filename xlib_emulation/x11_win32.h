@@ -1,0 +1,205 @@
+// Shared internals of the Xlib emulation over Win32. Only the sources in this
+// folder (and the in-process tests) include it.
+//
+// The model, in one paragraph: there is no X server. One display record per
+// process describes one TrueColor screen. Every drawable (the root, windows,
+// pixmaps) is a slot in g_drawables whose identifier is its index plus one,
+// and owns a back buffer: a top-down 32-bit DIB section selected into a memory
+// DC for its whole life, whose pixels are 0x00RRGGBB. All drawing goes into
+// back buffers; a window's buffer reaches the screen only when it is mapped,
+// when Windows asks for a repaint (WM_PAINT), and on XFlush/XSync. The window
+// procedure turns Win32 messages into XEvents on the display's queue. All
+// shared state is guarded by g_mu, a recursive lock, because Win32 calls made
+// under it (ShowWindow, SetWindowPos, DestroyWindow, message dispatch) re-enter
+// the window procedure on the same thread.
+//
+// Files, by concern:
+//   display.cpp      the display, drawables and back buffers, windows, presentation
+//   gc.cpp           graphics contexts, clearing (and the drawing primitives)
+//   fonts.cpp        the font table
+//   window_proc.cpp  the window procedure: Win32 messages to X events
+//   events.cpp       the queue, draining Win32 messages, the reading calls, atoms
+//   keys.cpp         virtual keys to keysyms, the key-text store, key lookups
+//   colors.cpp       colour allocation and names
+//   children.cpp     the child-process registry
+#pragma once
+
+#include <windows.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <pvx.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Records
+
+// The display. `visual` comes first so that a Display* is also the Visual*
+// that PVXDefaultVisual returns.
+struct _XDisplay {
+    Visual visual;
+    GC default_gc;
+    uint32_t request;
+    std::deque<XEvent> events; // the event queue, first in, first out
+};
+
+// A graphics context. Defaults as XCreateGC gives them before its value mask.
+struct _XGC {
+    uint32_t foreground = 0;
+    uint32_t background = 0xffffff;
+    int line_width = 1;
+    int line_style = LineSolid;
+    int cap_style = CapButt;
+    int join_style = JoinMiter;
+    int function = GXcopy;
+    int arc_mode = ArcPieSlice;
+    Font font = 0;
+    Pixmap clip_mask = 0;
+    int clip_x_origin = 0;
+    int clip_y_origin = 0;
+    std::vector<XRectangle> clip_rects;
+    bool has_clip_rects = false;
+};
+
+namespace x11w {
+
+// One root, window or pixmap. Every field starts at zero/false/null.
+struct DrawableImpl {
+    bool is_window = false; // made by XCreateSimpleWindow
+    bool is_root = false;   // only the root, identifier 1 after XOpenDisplay
+    HWND hwnd = nullptr;    // null for the root, pixmaps and destroyed windows
+    HDC hdc = nullptr;      // memory DC holding the back buffer; null without a buffer
+    HBITMAP bitmap = nullptr;
+    uint32_t* bits = nullptr; // row-major, top row first, stride = width pixels
+    int width = 0;
+    int height = 0;
+    uint32_t depth = 0;      // 32 for the root and windows; as asked for pixmaps
+    uint32_t background = 0; // pixel used by clearing and by resize_dib
+    uint32_t event_mask = 0; // from XSelectInput; filters Expose and ConfigureNotify only
+    Atom wm_protocol = 0;    // first atom given to XSetWMProtocols
+    bool mapped = false;
+    // Advanced each time a GC is applied to this drawable for drawing; part
+    // of the clip-region cache key when the drawable serves as a clip mask.
+    uint32_t generation = 0;
+};
+
+// A loaded font: the GDI font and the record handed to the caller.
+struct FontImpl {
+    HFONT hfont = nullptr;
+    XFontStruct* info = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The lock
+
+// A recursive mutex on a critical section. It is never deleted: the process
+// may still call in from static destructors, and Windows reclaims it at exit.
+class RecursiveMutex {
+  public:
+    RecursiveMutex() { InitializeCriticalSection(&section_); }
+    RecursiveMutex(const RecursiveMutex&) = delete;
+    RecursiveMutex& operator=(const RecursiveMutex&) = delete;
+    void lock() { EnterCriticalSection(&section_); }
+    void unlock() { LeaveCriticalSection(&section_); }
+
+  private:
+    CRITICAL_SECTION section_;
+};
+
+extern RecursiveMutex g_mu;
+using Guard = std::lock_guard<RecursiveMutex>;
+
+// ---------------------------------------------------------------------------
+// Global state (all guarded by g_mu)
+
+extern _XDisplay* g_display;                                   // null while closed
+extern std::vector<std::unique_ptr<DrawableImpl>> g_drawables; // identifier = index + 1
+extern std::vector<std::unique_ptr<_XGC>> g_gcs;               // GC handle = record address
+extern std::map<Font, FontImpl> g_fonts;
+
+// Identifiers of the root and the one colormap; the TrueColor visual.
+constexpr Window kRoot = 1;
+constexpr Colormap kColormap = 1;
+constexpr VisualID kVisualId = 33;
+
+// Mask bits the window procedure honours, and the class name.
+constexpr uint32_t kExposureMask = 0x8000;
+constexpr uint32_t kStructureNotifyMask = 0x20000;
+extern const wchar_t kWindowClass[]; // L"PavluneXWin32"
+
+// ---------------------------------------------------------------------------
+// Drawables and back buffers (display.cpp)
+
+// The drawable with that identifier, or null for 0 and for identifiers past
+// the end of the table.
+DrawableImpl* drawable(XID id);
+
+// Gives `d` a new back buffer of width x height; its pixels are not
+// initialised. False (and `d` unchanged but for a null `bitmap`) when the
+// size is not positive, is too large to address, or GDI refuses.
+bool make_dib(DrawableImpl& d, int width, int height);
+// Releases the back buffer; width and height are left as they are.
+void free_dib(DrawableImpl& d);
+// Replaces the back buffer by one of the new size, filled with the background
+// and holding the old pixels at the top left. Nothing happens for a size that
+// is not positive, equal to the current one, or cannot be made.
+void resize_dib(DrawableImpl& d, int width, int height);
+// Fills the whole back buffer with one pixel value.
+void fill_dib(DrawableImpl& d, uint32_t pixel);
+// Copies a mapped window's whole back buffer to its Win32 window.
+void present(DrawableImpl* d);
+
+// UTF-8 to UTF-16; null or invalid-length input gives an empty string.
+std::wstring widen(const char* s);
+
+// Outer size of a window whose client area is width x height.
+SIZE outer_size(int width, int height);
+
+// ---------------------------------------------------------------------------
+// Graphics contexts and fonts (gc.cpp, fonts.cpp)
+
+// Deletes every GC (clearing the display's default_gc) and empties g_gcs.
+void free_all_gcs();
+// Deletes every HFONT and XFontStruct and empties g_fonts.
+void free_all_fonts();
+
+// ---------------------------------------------------------------------------
+// The event queue (events.cpp)
+
+// Stamps serial (the next g_serial), send_event 0 and the display, and appends
+// the event to the queue. Without an open display the event is dropped but
+// its serial is still consumed. Returns the serial given.
+uint32_t enqueue(XEvent event);
+// Drains the thread's Win32 message queue, dispatching every message except
+// WM_QUIT, which becomes a WM_DELETE_WINDOW ClientMessage for window 0.
+void pump_messages();
+
+// ---------------------------------------------------------------------------
+// The window procedure (window_proc.cpp)
+
+LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// The X modifier and button state now (ShiftMask .. Button3Mask).
+unsigned int state_mask();
+
+// ---------------------------------------------------------------------------
+// Keys (keys.cpp)
+
+// The keysym of a virtual key, 0 for keys without one. `extended` is lParam
+// bit 24 of the key message; `shift` and `caps` are the Shift key's state and
+// the Caps Lock toggle at translation time. Pure: no Win32 state is read.
+KeySym keysym_for(unsigned vk, bool extended, bool shift, bool caps);
+
+// Records what XLookupString answers for the key event with that serial: the
+// keysym for presses and releases, and for a press (text non-null) the UTF-8
+// text the key produced. Old entries are pruned (see keys.cpp).
+void record_key(uint32_t serial, KeySym keysym, const std::string* text);
+
+} // namespace x11w
