@@ -1,0 +1,1 @@
+#include "canvas_fixture.h"
