@@ -103,7 +103,8 @@ XImage* XCreateImage(Display*, Visual*, unsigned int depth, int format, int offs
     const int64_t stride = bytes_per_line ? bytes_per_line : row_bytes;
     // A stride shorter than a row would let the last row's pixels reach past
     // the end of the data, and the whole image must have an int byte count.
-    if (stride < row_bytes || stride * height > kMaxImageBytes) return nullptr;
+    if (stride < row_bytes || stride > kMaxImageBytes || stride * height > kMaxImageBytes)
+        return nullptr;
 
     XImage* im = new XImage{};
     im->width = static_cast<int>(width);
