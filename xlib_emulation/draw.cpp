@@ -117,9 +117,6 @@ int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mod
 
 int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
                    unsigned int height) {
-    // GDI draws a 0 x 0 outline as nothing, X as one pixel: it is the
-    // one-point line.
-    if (width == 0 && height == 0) return XDrawLine(nullptr, d, gc, x, y, x, y);
     return with_gc(d, gc, true, [&](DrawableImpl&, const _XGC&, HDC hdc) {
         const RECT box = outline_box(x, y, width, height);
         Rectangle(hdc, box.left, box.top, box.right, box.bottom);
