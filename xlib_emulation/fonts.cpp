@@ -159,12 +159,15 @@ int XTextWidth(XFontStruct* font_struct, const char* string, int count) {
 
 int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, int length) {
     if (!string) return 0;
-    return with_gc(d, gc, false, [&](DrawableImpl&, const _XGC&, HDC hdc) {
-        // Left end of the baseline at (x, y); the alignment stays set.
-        SetTextAlign(hdc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-        const std::wstring text = widen_prefix(string, length);
-        if (!text.empty()) TextOutW(hdc, x, y, text.c_str(), static_cast<int>(text.size()));
-    });
+    return with_gc(
+        d, gc, false,
+        [&](DrawableImpl&, const _XGC&, HDC hdc) {
+            // Left end of the baseline at (x, y); the alignment stays set.
+            SetTextAlign(hdc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+            const std::wstring text = widen_prefix(string, length);
+            if (!text.empty()) TextOutW(hdc, x, y, text.c_str(), static_cast<int>(text.size()));
+        },
+        true);
 }
 
 // The text cell background is not painted: callers fill it themselves.

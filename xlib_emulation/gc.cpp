@@ -136,7 +136,7 @@ HRGN clip_region(const _XGC& gc) {
     return nullptr;
 }
 
-void apply_gc(Applied& a, DrawableImpl& d, const _XGC& gc, bool no_fill) {
+void apply_gc(Applied& a, DrawableImpl& d, const _XGC& gc, bool no_fill, bool text) {
     HDC hdc = d.hdc;
     a.hdc = hdc;
 
@@ -162,9 +162,13 @@ void apply_gc(Applied& a, DrawableImpl& d, const _XGC& gc, bool no_fill) {
     SetBkColor(hdc, to_colorref(gc.background));
     SetBkMode(hdc, TRANSPARENT);
 
-    if (gc.font) {
+    // Only text needs the font, and selecting one is the dearest step here:
+    // Wine realises the font on every selection (about 10 us, several times
+    // the cost of a small fill).
+    if (text && gc.font) {
         auto it = g_fonts.find(gc.font);
-        if (it != g_fonts.end() && it->second.hfont) a.old_font = SelectObject(hdc, it->second.hfont);
+        if (it != g_fonts.end() && it->second.hfont)
+            a.old_font = SelectObject(hdc, it->second.hfont);
     }
 
     const DrawableImpl* mask = gc.clip_mask ? drawable(gc.clip_mask) : nullptr;
@@ -174,8 +178,7 @@ void apply_gc(Applied& a, DrawableImpl& d, const _XGC& gc, bool no_fill) {
         a.region = nullptr;
     } else if (gc.clip_mask) {
         const DrawableImpl* m = mask;
-        const ClipKey key{gc.clip_mask, m ? m->generation : 0u, gc.clip_x_origin,
-                          gc.clip_y_origin};
+        const ClipKey key{gc.clip_mask, m ? m->generation : 0u, gc.clip_x_origin, gc.clip_y_origin};
         a.region = cached_object(g_clip_cache, key, kClipCacheLimit, a.region_cached,
                                  [&] { return clip_region(gc); });
     } else {

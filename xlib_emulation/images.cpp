@@ -96,8 +96,7 @@ int XFreePixmap(Display*, Pixmap pixmap) {
 }
 
 XImage* XCreateImage(Display*, Visual*, unsigned int depth, int format, int offset, char* data,
-                     unsigned int width, unsigned int height, int bitmap_pad,
-                     int bytes_per_line) {
+                     unsigned int width, unsigned int height, int bitmap_pad, int bytes_per_line) {
     if (width > INT_MAX || height > INT_MAX || bytes_per_line < 0) return nullptr;
     const int64_t row_bytes = one_bit(depth) ? (int64_t{width} + 7) / 8 : int64_t{width} * 4;
     const int64_t stride = bytes_per_line ? bytes_per_line : row_bytes;

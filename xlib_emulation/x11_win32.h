@@ -239,9 +239,10 @@ struct Applied {
 };
 
 // Turns the GC's state into GDI state on d's memory DC (which must exist):
-// pen, brush (the null brush when no_fill), text colours, font, clip region
-// and raster operation. Advances d.generation.
-void apply_gc(Applied& out, DrawableImpl& d, const _XGC& gc, bool no_fill);
+// pen, brush (the null brush when no_fill), text colours, the font when
+// `text` (the requests that draw text ask for it), clip region and raster
+// operation. Advances d.generation.
+void apply_gc(Applied& out, DrawableImpl& d, const _XGC& gc, bool no_fill, bool text = false);
 // The GC's clip region in drawable coordinates, owned by the caller: from its
 // clip mask, else from its rectangle list (empty list: empty region), else null.
 HRGN clip_region(const _XGC& gc);
@@ -250,13 +251,13 @@ HRGN clip_region(const _XGC& gc);
 // the GC (the default GC for null), give up with 0 when either or the memory
 // DC is missing, apply the GC, run `draw(d, gc, hdc)` and restore the DC.
 template <class Draw>
-int with_gc(Drawable id, GC gc, bool no_fill, Draw&& draw) {
+int with_gc(Drawable id, GC gc, bool no_fill, Draw&& draw, bool text = false) {
     Guard guard(g_mu);
     DrawableImpl* d = drawable(id);
     GC g = ensure_gc(gc);
     if (!d || !d->hdc || !g) return 0;
     Applied applied;
-    apply_gc(applied, *d, *g, no_fill);
+    apply_gc(applied, *d, *g, no_fill, text);
     draw(*d, *g, d->hdc);
     return 1;
 }

@@ -74,7 +74,7 @@ void outlines() {
     XDrawRectangle(g_dpy, s.pixmap, s.gc, 1, 1, 1, 1);
     XDrawRectangle(g_dpy, s.pixmap, s.gc, 5, 2, 0, 6);
     XDrawRectangle(g_dpy, s.pixmap, s.gc, 20, 2, 12, 0);
-    XDrawRectangle(g_dpy, s.pixmap, s.gc, 36, 2, 0, 0); // nothing at all
+    XDrawRectangle(g_dpy, s.pixmap, s.gc, 36, 2, 0, 0);    // nothing at all
     XDrawRectangle(g_dpy, s.pixmap, s.gc, -3, 20, 10, 10); // partly outside
     XRectangle r[] = {{20, 6, 15, 8}, {22, 8, 3, 2}, {30, 18, 20, 20}};
     XSetForeground(g_dpy, s.gc, 0xffd000);
@@ -145,7 +145,8 @@ void clip_masks() {
     // 12 x 6, rows of two bytes, least significant bit leftmost.
     const unsigned char bits[] = {0xff, 0x0f, 0x01, 0x08, 0x55, 0x05,
                                   0xaa, 0x0a, 0x01, 0x08, 0xff, 0x0f};
-    Pixmap mask = XCreateBitmapFromData(g_dpy, s.pixmap, reinterpret_cast<const char*>(bits), 12, 6);
+    Pixmap mask =
+        XCreateBitmapFromData(g_dpy, s.pixmap, reinterpret_cast<const char*>(bits), 12, 6);
     XSetClipMask(g_dpy, s.gc, mask);
     XSetClipOrigin(g_dpy, s.gc, 3, 2);
     XSetForeground(g_dpy, s.gc, 0xffc000);
@@ -187,8 +188,8 @@ void images() {
     Scene s = begin();
     const int iw = 9, ih = 7;
     char* data = static_cast<char*>(std::malloc(iw * ih * 4));
-    XImage* im = XCreateImage(g_dpy, PVXDefaultVisual(g_dpy, 0), g_depth, ZPixmap, 0, data, iw, ih,
-                              32, 0);
+    XImage* im =
+        XCreateImage(g_dpy, PVXDefaultVisual(g_dpy, 0), g_depth, ZPixmap, 0, data, iw, ih, 32, 0);
     for (int y = 0; y < ih; ++y)
         for (int x = 0; x < iw; ++x) XPutPixel(im, x, y, 0x0f0000ul * y + 0x001c00ul * x + 0x40);
     XPutImage(g_dpy, s.pixmap, s.gc, im, 0, 0, 1, 1, iw, ih);

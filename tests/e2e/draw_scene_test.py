@@ -12,9 +12,9 @@ import os
 import pathlib
 import subprocess
 import sys
-import tempfile
-import time
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
+from xdisplay import x_display  # noqa: E402
 EMULATOR = [e for e in os.environ.get("PV_EMULATOR", "").split(";") if e]
 
 
@@ -30,27 +30,6 @@ def parse(text):
     return cases
 
 
-def start_xvfb():
-    """A private Xvfb that picks its own display number."""
-    r, w = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-        pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    deadline = time.time() + 10
-    while not number.endswith(b"\n") and time.time() < deadline:
-        chunk = os.read(r, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(r)
-    if not number.strip():
-        proc.kill()
-        sys.exit("draw_scene_test: could not start Xvfb")
-    return proc, ":" + number.decode().strip()
-
-
 def run(command, env):
     out = subprocess.run(command, env=env, capture_output=True, timeout=120)
     if out.returncode != 0:
@@ -63,17 +42,9 @@ def main():
     if not pathlib.Path(linux_exe).exists():
         sys.exit(f"draw_scene_test: {linux_exe} is missing: build the Linux tree first "
                  "(scripts/build builds both)")
-    env = dict(os.environ)
-    xvfb = None
-    if not env.get("DISPLAY"):
-        xvfb, env["DISPLAY"] = start_xvfb()
-    try:
+    with x_display() as env:
         x11 = run([linux_exe], env)
         ours = run(EMULATOR + [win_exe], env)
-    finally:
-        if xvfb:
-            xvfb.kill()
-            xvfb.wait()
 
     failures = 0
     if sorted(x11) != sorted(ours) or not x11:

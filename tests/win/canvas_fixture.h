@@ -89,6 +89,6 @@ class CanvasTest : public ::testing::Test {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Box& b) {
-    return os << "{" << b.left << "," << b.top << ".." << b.right << "," << b.bottom << " n=" << b.count
-              << "}";
+    return os << "{" << b.left << "," << b.top << ".." << b.right << "," << b.bottom
+              << " n=" << b.count << "}";
 }

@@ -166,7 +166,8 @@ TEST_F(Coverage, EachRequestTouchesThePixelsXWould) {
         {"line of one point",
          [](Display* dp, Drawable d, GC g) { return XDrawLine(dp, d, g, 5, 5, 5, 5); },
          {5, 5, 5, 5, 1}},
-        {"point", [](Display* dp, Drawable d, GC g) { return XDrawPoint(dp, d, g, 39, 29); },
+        {"point",
+         [](Display* dp, Drawable d, GC g) { return XDrawPoint(dp, d, g, 39, 29); },
          {39, 29, 39, 29, 1}},
         {"point outside the buffer",
          [](Display* dp, Drawable d, GC g) { return XDrawPoint(dp, d, g, 40, 0); },
@@ -484,8 +485,8 @@ TEST_F(RasterOps, PenOutputAndPointsFollowTheFunctionAndFillsAlwaysCopy) {
         uint32_t line; // a line's pixels, its end pixel included
     };
     const Case cases[] = {
-        {GXcopy, fg},       {GXxor, bg ^ fg},   {GXclear, 0},         {GXset, 0xffffff},
-        {GXinvert, ~bg & 0xffffff}, {GXnoop, bg}, {GXand, fg}, // functions without a pen form copy
+        {GXcopy, fg}, {GXxor, bg ^ fg}, {GXclear, 0}, {GXset, 0xffffff}, {GXinvert, ~bg & 0xffffff},
+        {GXnoop, bg}, {GXand, fg}, // functions without a pen form copy
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.function);
@@ -505,7 +506,8 @@ TEST_F(RasterOps, PenOutputAndPointsFollowTheFunctionAndFillsAlwaysCopy) {
 TEST_F(RasterOps, DrawingTwiceWithXorRestoresEveryPixel) {
     // A background with a different value in every pixel.
     x11w::DrawableImpl* b = buffer();
-    for (int i = 0; i < kWidth * kHeight; ++i) b->bits[i] = static_cast<uint32_t>(i * 2654435761u) & 0xffffff;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        b->bits[i] = static_cast<uint32_t>(i * 2654435761u) & 0xffffff;
     const std::vector<uint32_t> before = pixels();
     XSetFunction(display, gc, GXxor);
     XPoint poly[] = {{3, 3}, {30, 3}, {30, 20}, {10, 25}};
@@ -604,8 +606,8 @@ TEST_F(Clipping, AMaskRegionIsRebuiltOnlyWhenTheMaskChanges) {
     // So does writing its pixels directly: a stale region would still show
     // column 0.
     const uint32_t gen2 = buffer(mask)->generation;
-    XImage* im = XCreateImage(display, nullptr, 32, ZPixmap, 0,
-                              static_cast<char*>(calloc(2, 4)), 2, 1, 32, 0);
+    XImage* im = XCreateImage(display, nullptr, 32, ZPixmap, 0, static_cast<char*>(calloc(2, 4)), 2,
+                              1, 32, 0);
     XPutPixel(im, 1, 0, 1);
     XPutImage(display, mask, nullptr, im, 0, 0, 0, 0, 2, 1);
     XDestroyImage(im);

@@ -51,7 +51,8 @@ TEST_F(Fonts, NamesChooseFaceSizeWeightAndSlant) {
         EXPECT_EQ(lf.lfWeight, c.bold ? FW_BOLD : FW_NORMAL);
         EXPECT_EQ(lf.lfItalic != 0, c.italic);
         const bool mono = std::wstring(c.face) == L"Consolas";
-        EXPECT_EQ(lf.lfPitchAndFamily, mono ? (FF_MODERN | FIXED_PITCH) : (FF_SWISS | VARIABLE_PITCH));
+        EXPECT_EQ(lf.lfPitchAndFamily,
+                  mono ? (FF_MODERN | FIXED_PITCH) : (FF_SWISS | VARIABLE_PITCH));
         EXPECT_EQ(lf.lfQuality, CLEARTYPE_QUALITY);
     }
 }
@@ -145,7 +146,7 @@ TEST_F(Text, WidthsOfNothingAndOfFreedFontsAreStillAnswered) {
     EXPECT_EQ(XTextWidth(nullptr, "abc", 3), 0);
     EXPECT_GT(XTextWidth(f, "abc", 3), XTextWidth(f, "ab", 2));
     EXPECT_GT(XTextWidth(f, "WWW", 3), XTextWidth(f, "iii", 3)); // proportional
-    EXPECT_EQ(XTextWidth(f, "\xff\xfe", 2) >= 0, true);           // invalid UTF-8 still measures
+    EXPECT_EQ(XTextWidth(f, "\xff\xfe", 2) >= 0, true);          // invalid UTF-8 still measures
 
     XFontStruct copy = *f;
     XFreeFont(display, f);
@@ -159,8 +160,8 @@ TEST_F(Text, WidthsOfNothingAndOfFreedFontsAreStillAnswered) {
 
 // What GDI draws for the text with its cell top at (x, top), on a fresh
 // canvas of the same size.
-std::vector<uint32_t> reference_text(HFONT font, int x, int top, const wchar_t* text,
-                                     uint32_t ink, uint32_t bg, int w, int h) {
+std::vector<uint32_t> reference_text(HFONT font, int x, int top, const wchar_t* text, uint32_t ink,
+                                     uint32_t bg, int w, int h) {
     x11w::DrawableImpl d;
     x11w::make_dib(d, w, h);
     x11w::fill_dib(d, bg);
@@ -202,7 +203,8 @@ TEST_F(Text, ImageStringLeavesThePixelsBetweenGlyphsAlone) {
     // The spaces' cells keep the canvas background: no cell is painted.
     const int adv = f->max_bounds.width;
     for (int y = 0; y < f->ascent + f->descent; ++y)
-        for (int x = adv + 1; x < 3 * adv - 1; ++x) EXPECT_EQ(at(x, y), kBackground) << x << "," << y;
+        for (int x = adv + 1; x < 3 * adv - 1; ++x)
+            EXPECT_EQ(at(x, y), kBackground) << x << "," << y;
     fill(kBackground);
     XDrawString(display, canvas, gc, 0, f->ascent, "i  i", 4);
     EXPECT_EQ(pixels(), image);

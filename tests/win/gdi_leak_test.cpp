@@ -58,17 +58,19 @@ class GdiObjects : public CanvasTest {
         // Masks: a checkerboard and a diagonal, 8 x 8.
         const unsigned char checker[] = {0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa};
         const unsigned char diagonal[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
-        masks[0] = XCreateBitmapFromData(display, canvas, reinterpret_cast<const char*>(checker), 8, 8);
-        masks[1] = XCreateBitmapFromData(display, canvas, reinterpret_cast<const char*>(diagonal), 8, 8);
+        masks[0] =
+            XCreateBitmapFromData(display, canvas, reinterpret_cast<const char*>(checker), 8, 8);
+        masks[1] =
+            XCreateBitmapFromData(display, canvas, reinterpret_cast<const char*>(diagonal), 8, 8);
     }
 
     // Draws with distinct colours and mask origins until all three caches
     // are full; colours from `base` on have not been drawn before.
     void fill_caches(uint32_t base) {
         XSetClipMask(display, gc, masks[0]);
-        for (uint32_t i = 0; g_pen_cache.size() < kPenCacheLimit ||
-                             g_brush_cache.size() < kBrushCacheLimit ||
-                             g_clip_cache.size() < kClipCacheLimit;
+        for (uint32_t i = 0;
+             g_pen_cache.size() < kPenCacheLimit || g_brush_cache.size() < kBrushCacheLimit ||
+             g_clip_cache.size() < kClipCacheLimit;
              ++i) {
             XSetForeground(display, gc, base + i);
             XSetClipOrigin(display, gc, static_cast<int>(i % 64), static_cast<int>(i / 64));
@@ -179,7 +181,8 @@ TEST_F(GdiObjects, PastTheLimitsNewColoursAndMaskOriginsStillDrawRightAndLeaveNo
     XSetForeground(display, gc, kInk);
     XSetClipMask(display, gc, masks[1]);
     XSetClipOrigin(display, gc, 20, 10); // not among fill_caches' origins for this mask
-    ASSERT_EQ(g_clip_cache.count(x11w::ClipKey{masks[1], buffer(masks[1])->generation, 20, 10}), 0u);
+    ASSERT_EQ(g_clip_cache.count(x11w::ClipKey{masks[1], buffer(masks[1])->generation, 20, 10}),
+              0u);
     EXPECT_EQ(XFillRectangle(display, canvas, gc, 0, 0, kWidth, kHeight), 1);
     EXPECT_EQ(picture(20, 10, 4, 4), "#...\n"
                                      ".#..\n"

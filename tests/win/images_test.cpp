@@ -41,8 +41,8 @@ TEST_F(Pixmaps, APixmapIsADrawableOfZeroPixelsAtItsDepth) {
 TEST_F(Pixmaps, BitmapDataIsReadInXbmOrder) {
     // Width 10: two bytes a row, least significant bit leftmost.
     const unsigned char bits[] = {0x01, 0x00, 0x80, 0x02, 0xff, 0x03};
-    const Pixmap p = XCreateBitmapFromData(display, canvas, reinterpret_cast<const char*>(bits),
-                                           10, 3);
+    const Pixmap p =
+        XCreateBitmapFromData(display, canvas, reinterpret_cast<const char*>(bits), 10, 3);
     ASSERT_NE(p, 0u);
     EXPECT_EQ(buffer(p)->depth, 1u);
     std::string rows;
@@ -96,7 +96,7 @@ TEST_F(Images, CreateFillsTheRecordFromItsArguments) {
         int want_bpl, want_bpp, want_pad;
     };
     const Case cases[] = {
-        {24, 10, 0, 0, 40, 32, 32}, {32, 10, 8, 0, 40, 32, 8},  {1, 10, 0, 0, 2, 1, 32},
+        {24, 10, 0, 0, 40, 32, 32}, {32, 10, 8, 0, 40, 32, 8},    {1, 10, 0, 0, 2, 1, 32},
         {0, 17, 0, 0, 3, 1, 32},    {24, 10, 32, 64, 64, 32, 32}, {1, 8, 16, 4, 4, 1, 16},
     };
     for (const Case& c : cases) {
@@ -163,7 +163,8 @@ TEST_F(Images, PixelsRoundTripAndStayInRange) {
 
 TEST_F(Images, GetImageReadsZerosOutsideTheDrawable) {
     for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) buffer()->bits[y * kWidth + x] = 0xab000000u | (y << 8) | x;
+        for (int x = 0; x < kWidth; ++x)
+            buffer()->bits[y * kWidth + x] = 0xab000000u | (y << 8) | x;
     XImage* im = XGetImage(display, canvas, -2, -2, 4, 4, AllPlanes, ZPixmap);
     ASSERT_NE(im, nullptr);
     EXPECT_EQ(im->width, 4);
@@ -309,8 +310,14 @@ struct Size {
     unsigned w, h;
 };
 const Size kHostile[] = {
-    {65536, 65536}, {46341, 46341}, {0x7fffffff, 1}, {1, 0x7fffffff}, {0x7fffffff, 0x7fffffff},
-    {0x80000000u, 2}, {0xffffffffu, 0xffffffffu}, {23171, 23171}, // 23171^2 * 4 > 2^31 - 1
+    {65536, 65536},
+    {46341, 46341},
+    {0x7fffffff, 1},
+    {1, 0x7fffffff},
+    {0x7fffffff, 0x7fffffff},
+    {0x80000000u, 2},
+    {0xffffffffu, 0xffffffffu},
+    {23171, 23171}, // 23171^2 * 4 > 2^31 - 1
 };
 
 TEST_F(HostileSizes, PixmapsAndImagesThatCannotBeAddressedAreRefused) {
