@@ -1,7 +1,8 @@
 // Tabrisk: a small spreadsheet on the Pavlune toolkit.
 //
 // Start reading at main: it parses the command line (which also fixes the
-// active theme), opens the display, and ends with the exit status.
+// active theme), opens the display, creates the one window, runs the event
+// loop until the window is closed, and ends with the exit status.
 //
 //   0  normal end, and --help, --version, bare --theme
 //   1  the display cannot be opened
@@ -13,21 +14,133 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+const char kTitle[] = "Tabrisk - Spreadsheet";
+
+// The classes of events the loop handles: keys, presses and releases, pointer
+// motion, exposures, and structure changes (which it ignores, but selecting
+// them keeps the window's size reported as on any X client).
+constexpr long kInputMask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            ExposureMask | StructureNotifyMask;
+
+// The last core event type; anything above (extension events) is skipped.
+constexpr int kLastCoreEvent = ClientMessage;
+
+// What the loop owns besides the event record.
+struct MainWindow {
+    Display* display = nullptr;
+    int screen = 0;
+    Window root = 0;
+    Window window = 0;
+    GC gc = nullptr;
+    Atom wm_delete = 0;
+};
+
+// The theme's background as a pixel; white without a theme or when the
+// colour cannot be allocated.
+unsigned long background_pixel(Display* display, int screen) {
+    const PvTheme* theme = pv_theme_active_ref();
+    if (!theme) return PVXWhitePixel(display, screen);
+    XColor c = {};
+    c.red = static_cast<unsigned short>(theme->bg.r * 257);
+    c.green = static_cast<unsigned short>(theme->bg.g * 257);
+    c.blue = static_cast<unsigned short>(theme->bg.b * 257);
+    c.flags = DoRed | DoGreen | DoBlue;
+    if (!XAllocColor(display, PVXDefaultColormap(display, screen), &c))
+        return PVXWhitePixel(display, screen);
+    return c.pixel;
+}
+
+// Creates, names and maps the window (w.window stays 0 on failure). --fullscreen leaves room for
+// the one- pixel border on each side; otherwise --geometry, or 1200 x 800.
+void create_window(MainWindow& w, const PvOptions& options) {
+    w.screen = PVXDefaultScreen(w.display);
+    w.root = PVXRootWindow(w.display, w.screen);
+    unsigned int width = options.width > 0 ? static_cast<unsigned int>(options.width) : 1200;
+    unsigned int height = options.height > 0 ? static_cast<unsigned int>(options.height) : 800;
+    if (options.fullscreen) {
+        width = static_cast<unsigned int>(PVXDisplayWidth(w.display, w.screen) - 2);
+        height = static_cast<unsigned int>(PVXDisplayHeight(w.display, w.screen) - 2);
+    }
+    w.window = XCreateSimpleWindow(w.display, w.root, 100, 100, width, height, 1,
+                                   PVXBlackPixel(w.display, w.screen),
+                                   background_pixel(w.display, w.screen));
+    XStoreName(w.display, w.window, kTitle);
+    XSelectInput(w.display, w.window, kInputMask);
+    // With the protocol registered, the close box asks instead of destroying.
+    w.wm_delete = XInternAtom(w.display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(w.display, w.window, &w.wm_delete, 1);
+    XMapWindow(w.display, w.window);
+    w.gc = PVXDefaultGC(w.display, w.screen);
+}
+
+// The whole window, every time: clear, draw each widget in paint order, flush.
+void redraw(const MainWindow& w) {
+    XClearWindow(w.display, w.window);
+    XFlush(w.display);
+}
+
+// Offers an input event to the widgets; true when something changed and the
+// window must be redrawn. No widget takes input yet.
+bool route_input(const XEvent& event) {
+    if (event.type == KeyPress) {
+        char text[32];
+        KeySym keysym = NoSymbol;
+        XKeyEvent key = event.xkey;
+        XLookupString(&key, text, 31, &keysym, nullptr);
+    }
+    return false;
+}
+
+// Blocks in XNextEvent until the delete request arrives.
+void run_loop(const MainWindow& w) {
+    XEvent event;
+    for (;;) {
+        XNextEvent(w.display, &event);
+        if (event.type > kLastCoreEvent) continue;
+        switch (event.type) {
+        case KeyPress:
+        case ButtonPress:
+        case ButtonRelease:
+        case MotionNotify:
+            if (route_input(event)) redraw(w);
+            break;
+        case Expose: redraw(w); break;
+        case ClientMessage:
+            if (static_cast<Atom>(event.xclient.data.l[0]) == w.wm_delete) return;
+            break;
+        default: break; // KeyRelease, ConfigureNotify and the rest change nothing
+        }
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     PvOptions options;
     {
         const std::vector<std::string> app_options;
         const std::vector<std::string> log_fields = {"width", "height", "theme"};
-        const int r = pv_options_parse(argc, argv, "Tabrisk", "1.0.0",
-                                       "Tabrisk spreadsheet demo for Pavlune", app_options,
-                                       log_fields, options);
+        const int r =
+            pv_options_parse(argc, argv, "Tabrisk", "1.0.0", "Tabrisk spreadsheet demo for Pavlune",
+                             app_options, log_fields, options);
         if (r == 1) return 0;
         if (r == 2) return 2;
     }
 
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return 1;
+    MainWindow w;
+    w.display = XOpenDisplay(nullptr);
+    if (!w.display) return 1;
+    create_window(w, options);
+    if (!w.window) { // no window could be made: nothing would ever close it
+        XCloseDisplay(w.display);
+        return 1;
+    }
+    redraw(w);
+    run_loop(w);
 
-    XCloseDisplay(display);
+    // Closing the display releases the window, its buffer and the GCs.
+    XCloseDisplay(w.display);
     return 0;
 }

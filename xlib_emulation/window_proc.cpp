@@ -199,6 +199,18 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 
     case WM_DESTROY: return 0; // no WM_QUIT: the client ends by closing the display
 
+    case WM_GETMINMAXINFO: {
+        // Windows caps a framed window at about the screen plus its frame,
+        // at creation and on every move, so a client area as tall as the
+        // screen (--fullscreen) would silently come out shorter than asked.
+        // X windows have no such limit; keep only the one of WM_SIZE, which
+        // carries the client size in 16 bits.
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        info->ptMaxTrackSize.x = std::max<LONG>(info->ptMaxTrackSize.x, 32767);
+        info->ptMaxTrackSize.y = std::max<LONG>(info->ptMaxTrackSize.y, 32767);
+        return 0;
+    }
+
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:

@@ -10,18 +10,17 @@ with that one change, compared exactly.
 """
 import os
 import pathlib
-import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+import xwin
 
 HERE = pathlib.Path(__file__).resolve().parent
 USAGE = (HERE / "expected" / "usage.txt").read_bytes()
 THEMES = (HERE / "expected" / "themes.txt").read_bytes()
 WINDOWS = os.environ.get("PV_PLATFORM") == "win"
 EMULATOR = [e for e in os.environ.get("PV_EMULATOR", "").split(";") if e]
-TITLE = "Tabrisk - Spreadsheet"
 
 
 def err(message):
@@ -58,8 +57,8 @@ CASES = [
     (["--theme", "bogus", "--geometry", "1x1"], None, 2, b"", err("invalid --geometry '1x1'" + GEOMETRY)),
 ]
 
-# Command lines that start the program normally: each must open the window
-# (or, without one yet, end with status 0) and write no file.
+# Command lines that start the program normally: each must open the window,
+# end with status 0 when the window is asked to close, and write no file.
 STARTING = [
     ["--logging", "out.csv"],
     ["--logging=out.csv", "--interval", "2"],
@@ -81,31 +80,22 @@ def environment(theme):
     return env
 
 
-def window_is_up():
-    if not shutil.which("xdotool") or not os.environ.get("DISPLAY"):
-        return False
-    r = subprocess.run(["xdotool", "search", "--name", "^" + TITLE + "$"],
-                       capture_output=True)
-    return r.returncode == 0 and r.stdout.strip() != b""
-
-
-def start_and_stop(exe, args, cwd):
-    """Runs the program until it ends by itself or its window shows, then
-    ends it. Returns (status or None when it was stopped, stdout, stderr)."""
+def start_and_close(exe, args, cwd):
+    """Runs the program until its window shows, then sends the window
+    manager's delete request. Returns (status, stdout, stderr); the status is
+    None when there was no window or the program did not end."""
     p = subprocess.Popen(EMULATOR + [exe] + args, cwd=cwd, env=environment(None),
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    deadline = time.monotonic() + 60
-    stopped = False
-    while p.poll() is None and time.monotonic() < deadline:
-        if window_is_up():
-            stopped = True
-            break
-        time.sleep(0.1)
-    if p.poll() is None:
-        stopped = True
-        p.kill()
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         start_new_session=True)
+    status = None
+    window = xwin.wait_for_window(p)
+    if window is not None:
+        xwin.send_delete_request(window)
+        status = xwin.wait_exit(p)
+    else:
+        xwin.stop(p)
     out, error = p.communicate()
-    return (None if stopped else p.returncode), out, error
+    return status, out, error
 
 
 def main():
@@ -122,9 +112,9 @@ def main():
 
     for args in STARTING:
         with tempfile.TemporaryDirectory() as cwd:
-            status, out, error = start_and_stop(exe, args, cwd)
+            status, out, error = start_and_close(exe, args, cwd)
             left = sorted(os.listdir(cwd))
-            if status not in (None, 0) or out or error or left:
+            if status != 0 or out or error or left:
                 failures.append(f"{args}: status {status}, stdout {out!r}, "
                                 f"stderr {error!r}, files {left}")
 

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""The running program's window, driven from outside, for either build.
+
+    window_test.py path/to/tabrisk[.exe]
+
+Runs in an Xvfb of its own (1920 x 1080), first with openbox as the window
+manager, then without one. Each case starts the program, checks the window's
+title, client size and background colour, closes it the way the case says
+and expects exit status 0.
+
+The Windows build gets a Wine prefix of its own (wineprefix-e2e beside the
+wrapper): Wine's desktop process lives on the display of the first program
+of a wineserver and dies with it, so a private display gets a private
+server, ended when the test ends.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import xwin
+
+WINDOWS = os.environ.get("PV_PLATFORM") == "win"
+EMULATOR = [e for e in os.environ.get("PV_EMULATOR", "").split(";") if e]
+NORD_BG = "#2e3440"
+WHITE = "#ffffff"
+
+# (arguments, client width, height, background, how to close)
+WITH_WM = [
+    ([], 1200, 800, WHITE, "wm"),
+    (["--theme", "nord", "--geometry", "640x480"], 640, 480, NORD_BG, "wm"),
+    # Openbox binds Alt+F4 to its close request.
+    (["--geometry", "640x480"], 640, 480, WHITE, "alt+F4"),
+]
+WITHOUT_WM = [
+    (["--fullscreen", "--theme", "nord"], 1918, 1078, NORD_BG, "delete"),
+]
+if WINDOWS:
+    # Without a window manager Alt+F4 reaches the Wine window itself (while
+    # the pointer is over it): the program's own close shortcut.
+    WITHOUT_WM.append((["--geometry", "640x480"], 640, 480, WHITE, "alt+F4"))
+
+
+def start_display():
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24",
+                             "-nolisten", "tcp"], pass_fds=(w,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = os.read(r, 16).decode().strip()
+    os.close(r)
+    return xvfb, ":" + number
+
+
+def run_case(exe, env, display, args, width, height, background, close):
+    what = f"{args} closed by {close}"
+    p = subprocess.Popen(EMULATOR + [exe] + args, env=env, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, start_new_session=True)
+    window = xwin.wait_for_window(p, display)
+    if window is None:
+        xwin.stop(p)
+        return [f"{what}: no window titled '{xwin.TITLE}'"]
+    failures = []
+    time.sleep(0.3)  # let the first repaint reach the screen
+    x, y, w, h = xwin.client_geometry(window, display)
+    if (w, h) != (width, height):
+        failures.append(f"{what}: client size {w}x{h}, want {width}x{height}")
+    colour = xwin.screen_pixel(x + min(w, 1920 - x) // 2, y + min(h, 1080 - y) // 2, display)
+    if colour != background:
+        failures.append(f"{what}: background {colour}, want {background}")
+
+    if close == "wm":
+        subprocess.run(["wmctrl", "-c", xwin.TITLE], env=env)
+    elif close == "delete":
+        xwin.send_delete_request(window, display)
+    else:
+        subprocess.run(["xdotool", "mousemove", str(x + 20), str(y + 20)], env=env)
+        subprocess.run(["xdotool", "key", "alt+F4"], env=env)
+    status = xwin.wait_exit(p)
+    out, error = p.communicate()
+    if status != 0 or out or error:
+        failures.append(f"{what}: status {status}, stdout {out!r}, stderr {error!r}")
+    return failures
+
+
+def main():
+    exe = os.path.abspath(sys.argv[1])
+    xvfb, display = start_display()
+    env = dict(os.environ, DISPLAY=display)
+    env.pop("PAVLUNE_THEME", None)
+    if WINDOWS:
+        env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(EMULATOR[0]), "wineprefix-e2e")
+    failures = []
+    try:
+        wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+        for case in WITH_WM:
+            failures += run_case(exe, env, display, *case)
+        wm.terminate()
+        wm.wait()
+        for case in WITHOUT_WM:
+            failures += run_case(exe, env, display, *case)
+    finally:
+        if WINDOWS:
+            server = "/usr/lib/wine/wineserver"
+            subprocess.run([server if os.path.exists(server) else "wineserver", "-k"],
+                           env=dict(env, WINEPREFIX=env["PV_WINEPREFIX"]),
+                           stderr=subprocess.DEVNULL)
+        xvfb.terminate()
+        xvfb.wait()
+    total = len(WITH_WM) + len(WITHOUT_WM)
+    for f in failures:
+        print("FAIL", f)
+    print(f"{total} window cases, {len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

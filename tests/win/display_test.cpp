@@ -1,0 +1,416 @@
+// The display, drawables and presentation, against real Win32 windows.
+#include "win_fixture.h"
+
+namespace {
+
+using x11w::drawable;
+
+// ---------------------------------------------------------------------------
+// Identifiers
+
+TEST(Identifiers, RootIsOneWindowsCountOnNeverReusedAndRestartAfterReopen) {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(XOpenDisplay(":5"), d); // one display per process, whatever the name
+    EXPECT_EQ(PVXRootWindow(d, 0), 1u);
+    ASSERT_NE(drawable(1), nullptr);
+    EXPECT_TRUE(drawable(1)->is_root);
+    EXPECT_EQ(drawable(1)->width, GetSystemMetrics(SM_CXSCREEN));
+
+    const Window a = XCreateSimpleWindow(d, 1, 0, 0, 10, 10, 0, 0, 0);
+    EXPECT_EQ(a, 2u);
+    EXPECT_EQ(XDestroyWindow(d, a), 1);
+    const Window b = XCreateSimpleWindow(d, 1, 0, 0, 10, 10, 0, 0, 0);
+    EXPECT_EQ(b, 3u); // the destroyed window keeps its slot
+
+    // A buffer that cannot be made takes no slot.
+    EXPECT_EQ(XCreateSimpleWindow(d, 1, 0, 0, 0, 10, 0, 0, 0), 0u);
+    EXPECT_EQ(XCreateSimpleWindow(d, 1, 0, 0, 10, 0, 0, 0, 0), 0u);
+    EXPECT_EQ(XCreateSimpleWindow(d, 1, 0, 0, 65536, 65536, 0, 0, 0), 0u);
+    EXPECT_EQ(XCreateSimpleWindow(d, 1, 0, 0, 0x80000000u, 1, 0, 0, 0), 0u);
+    EXPECT_EQ(XCreateSimpleWindow(d, 1, 0, 0, 10, 10, 0, 0, 0), 4u);
+
+    XCloseDisplay(d);
+    EXPECT_EQ(drawable(1), nullptr);
+    d = XOpenDisplay(nullptr);
+    EXPECT_EQ(XCreateSimpleWindow(d, 1, 0, 0, 10, 10, 0, 0, 0), 2u);
+    XCloseDisplay(d);
+
+    // A window made without a display opens it first.
+    EXPECT_EQ(XCreateSimpleWindow(nullptr, 1, 0, 0, 10, 10, 0, 0, 0), 2u);
+    XCloseDisplay(nullptr);
+}
+
+TEST(Identifiers, UnassignedIdentifiersAnswerZeroOrOneAsDocumented) {
+    Display* d = XOpenDisplay(nullptr);
+    for (Window w : {Window{0}, Window{2}, Window{0xffffffff}}) {
+        SCOPED_TRACE(w);
+        unsigned int width = 7;
+        XWindowAttributes a;
+        EXPECT_EQ(XGetGeometry(d, w, nullptr, nullptr, nullptr, &width, nullptr, nullptr, nullptr),
+                  0);
+        EXPECT_EQ(width, 7u);
+        EXPECT_EQ(XGetWindowAttributes(d, w, &a), 0);
+        EXPECT_EQ(XMapWindow(d, w), 0);
+        EXPECT_EQ(XUnmapWindow(d, w), 0);
+        EXPECT_EQ(XDestroyWindow(d, w), 0);
+        EXPECT_EQ(XResizeWindow(d, w, 10, 10), 0);
+        EXPECT_EQ(XClearWindow(d, w), 0);
+        EXPECT_EQ(XClearArea(d, w, 0, 0, 1, 1, True), 0);
+        // These answer 1 whatever they are given.
+        EXPECT_EQ(XStoreName(d, w, "x"), 1);
+        EXPECT_EQ(XSelectInput(d, w, ExposureMask), 1);
+        EXPECT_EQ(XSetWMProtocols(d, w, nullptr, 0), 1);
+        EXPECT_EQ(XMoveWindow(d, w, 1, 1), 1);
+        EXPECT_EQ(XRaiseWindow(d, w), 1);
+        EXPECT_EQ(XSetWindowBackground(d, w, 0), 1);
+    }
+    EXPECT_EQ(XPending(d), 0);
+    XCloseDisplay(d);
+}
+
+TEST(Windows, AWindowAsLargeAsTheScreenGetsTheClientSizeAskedFor) {
+    // Windows would cap the frame at about the screen size, and so the client
+    // area below it, without the window procedure's WM_GETMINMAXINFO answer.
+    Display* d = XOpenDisplay(nullptr);
+    const int w = PVXDisplayWidth(d, 0) - 2, h = PVXDisplayHeight(d, 0) - 2;
+    const Window win = XCreateSimpleWindow(d, 1, 100, 100, w, h, 1, 0, 0xffffff);
+    ASSERT_NE(win, 0u);
+    RECT client;
+    GetClientRect(drawable(win)->hwnd, &client);
+    EXPECT_EQ(client.right, w);
+    EXPECT_EQ(client.bottom, h);
+    EXPECT_EQ(drawable(win)->height, h);
+    EXPECT_EQ(XResizeWindow(d, win, w, h + 300), 1);
+    GetClientRect(drawable(win)->hwnd, &client);
+    EXPECT_EQ(client.bottom, h + 300);
+    XCloseDisplay(d);
+}
+
+TEST(Screen, QueriesDescribeOneTrueColorScreen) {
+    Display* d = XOpenDisplay(nullptr);
+    EXPECT_EQ(PVXDefaultScreen(d), 0);
+    EXPECT_EQ(PVXBlackPixel(d, 0), 0u);
+    EXPECT_EQ(PVXWhitePixel(d, 3), 0xffffffu);
+    EXPECT_EQ(PVXDefaultDepth(d, 0), 32);
+    EXPECT_EQ(PVXDefaultColormap(d, 0), 1u);
+    EXPECT_EQ(PVXDisplayWidth(d, 0), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(PVXDisplayHeight(d, 0), GetSystemMetrics(SM_CYSCREEN));
+    Visual* v = PVXDefaultVisual(d, 0);
+    EXPECT_EQ(static_cast<void*>(v), static_cast<void*>(d));
+    EXPECT_EQ(v->visualid, 33u);
+    EXPECT_EQ(v->c_class, TrueColor);
+    EXPECT_EQ(v->red_mask, 0xff0000u);
+    EXPECT_EQ(v->blue_mask, 0xffu);
+    EXPECT_NE(PVXDefaultGC(d, 0), nullptr);
+    EXPECT_EQ(PVXDefaultGC(nullptr, 0), nullptr);
+
+    EXPECT_EQ(XNextRequest(d), 1u);
+    XFlush(d);
+    EXPECT_EQ(XNextRequest(d), 3u);
+    EXPECT_EQ(XNextRequest(nullptr), 0u);
+    int major = 9, event = 9, error = 9;
+    EXPECT_EQ(XQueryExtension(d, "RENDER", &major, &event, &error), 0);
+    EXPECT_EQ(major + event + error, 0);
+    EXPECT_EQ(XQueryExtension(d, "RENDER", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(XInitThreads(), 1);
+    XLockDisplay(d); // recursive: nests with the lock every call takes
+    XLockDisplay(d);
+    EXPECT_EQ(XPending(d), 0);
+    XUnlockDisplay(d);
+    XUnlockDisplay(d);
+    XCloseDisplay(d);
+}
+
+// ---------------------------------------------------------------------------
+// The back buffer
+
+TEST_F(WindowTest, BackBufferIsTopDownBgrxFilledWithTheBackground) {
+    x11w::DrawableImpl* d = buffer();
+    ASSERT_NE(d->bits, nullptr);
+    EXPECT_EQ(d->width, kWidth);
+    EXPECT_EQ(d->height, kHeight);
+    EXPECT_EQ(d->depth, 32u);
+    EXPECT_EQ(pixel(0, 0), kBackground);
+    EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), kBackground);
+    // The first word is the top-left pixel, 0x00RRGGBB, as GDI sees it too.
+    d->bits[0] = 0x00ff8000;
+    d->bits[kWidth] = 0x000000ff; // row 1, column 0
+    GdiFlush();
+    EXPECT_EQ(GetPixel(d->hdc, 0, 0), RGB(0xff, 0x80, 0x00));
+    EXPECT_EQ(GetPixel(d->hdc, 0, 1), RGB(0, 0, 0xff));
+    // And GDI drawing lands in the same memory.
+    RECT r = {3, 2, 4, 3};
+    HBRUSH green = CreateSolidBrush(RGB(0, 0xff, 0));
+    FillRect(d->hdc, &r, green);
+    DeleteObject(green);
+    GdiFlush();
+    EXPECT_EQ(pixel(3, 2), 0x0000ff00u);
+}
+
+TEST_F(WindowTest, ClearingWritesTheBackgroundAndOptionallyQueuesTheUnclippedExpose) {
+    XSetWindowBackground(display, window, 0x123456);
+    EXPECT_EQ(pixel(0, 0), kBackground); // setting the background paints nothing
+    EXPECT_EQ(XClearArea(display, window, -5, -5, 10, 8, False), 1);
+    EXPECT_EQ(pixel(0, 0), 0x123456u);
+    EXPECT_EQ(pixel(4, 2), 0x123456u);
+    EXPECT_EQ(pixel(5, 2), kBackground);
+    EXPECT_EQ(pixel(4, 3), kBackground);
+    EXPECT_EQ(XPending(display), 0);
+
+    // Zero sizes clear nothing; sizes past the buffer stop at its edge, also
+    // where x + width does not fit in 32 bits.
+    EXPECT_EQ(XClearArea(display, window, 10, 10, 0, 5, False), 1);
+    EXPECT_EQ(pixel(10, 10), kBackground);
+    EXPECT_EQ(XClearArea(display, window, 60, 40, 0xffffffffu, 0xffffffffu, False), 1);
+    EXPECT_EQ(pixel(59, 40), kBackground);
+    EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), 0x123456u);
+
+    // Entirely outside: nothing cleared, the Expose still carries the request.
+    EXPECT_EQ(XClearArea(display, window, 500, -40, 7, 9, True), 1);
+    std::vector<XEvent> events = drain();
+    ASSERT_EQ(events.size(), 1u);
+    const XExposeEvent& e = events[0].xexpose;
+    EXPECT_EQ(e.type, Expose);
+    EXPECT_EQ(e.window, window);
+    EXPECT_EQ(e.display, display);
+    EXPECT_EQ(e.send_event, 0);
+    EXPECT_EQ(e.count, 0);
+    EXPECT_EQ((std::vector<int>{e.x, e.y, e.width, e.height}), (std::vector<int>{500, -40, 7, 9}));
+
+    EXPECT_EQ(XClearWindow(display, window), 1);
+    EXPECT_EQ(pixel(32, 20), 0x123456u);
+    EXPECT_EQ(XPending(display), 0); // XClearWindow never exposes
+}
+
+TEST_F(WindowTest, GraphicsContextsLiveInTheirTableUntilFreedOrClosed) {
+    GC def = PVXDefaultGC(display, 0);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->foreground, 0u);
+    EXPECT_EQ(def->background, 0xffffffu);
+    EXPECT_EQ(def->line_width, 1);
+    EXPECT_EQ(def->cap_style, CapButt);
+    EXPECT_EQ(def->function, GXcopy);
+    EXPECT_EQ(def->arc_mode, ArcPieSlice);
+
+    XGCValues v = {};
+    v.foreground = 0xabcdef;
+    v.line_width = 4; // not in the mask below: ignored
+    GC gc = XCreateGC(display, window, GCForeground, &v);
+    ASSERT_NE(gc, nullptr);
+    EXPECT_EQ(gc->foreground, 0xabcdefu);
+    EXPECT_EQ(gc->line_width, 1);
+
+    EXPECT_EQ(XFreeGC(display, gc), 1);
+    EXPECT_EQ(XFreeGC(display, gc), 0); // no longer in the table
+    EXPECT_EQ(XFreeGC(display, nullptr), 0);
+    EXPECT_EQ(XFreeGC(display, def), 1);
+    EXPECT_EQ(PVXDefaultGC(display, 0), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Windows: geometry, attributes and state
+
+TEST_F(WindowTest, GeometryAndAttributesFollowTheWindow) {
+    Window root = 0;
+    int x = -1, y = -1;
+    unsigned int w = 0, h = 0, border = 9, depth = 0;
+    ASSERT_EQ(XGetGeometry(display, window, &root, &x, &y, &w, &h, &border, &depth), 1);
+    EXPECT_EQ(
+        (std::vector<unsigned>{unsigned(root), unsigned(x), unsigned(y), w, h, border, depth}),
+        (std::vector<unsigned>{1, 0, 0, kWidth, kHeight, 0, 32}));
+
+    RECT client;
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, kWidth);
+    EXPECT_EQ(client.bottom, kHeight);
+    wchar_t cls[64];
+    GetClassNameW(hwnd, cls, 64);
+    EXPECT_STREQ(cls, L"PavluneXWin32");
+    wchar_t title[64];
+    GetWindowTextW(hwnd, title, 64);
+    EXPECT_STREQ(title, L"Pavlune");
+    XStoreName(display, window, "Tabrisk \xe2\x80\x93 \xc3\xa9"); // UTF-8 in, UTF-16 out
+    GetWindowTextW(hwnd, title, 64);
+    EXPECT_STREQ(title, L"Tabrisk \x2013 \x00e9");
+
+    XMoveWindow(display, window, 120, 130);
+    RECT outer;
+    GetWindowRect(hwnd, &outer);
+    EXPECT_EQ(outer.left, 120);
+    EXPECT_EQ(outer.top, 130);
+
+    XWindowAttributes a;
+    ASSERT_EQ(XGetWindowAttributes(display, window, &a), 1);
+    EXPECT_EQ(a.x, 120);
+    EXPECT_EQ(a.y, 130);
+    EXPECT_EQ(a.width, kWidth);
+    EXPECT_EQ(a.height, kHeight);
+    EXPECT_EQ(a.depth, 32);
+    EXPECT_EQ(static_cast<void*>(a.visual), static_cast<void*>(display));
+    EXPECT_EQ(a.root, 1u);
+    EXPECT_EQ(a.c_class, TrueColor);
+    EXPECT_EQ(a.colormap, 1u);
+    EXPECT_EQ(a.map_state, IsViewable);
+    EXPECT_EQ(a.your_event_mask, 0x2804dL);
+    EXPECT_EQ(a.all_event_masks, 0x2804dL);
+    EXPECT_EQ(XGetWindowAttributes(display, window, nullptr), 0);
+
+    EXPECT_EQ(XUnmapWindow(display, window), 1);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    XGetWindowAttributes(display, window, &a);
+    EXPECT_EQ(a.map_state, IsUnmapped);
+    EXPECT_EQ(XMapWindow(display, window), 1);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    XGetWindowAttributes(display, window, &a);
+    EXPECT_EQ(a.map_state, IsViewable);
+
+    // Destroyed: no Win32 window, not mapped, but the buffer and the slot stay.
+    EXPECT_EQ(XDestroyWindow(display, window), 1);
+    EXPECT_FALSE(IsWindow(hwnd));
+    XGetWindowAttributes(display, window, &a);
+    EXPECT_EQ(a.map_state, IsUnmapped);
+    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(XMapWindow(display, window), 0); // nothing left to show
+    XSetWindowBackground(display, window, 0x0000ff);
+    EXPECT_EQ(XClearWindow(display, window), 1);
+    EXPECT_EQ(pixel(1, 1), 0x0000ffu);
+    XFlush(display); // skips it
+    EXPECT_EQ(XGetGeometry(display, window, nullptr, nullptr, nullptr, &w, &h, nullptr, nullptr),
+              1);
+    EXPECT_EQ(w, unsigned(kWidth));
+}
+
+TEST_F(WindowTest, ProtocolsKeepOnlyTheFirstAtom) {
+    Atom atoms[2] = {XInternAtom(display, "FIRST_PROTOCOL", False), wm_delete};
+    XSetWMProtocols(display, window, atoms, 2);
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    std::vector<XEvent> events = drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(static_cast<Atom>(events[0].xclient.data.l[0]), atoms[0]);
+    XSetWMProtocols(display, window, atoms + 1, 0); // count 0 changes nothing
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    events = drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(static_cast<Atom>(events[0].xclient.data.l[0]), atoms[0]);
+}
+
+// ---------------------------------------------------------------------------
+// Resizing through real WM_SIZE messages
+
+TEST_F(WindowTest, GrowingKeepsOldPixelsTopLeftOverTheBackground) {
+    buffer()->bits[0] = 0x00ff0000;
+    buffer()->bits[kWidth * kHeight - 1] = 0x0000ff00; // bottom-right
+    XSetWindowBackground(display, window, 0x00000077);
+    const SIZE outer = x11w::outer_size(250, 170);
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOMOVE);
+
+    ASSERT_EQ(buffer()->width, 250);
+    ASSERT_EQ(buffer()->height, 170);
+    EXPECT_EQ(pixel(0, 0), 0x00ff0000u);
+    EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), 0x0000ff00u);
+    EXPECT_EQ(pixel(1, 1), kBackground);       // old content
+    EXPECT_EQ(pixel(kWidth, 0), 0x00000077u);  // new column
+    EXPECT_EQ(pixel(0, kHeight), 0x00000077u); // new row
+    EXPECT_EQ(pixel(249, 169), 0x00000077u);
+
+    std::vector<XEvent> events = drain();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].type, ConfigureNotify);
+    EXPECT_EQ(events[0].xconfigure.event, window);
+    EXPECT_EQ(events[0].xconfigure.window, window);
+    EXPECT_EQ(events[0].xconfigure.width, 250);
+    EXPECT_EQ(events[0].xconfigure.height, 170);
+    // CS_HREDRAW | CS_VREDRAW: the whole window is repainted afterwards.
+    ASSERT_EQ(events.back().type, Expose);
+    EXPECT_EQ(events.back().xexpose.width, 250);
+    EXPECT_EQ(events.back().xexpose.height, 170);
+}
+
+TEST_F(WindowTest, ShrinkingCutsAndResizeWindowSetsTheClientSize) {
+    buffer()->bits[5 * kWidth + 5] = 0x00abcdef;
+    XSelectInput(display, window, KeyPressMask); // no StructureNotifyMask
+    EXPECT_EQ(XResizeWindow(display, window, 130, 50), 1);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 130);
+    EXPECT_EQ(client.bottom, 50);
+    EXPECT_EQ(buffer()->width, 130);
+    EXPECT_EQ(buffer()->height, 50);
+    EXPECT_EQ(pixel(5, 5), 0x00abcdefu);
+    EXPECT_EQ(XPending(display), 0); // neither ConfigureNotify nor Expose was selected
+    EXPECT_EQ(XMoveResizeWindow(display, window, 10, 20, 300, 40), 1);
+    EXPECT_EQ(buffer()->width, 300);
+}
+
+TEST_F(WindowTest, MinimisingLeavesTheBufferAlone) {
+    buffer()->bits[3] = 0x00010203;
+    x11w::DrawableImpl before = *buffer();
+    SendMessageW(hwnd, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));
+    ShowWindow(hwnd, SW_MINIMIZE);
+    EXPECT_EQ(buffer()->bits, before.bits);
+    EXPECT_EQ(buffer()->width, kWidth);
+    EXPECT_EQ(buffer()->height, kHeight);
+    EXPECT_EQ(pixel(3, 0), 0x00010203u);
+    for (const XEvent& e : drain()) EXPECT_NE(e.type, ConfigureNotify);
+}
+
+// ---------------------------------------------------------------------------
+// Presentation
+
+// What the screen shows of the window's client area.
+COLORREF on_screen(HWND hwnd, int x, int y) {
+    HDC dc = GetDC(hwnd);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(hwnd, dc);
+    return c;
+}
+
+TEST_F(WindowTest, DrawingReachesTheScreenOnlyOnPaintAndFlush) {
+    EXPECT_EQ(on_screen(hwnd, 10, 10), RGB(0x2e, 0x34, 0x40)); // presented on map
+
+    // Drawing alone changes nothing on screen.
+    x11w::fill_dib(*buffer(), 0x00ff0000);
+    EXPECT_EQ(on_screen(hwnd, 10, 10), RGB(0x2e, 0x34, 0x40));
+
+    // A repaint that Windows asks for copies the buffer (Windows clips the
+    // copy to the damage) and reports the damaged rectangle as an Expose.
+    RECT damage = {4, 5, 14, 25};
+    InvalidateRect(hwnd, &damage, FALSE);
+    UpdateWindow(hwnd);
+    EXPECT_EQ(on_screen(hwnd, 10, 10), RGB(0xff, 0, 0));
+    EXPECT_EQ(on_screen(hwnd, kWidth - 1, kHeight - 1), RGB(0x2e, 0x34, 0x40));
+    std::vector<XEvent> events = drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, Expose);
+    EXPECT_EQ((std::vector<int>{events[0].xexpose.x, events[0].xexpose.y, events[0].xexpose.width,
+                                events[0].xexpose.height}),
+              (std::vector<int>{4, 5, 10, 20}));
+
+    x11w::fill_dib(*buffer(), 0x000000ff);
+    XFlush(display);
+    EXPECT_EQ(on_screen(hwnd, 10, 10), RGB(0, 0, 0xff));
+
+    // An unmapped window is not presented by a flush.
+    XUnmapWindow(display, window);
+    x11w::fill_dib(*buffer(), 0x0000ff00);
+    XFlush(display);
+    ShowWindow(hwnd, SW_SHOWNA); // shown behind the emulation's back: no present yet
+    ValidateRect(hwnd, nullptr);
+    EXPECT_NE(on_screen(hwnd, 10, 10), RGB(0, 0xff, 0));
+    XSync(display, False); // XSync presents mapped windows only: still not this one
+    EXPECT_NE(on_screen(hwnd, 10, 10), RGB(0, 0xff, 0));
+    XMapWindow(display, window);
+    EXPECT_EQ(on_screen(hwnd, 10, 10), RGB(0, 0xff, 0));
+}
+
+TEST_F(WindowTest, WithoutExposureMaskPaintingStillPresentsButQueuesNothing) {
+    XSelectInput(display, window, StructureNotifyMask);
+    x11w::fill_dib(*buffer(), 0x00102030);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    EXPECT_EQ(on_screen(hwnd, 1, 1), RGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(XPending(display), 0);
+}
+
+} // namespace
