@@ -15,8 +15,10 @@
 //
 // Files, by concern:
 //   display.cpp      the display, drawables and back buffers, windows, presentation
-//   gc.cpp           graphics contexts, clearing (and the drawing primitives)
-//   fonts.cpp        the font table
+//   gc.cpp           graphics contexts, apply_gc and its GDI object caches, clearing
+//   draw.cpp         the drawing requests and their batch forms
+//   fonts.cpp        the font table, font names to GDI fonts, text
+//   images.cpp       pixmaps, bitmaps and client-side images
 //   window_proc.cpp  the window procedure: Win32 messages to X events
 //   events.cpp       the queue, draining Win32 messages, the reading calls, atoms
 //   keys.cpp         virtual keys to keysyms, the key-text store, key lookups
@@ -170,6 +172,113 @@ SIZE outer_size(int width, int height);
 void free_all_gcs();
 // Deletes every HFONT and XFontStruct and empties g_fonts.
 void free_all_fonts();
+
+// The GDI colour order of a pixel: red and blue swapped, bits 24-31 dropped.
+inline COLORREF to_colorref(uint32_t pixel) {
+    return ((pixel & 0xff) << 16) | (pixel & 0xff00) | ((pixel >> 16) & 0xff);
+}
+
+// The given GC, or the display's default GC for null (null without a display).
+GC ensure_gc(GC gc);
+
+// Process-wide caches of the GDI objects that apply_gc selects, so that a
+// repaint's many small calls with the same colours allocate nothing. They are
+// never evicted: once full, objects are made for one call and deleted at its
+// end, which bounds the handles the emulation holds (Windows caps GDI handles
+// per process). They survive XCloseDisplay.
+struct PenKey {
+    uint32_t color;
+    int width;
+    uint32_t style;
+    bool operator<(const PenKey& o) const {
+        if (color != o.color) return color < o.color;
+        if (width != o.width) return width < o.width;
+        return style < o.style;
+    }
+};
+struct ClipKey {
+    Pixmap mask;
+    uint32_t mask_generation;
+    int x, y;
+    bool operator<(const ClipKey& o) const {
+        if (mask != o.mask) return mask < o.mask;
+        if (mask_generation != o.mask_generation) return mask_generation < o.mask_generation;
+        if (x != o.x) return x < o.x;
+        return y < o.y;
+    }
+};
+constexpr size_t kPenCacheLimit = 4096;
+constexpr size_t kBrushCacheLimit = 4096;
+constexpr size_t kClipCacheLimit = 1024;
+extern std::map<PenKey, HPEN> g_pen_cache;
+extern std::map<uint32_t, HBRUSH> g_brush_cache;
+extern std::map<ClipKey, HRGN> g_clip_cache;
+// When set, apply_gc neither reads nor fills the caches: every object is made
+// and deleted within its call. Only the benchmark sets it, to measure what the
+// caches save.
+extern bool g_bypass_caches;
+
+// What apply_gc selected into a drawable's memory DC, undone by the
+// destructor when the drawing call ends. `*_cached` marks objects that belong
+// to a cache (or are stock objects) and must not be deleted.
+struct Applied {
+    HPEN pen = nullptr;
+    HBRUSH brush = nullptr;
+    HRGN region = nullptr;
+    bool pen_cached = false;
+    bool brush_cached = false;
+    bool region_cached = false;
+    HGDIOBJ old_pen = nullptr;
+    HGDIOBJ old_brush = nullptr;
+    HGDIOBJ old_font = nullptr; // null when no font was selected
+    int old_rop = 0;
+    HDC hdc = nullptr; // null when nothing was applied
+    Applied() = default;
+    Applied(const Applied&) = delete;
+    Applied& operator=(const Applied&) = delete;
+    ~Applied();
+};
+
+// Turns the GC's state into GDI state on d's memory DC (which must exist):
+// pen, brush (the null brush when no_fill), text colours, the font when
+// `text` (the requests that draw text ask for it), clip region and raster
+// operation. Advances d.generation.
+void apply_gc(Applied& out, DrawableImpl& d, const _XGC& gc, bool no_fill, bool text = false);
+// The GC's clip region in drawable coordinates, owned by the caller: from its
+// clip mask, else from its rectangle list (empty list: empty region), else null.
+HRGN clip_region(const _XGC& gc);
+
+// The skeleton of every drawing request: under g_mu, look up the drawable and
+// the GC (the default GC for null), give up with 0 when either or the memory
+// DC is missing, apply the GC, run `draw(d, gc, hdc)` and restore the DC.
+template <class Draw>
+int with_gc(Drawable id, GC gc, bool no_fill, Draw&& draw, bool text = false) {
+    Guard guard(g_mu);
+    DrawableImpl* d = drawable(id);
+    GC g = ensure_gc(gc);
+    if (!d || !d->hdc || !g) return 0;
+    Applied applied;
+    apply_gc(applied, *d, *g, no_fill, text);
+    draw(*d, *g, d->hdc);
+    return 1;
+}
+
+// GDI keeps device coordinates to 27 bits; X sizes are unsigned 32-bit values
+// that callers add to signed positions. Sums are formed in 64 bits and pinned
+// to this range, far outside any back buffer, so that nothing wraps.
+constexpr int64_t kCoordLimit = int64_t{1} << 27;
+inline int gdi_coord(int64_t v) {
+    return static_cast<int>(v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : v);
+}
+
+// The start and end points that GDI's Arc, Pie and Chord need for the X arc
+// in the box (x, y, width, height) from angle1 over angle2 (1/64 degree,
+// counter-clockwise). Callers swap them when angle2 is negative.
+struct ArcPoints {
+    POINT start;
+    POINT end;
+};
+ArcPoints arc_points(int x, int y, int width, int height, int angle1, int angle2);
 
 // ---------------------------------------------------------------------------
 // The event queue (events.cpp)

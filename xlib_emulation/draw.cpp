@@ -1,0 +1,228 @@
+// The drawing requests: points, lines, rectangles, arcs, polygons and area
+// copies, each one GDI call (or two) on the target's memory DC after
+// apply_gc, plus the batch forms, which repeat the single form.
+//
+// Coverage follows X, not GDI: GDI leaves out the last pixel of a line and
+// the right and bottom edge of a rectangle or ellipse box, so outlines get a
+// box one pixel larger (XDrawRectangle(10, 10, 5, 5) touches 10..15 like X)
+// and lines get their end pixel drawn separately, while XFillRectangle fills
+// exactly width by height pixels (10..14).
+#include "x11_win32.h"
+
+#include <cstdlib>
+
+using namespace x11w;
+
+namespace {
+
+// A full turn in 1/64 degree: extents at or beyond it draw the whole ellipse.
+constexpr int kFullTurn = 360 * 64;
+
+// One pixel through the GC's raster operation: a point, or the end pixel of
+// a line, which GDI's LineTo and Polyline leave out. Like the rest of the
+// line it follows the function, so that a line drawn twice with GXxor
+// restores every pixel it touched, as in X. Wine's SetPixelV already honours
+// the DC's mix mode while the GDI documentation leaves it open, so the
+// functions other than GXcopy are spelled out as PatBlt operations, which
+// draw with the brush apply_gc selected (the foreground) and honour the
+// clip region as SetPixelV does.
+void plot(HDC hdc, const _XGC& gc, int x, int y) {
+    switch (gc.function) {
+    case GXclear: PatBlt(hdc, x, y, 1, 1, BLACKNESS); break;
+    case GXnoop: break;
+    case GXxor: PatBlt(hdc, x, y, 1, 1, PATINVERT); break;
+    case GXinvert: PatBlt(hdc, x, y, 1, 1, DSTINVERT); break;
+    case GXset: PatBlt(hdc, x, y, 1, 1, WHITENESS); break;
+    default: SetPixelV(hdc, x, y, to_colorref(gc.foreground)); break;
+    }
+}
+
+// Absolute positions of a point list: with CoordModePrevious every point
+// after the first is relative to the one before it.
+std::vector<POINT> absolute_points(const XPoint* points, int npoints, int mode) {
+    std::vector<POINT> out(static_cast<size_t>(npoints));
+    int64_t x = 0, y = 0;
+    for (int i = 0; i < npoints; ++i) {
+        if (i == 0 || mode != CoordModePrevious) {
+            x = points[i].x;
+            y = points[i].y;
+        } else {
+            x += points[i].x;
+            y += points[i].y;
+        }
+        out[static_cast<size_t>(i)] = POINT{gdi_coord(x), gdi_coord(y)};
+    }
+    return out;
+}
+
+// The GDI box of an X outline or arc: one pixel wider and taller than asked,
+// because GDI leaves out the right and bottom edges of its boxes.
+RECT outline_box(int x, int y, unsigned int width, unsigned int height) {
+    return RECT{gdi_coord(x), gdi_coord(y), gdi_coord(int64_t{x} + width + 1),
+                gdi_coord(int64_t{y} + height + 1)};
+}
+
+enum class ArcKind { outline, filled };
+
+int arc(Drawable id, GC gc, int x, int y, unsigned int width, unsigned int height, int angle1,
+        int angle2, ArcKind kind) {
+    return with_gc(id, gc, kind == ArcKind::outline, [&](DrawableImpl&, const _XGC& g, HDC hdc) {
+        const RECT box = outline_box(x, y, width, height);
+        if (std::abs(static_cast<int64_t>(angle2)) >= kFullTurn) {
+            Ellipse(hdc, box.left, box.top, box.right, box.bottom);
+            return;
+        }
+        // An empty extent is no arc at all; GDI would take its equal end
+        // points for a full ellipse.
+        if (angle2 == 0) return;
+        ArcPoints p = arc_points(x, y, gdi_coord(width), gdi_coord(height), angle1, angle2);
+        if (angle2 < 0) std::swap(p.start, p.end);
+        if (kind == ArcKind::outline)
+            Arc(hdc, box.left, box.top, box.right, box.bottom, p.start.x, p.start.y, p.end.x,
+                p.end.y);
+        else if (g.arc_mode != ArcChord)
+            Pie(hdc, box.left, box.top, box.right, box.bottom, p.start.x, p.start.y, p.end.x,
+                p.end.y);
+        else
+            Chord(hdc, box.left, box.top, box.right, box.bottom, p.start.x, p.start.y, p.end.x,
+                  p.end.y);
+    });
+}
+
+} // namespace
+
+extern "C" {
+
+int XDrawPoint(Display*, Drawable d, GC gc, int x, int y) {
+    return with_gc(d, gc, false,
+                   [&](DrawableImpl&, const _XGC& g, HDC hdc) { plot(hdc, g, x, y); });
+}
+
+int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
+    return with_gc(d, gc, false, [&](DrawableImpl&, const _XGC& g, HDC hdc) {
+        MoveToEx(hdc, x1, y1, nullptr);
+        LineTo(hdc, x2, y2);
+        plot(hdc, g, x2, y2);
+    });
+}
+
+int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
+    if (!points || npoints < 2) return 0;
+    return with_gc(d, gc, false, [&](DrawableImpl&, const _XGC& g, HDC hdc) {
+        const std::vector<POINT> p = absolute_points(points, npoints, mode);
+        Polyline(hdc, p.data(), npoints);
+        plot(hdc, g, p.back().x, p.back().y);
+    });
+}
+
+int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
+                   unsigned int height) {
+    return with_gc(d, gc, true, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+        const RECT box = outline_box(x, y, width, height);
+        Rectangle(hdc, box.left, box.top, box.right, box.bottom);
+    });
+}
+
+int XFillRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
+                   unsigned int height) {
+    return with_gc(d, gc, false, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+        const RECT r = {gdi_coord(x), gdi_coord(y), gdi_coord(int64_t{x} + width),
+                        gdi_coord(int64_t{y} + height)};
+        HBRUSH brush = static_cast<HBRUSH>(GetCurrentObject(hdc, OBJ_BRUSH));
+        FillRect(hdc, &r, brush);
+    });
+}
+
+int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
+             int angle1, int angle2) {
+    return arc(d, gc, x, y, width, height, angle1, angle2, ArcKind::outline);
+}
+
+int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
+             int angle1, int angle2) {
+    return arc(d, gc, x, y, width, height, angle1, angle2, ArcKind::filled);
+}
+
+int XFillPolygon(Display*, Drawable d, GC gc, XPoint* points, int npoints, int, int mode) {
+    if (!points || npoints < 3) return 0;
+    return with_gc(d, gc, false, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+        const std::vector<POINT> p = absolute_points(points, npoints, mode);
+        Polygon(hdc, p.data(), npoints);
+    });
+}
+
+int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y,
+              unsigned int width, unsigned int height, int dest_x, int dest_y) {
+    Guard guard(g_mu);
+    DrawableImpl* s = drawable(src);
+    if (!s || !s->hdc) return 0;
+    return with_gc(dest, gc, false, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+        BitBlt(hdc, dest_x, dest_y, gdi_coord(width), gdi_coord(height), s->hdc, src_x, src_y,
+               SRCCOPY);
+    });
+}
+
+// The batch forms take no lock of their own: each single call takes it.
+
+int XDrawPoints(Display* display, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
+    if (!points) return 0;
+    int x = 0, y = 0;
+    for (int i = 0; i < npoints; ++i) {
+        if (i == 0 || mode != CoordModePrevious) {
+            x = points[i].x;
+            y = points[i].y;
+        } else {
+            x += points[i].x;
+            y += points[i].y;
+        }
+        XDrawPoint(display, d, gc, x, y);
+    }
+    return 1;
+}
+
+int XDrawSegments(Display* display, Drawable d, GC gc, XSegment* segments, int nsegments) {
+    if (!segments) return 0;
+    for (int i = 0; i < nsegments; ++i) {
+        const XSegment& s = segments[i];
+        XDrawLine(display, d, gc, s.x1, s.y1, s.x2, s.y2);
+    }
+    return 1;
+}
+
+int XDrawRectangles(Display* display, Drawable d, GC gc, XRectangle* rectangles, int n) {
+    if (!rectangles) return 0;
+    for (int i = 0; i < n; ++i) {
+        const XRectangle& r = rectangles[i];
+        XDrawRectangle(display, d, gc, r.x, r.y, r.width, r.height);
+    }
+    return 1;
+}
+
+int XFillRectangles(Display* display, Drawable d, GC gc, XRectangle* rectangles, int n) {
+    if (!rectangles) return 0;
+    for (int i = 0; i < n; ++i) {
+        const XRectangle& r = rectangles[i];
+        XFillRectangle(display, d, gc, r.x, r.y, r.width, r.height);
+    }
+    return 1;
+}
+
+int XDrawArcs(Display* display, Drawable d, GC gc, XArc* arcs, int narcs) {
+    if (!arcs) return 0;
+    for (int i = 0; i < narcs; ++i) {
+        const XArc& a = arcs[i];
+        XDrawArc(display, d, gc, a.x, a.y, a.width, a.height, a.angle1, a.angle2);
+    }
+    return 1;
+}
+
+int XFillArcs(Display* display, Drawable d, GC gc, XArc* arcs, int narcs) {
+    if (!arcs) return 0;
+    for (int i = 0; i < narcs; ++i) {
+        const XArc& a = arcs[i];
+        XFillArc(display, d, gc, a.x, a.y, a.width, a.height, a.angle1, a.angle2);
+    }
+    return 1;
+}
+
+} // extern "C"
