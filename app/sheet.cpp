@@ -52,8 +52,9 @@ unsigned long background_pixel(Display* display, int screen) {
     return c.pixel;
 }
 
-// Creates, names and maps the window (w.window stays 0 on failure). --fullscreen leaves room for
-// the one- pixel border on each side; otherwise --geometry, or 1200 x 800.
+// Creates, names and maps the window (w.window stays 0 on failure).
+// --fullscreen leaves room for the one-pixel border on each side; otherwise
+// the size is --geometry's, or 1200 x 800.
 void create_window(MainWindow& w, const PvOptions& options) {
     w.screen = PVXDefaultScreen(w.display);
     w.root = PVXRootWindow(w.display, w.screen);
