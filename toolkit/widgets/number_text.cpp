@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -76,21 +77,23 @@ int64_t clamp_exponent(int64_t e) {
 // The kept digits of a mantissa, then the runtime's conversion of them.
 struct Mantissa {
     char text[kDecimalDigits + 40];
-    int length = 0; // characters in text after the "0x" prefix when there is one
+    int length = 0; // digits in text
     int kept = 0;   // significant digits kept
     bool sticky = false;
     int64_t exponent = 0; // scale of the kept digits, in digits
+    uint64_t value = 0;   // the kept digits as an integer, while they fit
 };
 
-// Adds one mantissa digit (value 0..15, character c), in the integer part
-// or the fraction. Returns nothing; the scale goes into m.exponent.
-void add_digit(Mantissa& m, int limit, int value, char c, bool fraction) {
+// Adds one mantissa digit (value 0..15, character c) of the integer part or
+// of the fraction.
+void add_digit(Mantissa& m, int limit, int base, int value, char c, bool fraction) {
     if (m.kept == 0 && value == 0) {
         if (fraction) --m.exponent; // a leading zero of the fraction
         return;
     }
     if (m.kept < limit) {
         m.text[m.length++] = c;
+        if (m.kept < 15) m.value = m.value * uint64_t(base) + uint64_t(value);
         ++m.kept;
         if (fraction) --m.exponent;
     } else {
@@ -99,18 +102,53 @@ void add_digit(Mantissa& m, int limit, int value, char c, bool fraction) {
     }
 }
 
-double convert(Mantissa& m, const char* prefix, char marker, int64_t exponent, int digit_bits) {
+// Most numbers people type have few digits and a small exponent. Then the
+// digits and the power of ten are both exact doubles, and one multiplication
+// or division, which IEEE arithmetic rounds correctly, gives the result.
+bool convert_exactly(const Mantissa& m, int64_t exponent, double& value) {
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int64_t e = m.exponent + exponent;
+    if (m.kept > 15 || e < -22 || e > 22) return false;
+    value = e < 0 ? double(m.value) / powers[-e] : double(m.value) * powers[e];
+    return true;
+}
+
+void append_integer(char*& p, int64_t n) {
+    if (n < 0) {
+        *p++ = '-';
+        n = -n;
+    }
+    char digits[24];
+    int k = 0;
+    do digits[k++] = char('0' + n % 10);
+    while ((n /= 10) != 0);
+    while (k) *p++ = digits[--k];
+}
+
+double convert(Mantissa& m, bool hex, int64_t exponent) {
     if (m.kept == 0) return 0.0;
+    double exact;
+    if (!hex && convert_exactly(m, exponent, exact)) return exact;
     int64_t e = m.exponent;
     if (m.sticky) {
         m.text[m.length++] = '1';
         --e;
     }
     // Hexadecimal exponents count bits; each kept digit stands for four.
-    e = clamp_exponent(e * digit_bits + exponent);
-    char buffer[sizeof m.text + 8];
-    std::snprintf(buffer, sizeof buffer, "%s%.*s%c%lld", prefix, m.length, m.text, marker,
-                  static_cast<long long>(e));
+    e = clamp_exponent(e * (hex ? 4 : 1) + exponent);
+    char buffer[sizeof m.text + 32];
+    char* p = buffer;
+    if (hex) {
+        *p++ = '0';
+        *p++ = 'x';
+    }
+    std::memcpy(p, m.text, size_t(m.length));
+    p += m.length;
+    *p++ = hex ? 'p' : 'e';
+    append_integer(p, e);
+    *p = '\0';
     return std::strtod(buffer, nullptr);
 }
 
@@ -118,28 +156,29 @@ const char* scan_hex(const char* p, const char* end, double& value) {
     Mantissa m;
     bool digits = false;
     for (; p < end && hex_value(*p) >= 0; ++p, digits = true)
-        add_digit(m, kHexDigits, hex_value(*p), *p, false);
+        add_digit(m, kHexDigits, 16, hex_value(*p), *p, false);
     if (p < end && *p == '.') {
         const char* q = p + 1;
         for (; q < end && hex_value(*q) >= 0; ++q, digits = true)
-            add_digit(m, kHexDigits, hex_value(*q), *q, true);
+            add_digit(m, kHexDigits, 16, hex_value(*q), *q, true);
         if (digits) p = q;
     }
     if (!digits) return nullptr;
     int64_t exponent;
     p = scan_exponent(p, end, 'p', exponent);
-    value = convert(m, "0x", 'p', exponent, 4);
+    value = convert(m, true, exponent);
     return p;
 }
 
 const char* scan_decimal(const char* p, const char* end, double& value) {
     Mantissa m;
-    for (; p < end && is_digit(*p); ++p) add_digit(m, kDecimalDigits, *p - '0', *p, false);
+    for (; p < end && is_digit(*p); ++p) add_digit(m, kDecimalDigits, 10, *p - '0', *p, false);
     if (p < end && *p == '.')
-        for (++p; p < end && is_digit(*p); ++p) add_digit(m, kDecimalDigits, *p - '0', *p, true);
+        for (++p; p < end && is_digit(*p); ++p)
+            add_digit(m, kDecimalDigits, 10, *p - '0', *p, true);
     int64_t exponent;
     p = scan_exponent(p, end, 'e', exponent);
-    value = convert(m, "", 'e', exponent, 1);
+    value = convert(m, false, exponent);
     return p;
 }
 

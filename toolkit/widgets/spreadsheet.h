@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,8 +29,30 @@ class XSpreadsheet {
         bool error = false; // formula cells: the last evaluation failed
     };
 
-    // A cell during one evaluation pass: column * 1000000 + row.
-    using CellKeys = std::unordered_set<int32_t>;
+    // A set of cell keys (column * 1000000 + row), the identity of a cell
+    // during one evaluation pass. One flag per cell: a pass looks every
+    // cell of every range up in it.
+    class CellKeys {
+      public:
+        bool count(int32_t key) const {
+            const size_t col = size_t(key / 1000000), row = size_t(key % 1000000);
+            return key >= 0 && col < flags_.size() && row < flags_[col].size() &&
+                   flags_[col][row] != 0;
+        }
+        void insert(int32_t key) {
+            if (key < 0) return;
+            const size_t col = size_t(key / 1000000), row = size_t(key % 1000000);
+            if (col >= flags_.size()) flags_.resize(col + 1);
+            if (row >= flags_[col].size()) flags_[col].resize(row + 1);
+            flags_[col][row] = 1;
+        }
+        void erase(int32_t key) {
+            if (count(key)) flags_[size_t(key / 1000000)][size_t(key % 1000000)] = 0;
+        }
+
+      private:
+        std::vector<std::vector<unsigned char>> flags_;
+    };
 
     // Parentheses and unary minus open at once in one formula. The parser
     // recurses once per level; a deeper formula fails like any bad formula.

@@ -259,7 +259,8 @@ double XSpreadsheet::apply_function(const std::string& name, int c1, int r1, int
             const Cell& cell = cells[size_t(c)][size_t(r)];
             double v;
             if (cell.is_formula) {
-                v = formula_value(c, r, visiting, done);
+                // Most cells of a range are done already: read them here.
+                v = done.count(cell_key(c, r)) ? cell.value : formula_value(c, r, visiting, done);
                 if (eval_.suspended) return 0;
                 if (cell.error) {
                     ok = false;
