@@ -62,12 +62,12 @@ class XSpreadsheet {
     int rows = 40;
     std::vector<std::vector<Cell>> cells; // cells[col][row]
 
-    // How deep, in nesting levels summed over the cells whose evaluation is
-    // in progress, a reference may still be followed by plain recursion.
-    // Beyond it the evaluation of the referring cell is suspended and later
-    // restarted from the top of an explicit stack, so a long chain of deeply
-    // nested formulas cannot exhaust the thread's stack; the results are the
-    // same either way (the tests compare both).
+    // How deep, in nesting levels summed over the cells entered by
+    // recursion from the cell being evaluated, a reference may still be
+    // followed by plain recursion. Beyond it the evaluation is suspended and
+    // later restarted from the top of an explicit stack, so a long chain of
+    // deeply nested formulas cannot exhaust the thread's stack; the results
+    // are the same either way (the tests compare both).
     int native_depth_limit = 256;
 
     XSpreadsheet();
@@ -117,6 +117,8 @@ class XSpreadsheet {
         std::pair<int, int> wanted{-1, -1}; // the cell a suspended parse needs first
         int nesting = 0;                    // levels open in the formula being parsed
         int levels = 0;                     // levels held on the stack by the cells in progress
+        int native_cells = 0;               // of those, cells entered by recursion
+        int native_base = 0;                // levels when the first of them was entered
     };
     Evaluation eval_;
     std::vector<std::pair<int, int>> in_progress_; // cells begun and not yet finished

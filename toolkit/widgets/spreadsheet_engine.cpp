@@ -11,14 +11,21 @@
 //   - a formula may open at most max_nesting parentheses and unary minus
 //     signs at once; the level past that fails the formula;
 //   - a reference to a formula cell not yet evaluated in this pass is
-//     followed by recursion only while the evaluations in progress hold fewer
-//     than native_depth_limit levels of the stack. Past that, the parse is
+//     followed by recursion only while the cells so entered hold fewer than
+//     native_depth_limit levels of the stack. Past that, the parse is
 //     suspended: every parse in progress unwinds with nothing changed
 //     (eval_.suspended), run_evaluation starts the wanted cell from its own
 //     loop, and the suspended cells are parsed again from their start when it
 //     is done. Until a suspension, a parse only reads finished cells and
 //     marks cycles, and both give the same answers the second time, so the
 //     restarted parse computes what the recursive one would have.
+//     The cell at the bottom of the loop's stack never counts towards the
+//     limit, so its own references never suspend it: a cell is parsed again
+//     only when a chain below it ran out of depth, and each such chain has
+//     used up native_depth_limit / kCellLevels cells that are then done. A
+//     formula is therefore parsed a few times at most, never once per
+//     reference. The stack holds at most two formulas' nesting and the
+//     limit.
 #include "toolkit/widgets/spreadsheet.h"
 
 #include "toolkit/widgets/number_text.h"
@@ -354,14 +361,18 @@ double XSpreadsheet::formula_value(int col, int row, CellKeys& visiting, CellKey
         return 0;
     }
     if (!eval_.driving) return run_evaluation(col, row, visiting, done);
-    if (eval_.levels >= native_depth_limit) {
+    if (eval_.native_cells == 0) {
+        eval_.native_base = eval_.levels;
+    } else if (eval_.levels - eval_.native_base >= native_depth_limit) {
         eval_.suspended = true;
         eval_.wanted = {col, row};
         return 0;
     }
+    ++eval_.native_cells;
     begin_cell(col, row, visiting);
-    if (!parse_cell(col, row, visiting, done)) return 0; // suspended; stays in progress
-    return cell.value;
+    const bool finished = parse_cell(col, row, visiting, done);
+    --eval_.native_cells;
+    return finished ? cell.value : 0; // when suspended, the cell stays in progress
 }
 
 void XSpreadsheet::begin_cell(int col, int row, CellKeys& visiting) {
