@@ -104,7 +104,8 @@ void add_digit(Mantissa& m, int limit, int base, int value, char c, bool fractio
 
 // Most numbers people type have few digits and a small exponent. Then the
 // digits and the power of ten are both exact doubles, and one multiplication
-// or division, which IEEE arithmetic rounds correctly, gives the result.
+// or division, which IEEE arithmetic rounds correctly, gives the result
+// (x86-64 computes doubles in SSE registers, with no wider intermediate).
 bool convert_exactly(const Mantissa& m, int64_t exponent, double& value) {
     static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,

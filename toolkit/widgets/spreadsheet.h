@@ -62,14 +62,6 @@ class XSpreadsheet {
     int rows = 40;
     std::vector<std::vector<Cell>> cells; // cells[col][row]
 
-    // How deep, in nesting levels summed over the cells entered by
-    // recursion from the cell being evaluated, a reference may still be
-    // followed by plain recursion. Beyond it the evaluation is suspended and
-    // later restarted from the top of an explicit stack, so a long chain of
-    // deeply nested formulas cannot exhaust the thread's stack; the results
-    // are the same either way (the tests compare both).
-    int native_depth_limit = 256;
-
     XSpreadsheet();
 
     // Stores and classifies a cell's text; positions outside the grid are
@@ -108,6 +100,14 @@ class XSpreadsheet {
     // formatted value of a formula or number, other text unchanged; empty
     // outside the grid.
     std::string display_text(int col, int row) const;
+
+    // How deep, in nesting levels summed over the cells entered by
+    // recursion from the cell being evaluated, a reference may still be
+    // followed by plain recursion. Beyond it the evaluation is suspended and
+    // later restarted from the top of an explicit stack, so a long chain of
+    // deeply nested formulas cannot exhaust the thread's stack; the results
+    // are the same either way (the tests compare both).
+    int native_depth_limit = 256;
 
   private:
     // Bookkeeping of the evaluation under way.
