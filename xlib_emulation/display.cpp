@@ -387,10 +387,19 @@ int XResizeWindow(Display*, Window w, unsigned int width, unsigned int height) {
     // Sizes past INT_MAX are negative here and refused alike.
     if (!d->hwnd || cw <= 0 || ch <= 0) return 1;
     const SIZE outer = outer_size(cw, ch);
-    // Delivers WM_SIZE synchronously: the window procedure usually has
-    // resized the buffer before resize_dib below finds nothing to do.
+    // Delivers WM_SIZE synchronously: the window procedure has usually fitted
+    // the buffer to the new client area, and resize_dib below finds nothing
+    // to do. Windows may grant another size than asked (it keeps a framed
+    // window at least its minimum tracking size, SM_CXMINTRACK wide); the
+    // buffer then keeps the client size that WM_SIZE reported in
+    // ConfigureNotify, as an X client keeps the size a window manager grants.
+    // Only a window without a client area (minimised) takes the size asked.
     SetWindowPos(d->hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOMOVE);
-    resize_dib(*d, cw, ch);
+    RECT client;
+    if (GetClientRect(d->hwnd, &client) && client.right > 0 && client.bottom > 0)
+        resize_dib(*d, client.right, client.bottom);
+    else
+        resize_dib(*d, cw, ch);
     return 1;
 }
 

@@ -376,6 +376,24 @@ TEST_F(HiddenWindowTest, ShrinkingCutsAndResizeWindowSetsTheClientSize) {
     }
 }
 
+TEST_F(HiddenWindowTest, TheBufferKeepsTheSizeWindowsGrantsWhenItRefusesTheOneAsked) {
+    // Windows keeps a framed window at least its minimum tracking size wide.
+    EXPECT_EQ(XResizeWindow(display, window, 8, 30), 1);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    EXPECT_GT(client.right, 8);
+    EXPECT_EQ(client.bottom, 30);
+    EXPECT_EQ(buffer()->width, client.right);
+    EXPECT_EQ(buffer()->height, 30);
+    unsigned int w = 0;
+    XGetGeometry(display, window, nullptr, nullptr, nullptr, &w, nullptr, nullptr, nullptr);
+    EXPECT_EQ(w, unsigned(client.right));
+    std::vector<XEvent> events = drain();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].type, ConfigureNotify);
+    EXPECT_EQ(events[0].xconfigure.width, client.right);
+}
+
 TEST_F(WindowTest, MinimisingLeavesTheBufferAlone) {
     buffer()->bits[3] = 0x00010203;
     x11w::DrawableImpl before = *buffer();
