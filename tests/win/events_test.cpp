@@ -353,6 +353,9 @@ TEST_F(Events, CheckCallsTakeTheFirstMatchAndKeepTheRestInOrder) {
 
     XPeekEvent(display, &e);
     EXPECT_EQ(e.type, KeyPress);
+    // A null record takes nothing, as for XNextEvent.
+    EXPECT_EQ(XCheckTypedEvent(display, KeyPress, nullptr), 0);
+    EXPECT_EQ(XCheckMaskEvent(display, KeyPressMask, nullptr), 0);
     EXPECT_EQ(XPending(display), 2); // peeking leaves it queued
     const std::vector<XEvent> rest = drain();
     ASSERT_EQ(rest.size(), 2u);
