@@ -66,6 +66,15 @@ TEST_F(Events, KeyPressesCarryKeysymTextAndState) {
         EXPECT_EQ(e.xkey.state, c.state);
         EXPECT_EQ(e.xkey.same_screen, 1);
         EXPECT_NE(e.xkey.time, 0u);
+        // Where the pointer is now, in the window's coordinates; no root
+        // position and no subwindow.
+        POINT pointer = {0, 0};
+        GetCursorPos(&pointer);
+        ScreenToClient(hwnd, &pointer);
+        EXPECT_EQ(e.xkey.x, pointer.x);
+        EXPECT_EQ(e.xkey.y, pointer.y);
+        EXPECT_EQ(e.xkey.x_root, 0);
+        EXPECT_EQ(e.xkey.subwindow, 0u);
         KeySym keysym = 0;
         char buf[32];
         const int n = XLookupString(const_cast<XKeyEvent*>(&e.xkey), buf, 31, &keysym, nullptr);
