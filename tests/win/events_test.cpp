@@ -203,7 +203,9 @@ TEST_F(Events, ButtonsTakeAndReleaseCaptureAndReportState) {
     set_keys({});
     SendMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(1, 2));
     EXPECT_EQ(GetCapture(), nullptr);
+    set_keys({VK_MBUTTON, VK_CONTROL}, true);
     SendMessageW(hwnd, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(1, 1));
+    set_keys({});
     SendMessageW(hwnd, WM_MBUTTONUP, 0, MAKELPARAM(1, 1));
 
     const std::vector<XEvent> events = drain();
@@ -216,7 +218,7 @@ TEST_F(Events, ButtonsTakeAndReleaseCaptureAndReportState) {
         {ButtonPress, 3, Button1Mask | Button3Mask | ShiftMask, 8, 9},
         {ButtonRelease, 1, Button3Mask, -3, 70},
         {ButtonRelease, 3, 0, 1, 2},
-        {ButtonPress, 2, 0, 1, 1},
+        {ButtonPress, 2, Button2Mask | ControlMask | LockMask, 1, 1},
         {ButtonRelease, 2, 0, 1, 1},
     };
     ASSERT_EQ(events.size(), std::size(want));
