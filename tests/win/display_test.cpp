@@ -283,6 +283,8 @@ TEST_F(WindowTest, GeometryAndAttributesFollowTheWindow) {
     // Destroyed: no Win32 window, not mapped, but the buffer and the slot stay.
     EXPECT_EQ(XDestroyWindow(display, window), 1);
     EXPECT_FALSE(IsWindow(hwnd));
+    // WM_DESTROY posts no quit message, which would come back as a delete request.
+    for (const XEvent& e : drain()) EXPECT_NE(e.type, ClientMessage);
     XGetWindowAttributes(display, window, &a);
     EXPECT_EQ(a.map_state, IsUnmapped);
     EXPECT_EQ(a.x, 0);
