@@ -28,10 +28,16 @@ Window append(std::unique_ptr<DrawableImpl> d) {
     return static_cast<Window>(g_drawables.size());
 }
 
+// A window that exists, destroyed or not; null for the root and pixmaps.
+DrawableImpl* any_window(Window w) {
+    DrawableImpl* d = drawable(w);
+    return d && d->is_window ? d : nullptr;
+}
+
 // A window that exists and still has its Win32 window.
 DrawableImpl* live_window(Window w) {
-    DrawableImpl* d = drawable(w);
-    return d && d->is_window && d->hwnd ? d : nullptr;
+    DrawableImpl* d = any_window(w);
+    return d && d->hwnd ? d : nullptr;
 }
 
 } // namespace
@@ -324,6 +330,8 @@ int XDestroyWindow(Display*, Window w) {
 
 int XMapWindow(Display*, Window w) {
     Guard guard(g_mu);
+    // A destroyed window has nothing left to show: marking it mapped would
+    // make XGetWindowAttributes call it viewable, so it answers 0.
     DrawableImpl* d = live_window(w);
     if (!d) return 0;
     d->mapped = true;
@@ -335,10 +343,10 @@ int XMapWindow(Display*, Window w) {
 
 int XUnmapWindow(Display*, Window w) {
     Guard guard(g_mu);
-    DrawableImpl* d = live_window(w);
+    DrawableImpl* d = any_window(w);
     if (!d) return 0;
     d->mapped = false;
-    ShowWindow(d->hwnd, SW_HIDE);
+    if (d->hwnd) ShowWindow(d->hwnd, SW_HIDE);
     return 1;
 }
 
@@ -370,16 +378,28 @@ int XMoveWindow(Display*, Window w, int x, int y) {
 
 int XResizeWindow(Display*, Window w, unsigned int width, unsigned int height) {
     Guard guard(g_mu);
-    DrawableImpl* d = live_window(w);
+    DrawableImpl* d = any_window(w);
     if (!d) return 0;
     const int cw = static_cast<int>(width), ch = static_cast<int>(height);
-    if (cw > 0 && ch > 0) {
-        const SIZE outer = outer_size(cw, ch);
-        // Delivers WM_SIZE synchronously: the window procedure usually has
-        // resized the buffer before resize_dib below finds nothing to do.
-        SetWindowPos(d->hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOMOVE);
-    }
-    resize_dib(*d, cw, ch);
+    // A destroyed window has no Win32 window left to size. X refuses an
+    // empty size (BadValue) and leaves the window as it was; so does this,
+    // where SetWindowPos would shrink the window to its smallest frame.
+    // Sizes past INT_MAX are negative here and refused alike.
+    if (!d->hwnd || cw <= 0 || ch <= 0) return 1;
+    const SIZE outer = outer_size(cw, ch);
+    // Delivers WM_SIZE synchronously: the window procedure has usually fitted
+    // the buffer to the new client area, and resize_dib below finds nothing
+    // to do. Windows may grant another size than asked (it keeps a framed
+    // window at least its minimum tracking size, SM_CXMINTRACK wide); the
+    // buffer then keeps the client size that WM_SIZE reported in
+    // ConfigureNotify, as an X client keeps the size a window manager grants.
+    // Only a window without a client area (minimised) takes the size asked.
+    SetWindowPos(d->hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOMOVE);
+    RECT client;
+    if (GetClientRect(d->hwnd, &client) && client.right > 0 && client.bottom > 0)
+        resize_dib(*d, client.right, client.bottom);
+    else
+        resize_dib(*d, cw, ch);
     return 1;
 }
 

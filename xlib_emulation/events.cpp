@@ -34,15 +34,16 @@ long mask_of(int type) {
     }
 }
 
-// Removes and returns the first queued event that `match` accepts.
+// Removes and returns the first queued event that `match` accepts. A null
+// record takes nothing, as for XNextEvent: the event is not lost unseen.
 template <typename Match> Bool take_first(XEvent* out, Match match) {
     Guard guard(g_mu);
     pump_messages();
-    if (!g_display) return 0;
+    if (!g_display || !out) return 0;
     auto& q = g_display->events;
     for (auto it = q.begin(); it != q.end(); ++it) {
         if (match(*it)) {
-            if (out) *out = *it;
+            *out = *it;
             q.erase(it);
             return 1;
         }

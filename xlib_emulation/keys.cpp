@@ -179,8 +179,9 @@ char* XKeysymToString(KeySym keysym) {
         buf = "F" + std::to_string(keysym - 0xffbd);
         return &buf[0];
     }
+    // 0x20 never gets here: it came back above as " ", not "space".
     for (const KeysymName& n : kKeysymNames) {
-        if (n.keysym == keysym && keysym != 0x20) {
+        if (n.keysym == keysym) {
             buf = n.name;
             return &buf[0];
         }

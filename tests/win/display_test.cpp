@@ -69,6 +69,21 @@ TEST(Identifiers, UnassignedIdentifiersAnswerZeroOrOneAsDocumented) {
     XCloseDisplay(d);
 }
 
+TEST(Identifiers, TheRootAndPixmapsAreDrawablesButNotWindows) {
+    Display* d = XOpenDisplay(nullptr);
+    const Pixmap p = XCreatePixmap(d, 1, 8, 6, 32);
+    for (Drawable id : {Drawable{1}, Drawable{p}}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(XMapWindow(d, id), 0);
+        EXPECT_EQ(XUnmapWindow(d, id), 0);
+        EXPECT_EQ(XResizeWindow(d, id, 4, 4), 0);
+        unsigned int w = 0;
+        EXPECT_EQ(XGetGeometry(d, id, nullptr, nullptr, nullptr, &w, nullptr, nullptr, nullptr), 1);
+        EXPECT_NE(w, 4u);
+    }
+    XCloseDisplay(d);
+}
+
 TEST(Windows, AWindowAsLargeAsTheScreenGetsTheClientSizeAskedFor) {
     // Windows would cap the frame at about the screen size, and so the client
     // area below it, without the window procedure's WM_GETMINMAXINFO answer.
@@ -268,10 +283,18 @@ TEST_F(WindowTest, GeometryAndAttributesFollowTheWindow) {
     // Destroyed: no Win32 window, not mapped, but the buffer and the slot stay.
     EXPECT_EQ(XDestroyWindow(display, window), 1);
     EXPECT_FALSE(IsWindow(hwnd));
+    // WM_DESTROY posts no quit message, which would come back as a delete request.
+    for (const XEvent& e : drain()) EXPECT_NE(e.type, ClientMessage);
     XGetWindowAttributes(display, window, &a);
     EXPECT_EQ(a.map_state, IsUnmapped);
     EXPECT_EQ(a.x, 0);
     EXPECT_EQ(XMapWindow(display, window), 0); // nothing left to show
+    XGetWindowAttributes(display, window, &a);
+    EXPECT_EQ(a.map_state, IsUnmapped);
+    // Still a window, with nothing left to hide or size.
+    EXPECT_EQ(XUnmapWindow(display, window), 1);
+    EXPECT_EQ(XResizeWindow(display, window, 50, 40), 1);
+    EXPECT_EQ(buffer()->width, kWidth);
     XSetWindowBackground(display, window, 0x0000ff);
     EXPECT_EQ(XClearWindow(display, window), 1);
     EXPECT_EQ(pixel(1, 1), 0x0000ffu);
@@ -341,6 +364,36 @@ TEST_F(HiddenWindowTest, ShrinkingCutsAndResizeWindowSetsTheClientSize) {
     EXPECT_EQ(XPending(display), 0); // neither ConfigureNotify nor Expose was selected
     EXPECT_EQ(XMoveResizeWindow(display, window, 10, 20, 300, 40), 1);
     EXPECT_EQ(buffer()->width, 300);
+
+    // X refuses an empty size and leaves the window as it was.
+    for (unsigned int size : {0u, 0x80000000u}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(XResizeWindow(display, window, size, 40), 1);
+        EXPECT_EQ(XResizeWindow(display, window, 300, size), 1);
+        GetClientRect(hwnd, &client);
+        EXPECT_EQ(client.right, 300);
+        EXPECT_EQ(client.bottom, 40);
+        EXPECT_EQ(buffer()->width, 300);
+        EXPECT_EQ(buffer()->height, 40);
+    }
+}
+
+TEST_F(HiddenWindowTest, TheBufferKeepsTheSizeWindowsGrantsWhenItRefusesTheOneAsked) {
+    // Windows keeps a framed window at least its minimum tracking size wide.
+    EXPECT_EQ(XResizeWindow(display, window, 8, 30), 1);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    EXPECT_GT(client.right, 8);
+    EXPECT_EQ(client.bottom, 30);
+    EXPECT_EQ(buffer()->width, client.right);
+    EXPECT_EQ(buffer()->height, 30);
+    unsigned int w = 0;
+    XGetGeometry(display, window, nullptr, nullptr, nullptr, &w, nullptr, nullptr, nullptr);
+    EXPECT_EQ(w, unsigned(client.right));
+    std::vector<XEvent> events = drain();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].type, ConfigureNotify);
+    EXPECT_EQ(events[0].xconfigure.width, client.right);
 }
 
 TEST_F(WindowTest, MinimisingLeavesTheBufferAlone) {

@@ -66,6 +66,15 @@ TEST_F(Events, KeyPressesCarryKeysymTextAndState) {
         EXPECT_EQ(e.xkey.state, c.state);
         EXPECT_EQ(e.xkey.same_screen, 1);
         EXPECT_NE(e.xkey.time, 0u);
+        // Where the pointer is now, in the window's coordinates; no root
+        // position and no subwindow.
+        POINT pointer = {0, 0};
+        GetCursorPos(&pointer);
+        ScreenToClient(hwnd, &pointer);
+        EXPECT_EQ(e.xkey.x, pointer.x);
+        EXPECT_EQ(e.xkey.y, pointer.y);
+        EXPECT_EQ(e.xkey.x_root, 0);
+        EXPECT_EQ(e.xkey.subwindow, 0u);
         KeySym keysym = 0;
         char buf[32];
         const int n = XLookupString(const_cast<XKeyEvent*>(&e.xkey), buf, 31, &keysym, nullptr);
@@ -194,7 +203,9 @@ TEST_F(Events, ButtonsTakeAndReleaseCaptureAndReportState) {
     set_keys({});
     SendMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(1, 2));
     EXPECT_EQ(GetCapture(), nullptr);
+    set_keys({VK_MBUTTON, VK_CONTROL}, true);
     SendMessageW(hwnd, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(1, 1));
+    set_keys({});
     SendMessageW(hwnd, WM_MBUTTONUP, 0, MAKELPARAM(1, 1));
 
     const std::vector<XEvent> events = drain();
@@ -207,7 +218,7 @@ TEST_F(Events, ButtonsTakeAndReleaseCaptureAndReportState) {
         {ButtonPress, 3, Button1Mask | Button3Mask | ShiftMask, 8, 9},
         {ButtonRelease, 1, Button3Mask, -3, 70},
         {ButtonRelease, 3, 0, 1, 2},
-        {ButtonPress, 2, 0, 1, 1},
+        {ButtonPress, 2, Button2Mask | ControlMask | LockMask, 1, 1},
         {ButtonRelease, 2, 0, 1, 1},
     };
     ASSERT_EQ(events.size(), std::size(want));
@@ -353,6 +364,9 @@ TEST_F(Events, CheckCallsTakeTheFirstMatchAndKeepTheRestInOrder) {
 
     XPeekEvent(display, &e);
     EXPECT_EQ(e.type, KeyPress);
+    // A null record takes nothing, as for XNextEvent.
+    EXPECT_EQ(XCheckTypedEvent(display, KeyPress, nullptr), 0);
+    EXPECT_EQ(XCheckMaskEvent(display, KeyPressMask, nullptr), 0);
     EXPECT_EQ(XPending(display), 2); // peeking leaves it queued
     const std::vector<XEvent> rest = drain();
     ASSERT_EQ(rest.size(), 2u);
