@@ -145,33 +145,60 @@ class CardTest : public testing::Test {
 TEST_F(CardTest, WorkedExampleGivesItsListedValues) {
     const CardSpec flat = card(100, 40, 8, 1, 0, 0, 0);
     const CardSpec shadowed = card(100, 40, 8, 1, 6, 16, 0.45);
+    // The opaque raster over a light backdrop, where the shadow's darkening
+    // and the order of the two mixes show.
+    CardSpec on_white = shadowed;
+    on_white.backdrop = {250, 250, 250};
+    // One card row: no gradient, the top colour.
+    CardSpec one_row = card(10, 1, 0, 0, 0, 0, 0);
+    one_row.top = {200, 150, 100};
+    one_row.bottom = {10, 20, 30};
     struct Case {
         const CardSpec* s;
         int x, y;
-        uint32_t argb;
+        uint32_t argb, opaque;
     } cases[] = {
-        {&flat, 0, 20, 0xFFA5A5A5},
-        {&flat, 50, 0, 0xFFAAAAAA},
-        {&flat, 50, 20, 0xFFE6E6E6},
-        {&flat, 2, 2, 0xB8838383},
-        {&flat, 1, 1, 0},
-        {&flat, 0, 0, 0},
-        {&shadowed, -1, 20, 52u << 24},
-        {&shadowed, 50, 42, 93u << 24},
-        {&shadowed, 50, -1, 3u << 24},
-        {&shadowed, 2, 2, 0xBB818181},
+        {&flat, 0, 20, 0xFFA5A5A5, 0xA5A5A5},
+        {&flat, 50, 0, 0xFFAAAAAA, 0xAAAAAA},
+        {&flat, 50, 20, 0xFFE6E6E6, 0xE6E6E6},
+        {&flat, 2, 2, 0xB8838383, 0x626365},
+        {&flat, 1, 1, 0, 0x0D1117},
+        {&flat, 0, 0, 0, 0x0D1117},
+        // The gradient reaches the bottom colour in the last card row:
+        // F(39) = 220, mixed half-way with the border.
+        {&flat, 50, 39, 0xFFA0A0A0, 0xA0A0A0},
+        {&shadowed, -1, 20, 52u << 24, 0x0A0E12},
+        {&shadowed, 50, 42, 93u << 24, 0x080B0F},
+        {&shadowed, 50, -1, 3u << 24, 0x0D1117},
+        {&shadowed, 2, 2, 0xBB818181, 0x626365},
+        {&on_white, -1, 20, 52u << 24, 0xC7C7C7},
+        {&on_white, 50, 42, 93u << 24, 0x9F9F9F},
+        // Coverage 0.7218 over a shadow of 0.327: the backdrop darkened to
+        // 168, then mixed with the card colour 127.
+        {&on_white, 2, 37, 0xCF717171, 0x8A8A8A},
+        {&one_row, 5, 0, 0xFFC89664, 0xC89664},
     };
     EXPECT_EQ(xf::card_margin(shadowed), 24);
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(xf::card_model_rgba(*c.s, c.x, c.y), c.argb) << c.x << "," << c.y;
+        EXPECT_EQ(xf::card_model_opaque(*c.s, c.x, c.y), c.opaque) << c.x << "," << c.y;
+    }
+    const CardSpec* specs[] = {&flat, &shadowed, &on_white, &one_row};
     for (int request = 1; request <= 3; ++request) {
-        const Raster rf = render(flat, true), rs = render(shadowed, true);
-        ASSERT_EQ(rf.W, 104);
-        ASSERT_EQ(rs.W, 148);
+        Raster rgba[4], opaque[4];
+        for (int k = 0; k < 4; ++k) {
+            rgba[k] = render(*specs[k], true);
+            opaque[k] = render(*specs[k], false);
+        }
+        ASSERT_EQ(rgba[0].W, 104);
+        ASSERT_EQ(rgba[1].W, 148);
         for (const Case& c : cases) {
-            const Raster& r = c.s == &flat ? rf : rs;
+            const int k = int(std::find(specs, specs + 4, c.s) - specs);
             const int64_t m = xf::card_margin(*c.s);
-            EXPECT_EQ(r.px[size_t(c.y + m) * r.W + size_t(c.x + m)], c.argb)
+            const size_t at = size_t(c.y + m) * rgba[k].W + size_t(c.x + m);
+            EXPECT_EQ(rgba[k].px[at], c.argb)
+                << "request " << request << " at " << c.x << "," << c.y;
+            EXPECT_EQ(opaque[k].px[at], c.opaque)
                 << "request " << request << " at " << c.x << "," << c.y;
         }
     }
