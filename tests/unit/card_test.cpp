@@ -445,8 +445,11 @@ TEST_F(CardTest, CacheIsEmptiedAt128Profiles) {
 TEST_F(CardTest, ShadowPaletteHoldsEachPureShadowAlphaOnce) {
     std::mt19937 rng(699);
     // A wide, soft shadow gives more than 699 distinct alphas (the linear
-    // search past the table); the small one stays within the table.
-    for (const CardSpec& g : {card(300, 300, 40, 1, 0, 60, 0.8), card(60, 30, 8, 1, 6, 16, 0.45)}) {
+    // search past the table), a wider one more than the table has slots;
+    // the small one stays within the table.
+    const CardSpec wider = card(300, 300, 40, 1, 0, 100, 0.8);
+    for (const CardSpec& g :
+         {card(300, 300, 40, 1, 0, 60, 0.8), wider, card(60, 30, 8, 1, 6, 16, 0.45)}) {
         check_requests(g, rng);
         ASSERT_TRUE(cached(g));
         const xf::CornerProfile& p = xf::corner_cache().at(xf::corner_key(g));
@@ -475,11 +478,13 @@ TEST_F(CardTest, ShadowPaletteHoldsEachPureShadowAlphaOnce) {
                   .at(xf::corner_key(card(300, 300, 40, 1, 0, 60, 0.8)))
                   .palette_alpha.size(),
               699u);
+    EXPECT_GT(xf::corner_cache().at(xf::corner_key(wider)).palette_alpha.size(), 1024u);
 }
 
 // A profile holds rows * xa precomputed pixels, 32 bytes each, and the cache
 // keeps 128 of them: one above the whole budget is never built, and such a
-// card keeps evaluating its corners per pixel.
+// card keeps evaluating its corners per pixel; the profiles held together
+// stay within the budget too.
 TEST_F(CardTest, ProfilesBeyondTheBudgetAreNotBuilt) {
     // No straight rows (radius 0), so every one of the 2100 rows would be
     // stored, with xa = 2 + 1998 + 1 = 2001 columns: 4202100 pixels.
@@ -501,6 +506,14 @@ TEST_F(CardTest, ProfilesBeyondTheBudgetAreNotBuilt) {
     render(fits, true);
     render(fits, true);
     EXPECT_TRUE(cached(fits));
+    // Together with it, any other profile passes the budget: the cache is
+    // emptied before the newcomer goes in.
+    const CardSpec small = card(40, 20, 6, 1, 2, 3, 0.4);
+    render(small, true);
+    expect_model(small, render(small, false), false, "profile beyond the shared budget");
+    EXPECT_TRUE(cached(small));
+    EXPECT_FALSE(cached(fits));
+    EXPECT_EQ(xf::corner_cache().size(), 1u);
 }
 
 TEST(CornerKeyTest, HashIsFnvOverTheGeometry) {
