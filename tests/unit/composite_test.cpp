@@ -362,6 +362,18 @@ TEST(AlphaRunsTest, RunsThatWouldNotPayOffAreRefused) {
     std::vector<uint32_t> row = alternating(88);
     EXPECT_TRUE(xf::build_alpha_runs(row.data(), 88, 1, runs));
     EXPECT_EQ(runs.runs.size(), 88u);
+    // Half the pixels transparent or in solid runs is enough, less is not;
+    // opaque pixels in copied runs do not count.
+    auto half_skippable = [](int clear, int solid, int translucent) {
+        std::vector<uint32_t> v(size_t(clear), 0u);
+        v.insert(v.end(), size_t(solid), 0xFF445566u);
+        v.insert(v.end(), size_t(translucent), 0x80445566u);
+        return v;
+    };
+    row = half_skippable(4, 8, 12);
+    EXPECT_TRUE(xf::build_alpha_runs(row.data(), 24, 1, runs));
+    row = half_skippable(12, 0, 12);
+    EXPECT_TRUE(xf::build_alpha_runs(row.data(), 24, 1, runs));
     struct Case {
         const char* name;
         std::vector<uint32_t> px;
@@ -369,6 +381,8 @@ TEST(AlphaRunsTest, RunsThatWouldNotPayOffAreRefused) {
     } cases[] = {
         {"one run over the cap", alternating(89), 89, 1},
         {"mostly translucent", std::vector<uint32_t>(64, 0x80FFFFFF), 8, 8},
+        {"one pixel short of half skippable", half_skippable(4, 8, 13), 25, 1},
+        {"half opaque, but in copied runs", half_skippable(5, 7, 12), 24, 1},
         {"opaque but never 8 equal",
          {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006},
          6,
