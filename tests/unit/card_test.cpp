@@ -145,33 +145,60 @@ class CardTest : public testing::Test {
 TEST_F(CardTest, WorkedExampleGivesItsListedValues) {
     const CardSpec flat = card(100, 40, 8, 1, 0, 0, 0);
     const CardSpec shadowed = card(100, 40, 8, 1, 6, 16, 0.45);
+    // The opaque raster over a light backdrop, where the shadow's darkening
+    // and the order of the two mixes show.
+    CardSpec on_white = shadowed;
+    on_white.backdrop = {250, 250, 250};
+    // One card row: no gradient, the top colour.
+    CardSpec one_row = card(10, 1, 0, 0, 0, 0, 0);
+    one_row.top = {200, 150, 100};
+    one_row.bottom = {10, 20, 30};
     struct Case {
         const CardSpec* s;
         int x, y;
-        uint32_t argb;
+        uint32_t argb, opaque;
     } cases[] = {
-        {&flat, 0, 20, 0xFFA5A5A5},
-        {&flat, 50, 0, 0xFFAAAAAA},
-        {&flat, 50, 20, 0xFFE6E6E6},
-        {&flat, 2, 2, 0xB8838383},
-        {&flat, 1, 1, 0},
-        {&flat, 0, 0, 0},
-        {&shadowed, -1, 20, 52u << 24},
-        {&shadowed, 50, 42, 93u << 24},
-        {&shadowed, 50, -1, 3u << 24},
-        {&shadowed, 2, 2, 0xBB818181},
+        {&flat, 0, 20, 0xFFA5A5A5, 0xA5A5A5},
+        {&flat, 50, 0, 0xFFAAAAAA, 0xAAAAAA},
+        {&flat, 50, 20, 0xFFE6E6E6, 0xE6E6E6},
+        {&flat, 2, 2, 0xB8838383, 0x626365},
+        {&flat, 1, 1, 0, 0x0D1117},
+        {&flat, 0, 0, 0, 0x0D1117},
+        // The gradient reaches the bottom colour in the last card row:
+        // F(39) = 220, mixed half-way with the border.
+        {&flat, 50, 39, 0xFFA0A0A0, 0xA0A0A0},
+        {&shadowed, -1, 20, 52u << 24, 0x0A0E12},
+        {&shadowed, 50, 42, 93u << 24, 0x080B0F},
+        {&shadowed, 50, -1, 3u << 24, 0x0D1117},
+        {&shadowed, 2, 2, 0xBB818181, 0x626365},
+        {&on_white, -1, 20, 52u << 24, 0xC7C7C7},
+        {&on_white, 50, 42, 93u << 24, 0x9F9F9F},
+        // Coverage 0.7218 over a shadow of 0.327: the backdrop darkened to
+        // 168, then mixed with the card colour 127.
+        {&on_white, 2, 37, 0xCF717171, 0x8A8A8A},
+        {&one_row, 5, 0, 0xFFC89664, 0xC89664},
     };
     EXPECT_EQ(xf::card_margin(shadowed), 24);
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(xf::card_model_rgba(*c.s, c.x, c.y), c.argb) << c.x << "," << c.y;
+        EXPECT_EQ(xf::card_model_opaque(*c.s, c.x, c.y), c.opaque) << c.x << "," << c.y;
+    }
+    const CardSpec* specs[] = {&flat, &shadowed, &on_white, &one_row};
     for (int request = 1; request <= 3; ++request) {
-        const Raster rf = render(flat, true), rs = render(shadowed, true);
-        ASSERT_EQ(rf.W, 104);
-        ASSERT_EQ(rs.W, 148);
+        Raster rgba[4], opaque[4];
+        for (int k = 0; k < 4; ++k) {
+            rgba[k] = render(*specs[k], true);
+            opaque[k] = render(*specs[k], false);
+        }
+        ASSERT_EQ(rgba[0].W, 104);
+        ASSERT_EQ(rgba[1].W, 148);
         for (const Case& c : cases) {
-            const Raster& r = c.s == &flat ? rf : rs;
+            const int k = int(std::find(specs, specs + 4, c.s) - specs);
             const int64_t m = xf::card_margin(*c.s);
-            EXPECT_EQ(r.px[size_t(c.y + m) * r.W + size_t(c.x + m)], c.argb)
+            const size_t at = size_t(c.y + m) * rgba[k].W + size_t(c.x + m);
+            EXPECT_EQ(rgba[k].px[at], c.argb)
+                << "request " << request << " at " << c.x << "," << c.y;
+            EXPECT_EQ(opaque[k].px[at], c.opaque)
                 << "request " << request << " at " << c.x << "," << c.y;
         }
     }
@@ -418,8 +445,11 @@ TEST_F(CardTest, CacheIsEmptiedAt128Profiles) {
 TEST_F(CardTest, ShadowPaletteHoldsEachPureShadowAlphaOnce) {
     std::mt19937 rng(699);
     // A wide, soft shadow gives more than 699 distinct alphas (the linear
-    // search past the table); the small one stays within the table.
-    for (const CardSpec& g : {card(300, 300, 40, 1, 0, 60, 0.8), card(60, 30, 8, 1, 6, 16, 0.45)}) {
+    // search past the table), a wider one more than the table has slots;
+    // the small one stays within the table.
+    const CardSpec wider = card(300, 300, 40, 1, 0, 100, 0.8);
+    for (const CardSpec& g :
+         {card(300, 300, 40, 1, 0, 60, 0.8), wider, card(60, 30, 8, 1, 6, 16, 0.45)}) {
         check_requests(g, rng);
         ASSERT_TRUE(cached(g));
         const xf::CornerProfile& p = xf::corner_cache().at(xf::corner_key(g));
@@ -448,11 +478,13 @@ TEST_F(CardTest, ShadowPaletteHoldsEachPureShadowAlphaOnce) {
                   .at(xf::corner_key(card(300, 300, 40, 1, 0, 60, 0.8)))
                   .palette_alpha.size(),
               699u);
+    EXPECT_GT(xf::corner_cache().at(xf::corner_key(wider)).palette_alpha.size(), 1024u);
 }
 
 // A profile holds rows * xa precomputed pixels, 32 bytes each, and the cache
 // keeps 128 of them: one above the whole budget is never built, and such a
-// card keeps evaluating its corners per pixel.
+// card keeps evaluating its corners per pixel; the profiles held together
+// stay within the budget too.
 TEST_F(CardTest, ProfilesBeyondTheBudgetAreNotBuilt) {
     // No straight rows (radius 0), so every one of the 2100 rows would be
     // stored, with xa = 2 + 1998 + 1 = 2001 columns: 4202100 pixels.
@@ -474,6 +506,14 @@ TEST_F(CardTest, ProfilesBeyondTheBudgetAreNotBuilt) {
     render(fits, true);
     render(fits, true);
     EXPECT_TRUE(cached(fits));
+    // Together with it, any other profile passes the budget: the cache is
+    // emptied before the newcomer goes in.
+    const CardSpec small = card(40, 20, 6, 1, 2, 3, 0.4);
+    render(small, true);
+    expect_model(small, render(small, false), false, "profile beyond the shared budget");
+    EXPECT_TRUE(cached(small));
+    EXPECT_FALSE(cached(fits));
+    EXPECT_EQ(xf::corner_cache().size(), 1u);
 }
 
 TEST(CornerKeyTest, HashIsFnvOverTheGeometry) {

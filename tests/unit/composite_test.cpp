@@ -95,14 +95,41 @@ TEST(BlendTest, PortableBlendIsExactAndClearsTheTopByte) {
 // three channels: pixel i has alpha i & 255, so every group of 8 mixes
 // alphas and goes through the blend itself, and the channels are different
 // bijections of the same two bytes, so a lane mix-up shows.
+constexpr size_t kTriples = size_t(1) << 24;
+uint32_t triple_src(uint32_t i) {
+    const uint32_t a = i & 255, s = (i >> 8) & 255;
+    return a << 24 | s << 16 | ((s * 7 + 3) & 255) << 8 | (255 - s);
+}
+uint32_t triple_dst(uint32_t i) {
+    const uint32_t d = i >> 16;
+    return (d ^ 0x3C) << 24 | d << 16 | ((d * 13 + 5) & 255) << 8 | (d ^ 0xA5);
+}
+
+// The portable blend against the division itself, on every processor: the
+// vector forms are only ever compared with it.
+TEST(BlendTest, PortableBlendIsExactForEveryTriple) {
+    size_t wrong = 0;
+    for (uint32_t i = 0; i < kTriples; ++i) {
+        const uint32_t s = triple_src(i), d = triple_dst(i), a = s >> 24;
+        uint32_t want = 0;
+        for (int shift : {0, 8, 16}) {
+            const uint32_t sc = (s >> shift) & 255, dc = (d >> shift) & 255;
+            want |= (sc * a + dc * (255 - a)) / 255 << shift;
+        }
+        if (xf::blend_pixel(s, d) != want && ++wrong <= 3)
+            ADD_FAILURE() << std::hex << s << " over " << d << " gave " << xf::blend_pixel(s, d)
+                          << " want " << want;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(BlendTest, VectorBlendEqualsPortableForEveryTriple) {
     if (!xf::cpu_has_avx2()) GTEST_SKIP() << "no AVX2 on this processor";
-    const size_t n = size_t(1) << 24;
+    const size_t n = kTriples;
     std::vector<uint32_t> src(n), dst(n);
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t a = i & 255, s = (i >> 8) & 255, d = i >> 16;
-        src[i] = a << 24 | s << 16 | ((s * 7 + 3) & 255) << 8 | (255 - s);
-        dst[i] = (d ^ 0x3C) << 24 | d << 16 | ((d * 13 + 5) & 255) << 8 | (d ^ 0xA5);
+        src[i] = triple_src(i);
+        dst[i] = triple_dst(i);
     }
     for (bool dense : {false, true}) {
         std::vector<uint32_t> out = dst;
@@ -335,6 +362,18 @@ TEST(AlphaRunsTest, RunsThatWouldNotPayOffAreRefused) {
     std::vector<uint32_t> row = alternating(88);
     EXPECT_TRUE(xf::build_alpha_runs(row.data(), 88, 1, runs));
     EXPECT_EQ(runs.runs.size(), 88u);
+    // Half the pixels transparent or in solid runs is enough, less is not;
+    // opaque pixels in copied runs do not count.
+    auto half_skippable = [](int clear, int solid, int translucent) {
+        std::vector<uint32_t> v(size_t(clear), 0u);
+        v.insert(v.end(), size_t(solid), 0xFF445566u);
+        v.insert(v.end(), size_t(translucent), 0x80445566u);
+        return v;
+    };
+    row = half_skippable(4, 8, 12);
+    EXPECT_TRUE(xf::build_alpha_runs(row.data(), 24, 1, runs));
+    row = half_skippable(12, 0, 12);
+    EXPECT_TRUE(xf::build_alpha_runs(row.data(), 24, 1, runs));
     struct Case {
         const char* name;
         std::vector<uint32_t> px;
@@ -342,6 +381,8 @@ TEST(AlphaRunsTest, RunsThatWouldNotPayOffAreRefused) {
     } cases[] = {
         {"one run over the cap", alternating(89), 89, 1},
         {"mostly translucent", std::vector<uint32_t>(64, 0x80FFFFFF), 8, 8},
+        {"one pixel short of half skippable", half_skippable(4, 8, 13), 25, 1},
+        {"half opaque, but in copied runs", half_skippable(5, 7, 12), 24, 1},
         {"opaque but never 8 equal",
          {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006},
          6,
