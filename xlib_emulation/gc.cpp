@@ -23,6 +23,11 @@ bool g_bypass_caches = false;
 void free_all_gcs() {
     if (g_display) g_display->default_gc = nullptr;
     g_gcs.clear();
+    // Mask regions are keyed by drawable identifier, and the next display
+    // numbers its drawables from 1 again: its first bitmap would meet the
+    // region of this display's bitmap of the same number and generation.
+    for (auto& entry : g_clip_cache) DeleteObject(entry.second);
+    g_clip_cache.clear();
 }
 
 GC ensure_gc(GC gc) {

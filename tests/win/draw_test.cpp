@@ -626,6 +626,25 @@ TEST_F(Clipping, AMaskRegionIsRebuiltOnlyWhenTheMaskChanges) {
     EXPECT_EQ(buffer(mask)->generation, gen3);
 }
 
+TEST_F(Clipping, AReopenedDisplaysMaskNeverMeetsTheRegionOfTheOldOne) {
+    // Identifiers start again at 1 after a reopen, so the new display's first
+    // bitmap has the old one's identifier and generation.
+    const char left[] = {0x01}, right[] = {0x02};
+    const Pixmap old_mask = XCreateBitmapFromData(display, canvas, left, 2, 1);
+    XSetClipMask(display, gc, old_mask);
+    XFillRectangle(display, canvas, gc, 0, 0, kWidth, kHeight);
+    EXPECT_EQ(picture(0, 0, 2, 1), "#.\n");
+
+    XCloseDisplay(display);
+    SetUp();
+    const Pixmap new_mask = XCreateBitmapFromData(display, canvas, right, 2, 1);
+    ASSERT_EQ(new_mask, old_mask);
+    XSetClipMask(display, gc, new_mask);
+    XFillRectangle(display, canvas, gc, 0, 0, kWidth, kHeight);
+    EXPECT_EQ(picture(0, 0, 2, 1), ".#\n");
+    EXPECT_EQ(touched().count, 1);
+}
+
 // ---------------------------------------------------------------------------
 // Area copies and clearing
 
