@@ -40,7 +40,7 @@ void plot(HDC hdc, const _XGC& gc, int x, int y) {
 // Absolute positions of a point list: with CoordModePrevious every point
 // after the first is relative to the one before it.
 std::vector<POINT> absolute_points(const XPoint* points, int npoints, int mode) {
-    std::vector<POINT> out(static_cast<size_t>(npoints));
+    std::vector<POINT> out(static_cast<size_t>(npoints > 0 ? npoints : 0));
     int64_t x = 0, y = 0;
     for (int i = 0; i < npoints; ++i) {
         if (i == 0 || mode != CoordModePrevious) {
@@ -166,17 +166,8 @@ int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y
 
 int XDrawPoints(Display* display, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
     if (!points) return 0;
-    int x = 0, y = 0;
-    for (int i = 0; i < npoints; ++i) {
-        if (i == 0 || mode != CoordModePrevious) {
-            x = points[i].x;
-            y = points[i].y;
-        } else {
-            x += points[i].x;
-            y += points[i].y;
-        }
-        XDrawPoint(display, d, gc, x, y);
-    }
+    for (const POINT& p : absolute_points(points, npoints, mode))
+        XDrawPoint(display, d, gc, p.x, p.y);
     return 1;
 }
 

@@ -190,6 +190,16 @@ TEST_F(Coverage, EachRequestTouchesThePixelsXWould) {
              return XDrawPoints(dp, d, g, p, 3, CoordModePrevious);
          },
          {1, 1, 3, 4, 3}},
+        {"points, relative mode, a running sum past 2^32 stays far away",
+         [](Display* dp, Drawable d, GC g) {
+             // 131076 steps of 32767 add up to 2^32 - 4: in 32 bits the last
+             // point would wrap back to (6, 3).
+             std::vector<XPoint> p(131078, XPoint{32767, 0});
+             p.front() = XPoint{10, 3};
+             p.back() = XPoint{0, 0};
+             return XDrawPoints(dp, d, g, p.data(), static_cast<int>(p.size()), CoordModePrevious);
+         },
+         {10, 3, 10, 3, 1}},
     };
     for (const CoverageCase& c : cases) {
         SCOPED_TRACE(c.name);
