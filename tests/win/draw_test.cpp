@@ -389,6 +389,44 @@ TEST_F(Lines, CapsDecideHowFarAWideLineReachesPastItsEnds) {
     }
 }
 
+TEST_F(Lines, AnXorLineTouchesThePixelsACopyLineDoesEachOnce) {
+    // Wide, dashed and capped lines are GDI polygons that may already cover
+    // the end pixel; drawing it again would xor it back to the background.
+    XPoint corner[] = {{4, 25}, {20, 25}, {34, 12}};
+    const std::function<void()> draws[] = {
+        [&] { XDrawLine(display, canvas, gc, 10, 5, 25, 5); },
+        [&] { XDrawLine(display, canvas, gc, 10, 10, 26, 13); },
+        [&] { XDrawLine(display, canvas, gc, 30, 20, 30, 20); },
+        [&] { XDrawLines(display, canvas, gc, corner, 3, CoordModeOrigin); },
+    };
+    struct Pen {
+        int width, style, cap, join;
+    };
+    const Pen pens[] = {
+        {0, LineSolid, CapButt, JoinMiter}, // the cosmetic pen
+        {1, LineSolid, CapRound, JoinMiter},      {0, LineSolid, CapProjecting, JoinMiter},
+        {1, LineOnOffDash, CapButt, JoinMiter},   {2, LineSolid, CapRound, JoinMiter},
+        {3, LineSolid, CapButt, JoinMiter},       {3, LineSolid, CapRound, JoinRound},
+        {3, LineSolid, CapProjecting, JoinBevel}, {3, LineOnOffDash, CapRound, JoinMiter},
+        {5, LineSolid, CapButt, JoinRound},       {5, LineOnOffDash, CapProjecting, JoinMiter},
+    };
+    for (const Pen& pen : pens)
+        for (size_t i = 0; i < std::size(draws); ++i) {
+            SCOPED_TRACE(testing::Message()
+                         << "width " << pen.width << " style " << pen.style << " cap " << pen.cap
+                         << " join " << pen.join << " draw " << i);
+            XSetLineAttributes(display, gc, pen.width, pen.style, pen.cap, pen.join);
+            fill(kBackground);
+            XSetFunction(display, gc, GXcopy);
+            draws[i]();
+            const std::string copy = picture(0, 0, kWidth, kHeight);
+            fill(kBackground);
+            XSetFunction(display, gc, GXxor);
+            draws[i]();
+            EXPECT_EQ(picture(0, 0, kWidth, kHeight, kInk ^ kBackground), copy);
+        }
+}
+
 TEST_F(Lines, DashedLinesHaveGaps) {
     XSetLineAttributes(display, gc, 1, LineOnOffDash, CapButt, JoinMiter);
     XDrawLine(display, canvas, gc, 0, 5, 39, 5);
