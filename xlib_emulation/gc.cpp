@@ -99,12 +99,59 @@ int rop2_for(int function) {
     }
 }
 
-void or_rect(HRGN into, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    HRGN piece = CreateRectRgn(gdi_coord(x0), gdi_coord(y0), gdi_coord(x1), gdi_coord(y1));
-    if (!piece) return;
-    CombineRgn(into, into, piece, RGN_OR);
-    DeleteObject(piece);
-}
+// The union of many rectangles. OR-ing each one into the region built so
+// far costs time linear in that region, so a mask of many runs took time
+// quadratic in their number (a 512 x 512 checkerboard: over a minute under
+// Wine, whose ExtCreateRegion does the same). Instead equal-sized partial
+// unions are merged as in a binary counter: each rectangle takes part in
+// about log2(n) merges, and at most that many regions are alive at once.
+class RegionUnion {
+  public:
+    RegionUnion() = default;
+    RegionUnion(const RegionUnion&) = delete;
+    RegionUnion& operator=(const RegionUnion&) = delete;
+    ~RegionUnion() {
+        for (const Part& p : parts_) DeleteObject(p.region);
+    }
+
+    // A rectangle that cannot be made is left out, as a piece GDI refuses.
+    void add(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+        HRGN piece = CreateRectRgn(gdi_coord(x0), gdi_coord(y0), gdi_coord(x1), gdi_coord(y1));
+        if (!piece) return;
+        int rank = 0;
+        while (!parts_.empty() && parts_.back().rank == rank) {
+            piece = merge(parts_.back().region, piece);
+            parts_.pop_back();
+            ++rank;
+        }
+        parts_.push_back(Part{piece, rank});
+    }
+
+    // The union, owned by the caller; an empty region when nothing was added.
+    HRGN take() {
+        if (parts_.empty()) return CreateRectRgn(0, 0, 0, 0);
+        HRGN all = parts_.back().region;
+        parts_.pop_back();
+        while (!parts_.empty()) {
+            all = merge(parts_.back().region, all);
+            parts_.pop_back();
+        }
+        return all;
+    }
+
+  private:
+    struct Part {
+        HRGN region;
+        int rank; // the union of about 2^rank rectangles
+    };
+    // ORs `from` into `into`, deletes `from` and returns `into`.
+    static HRGN merge(HRGN into, HRGN from) {
+        CombineRgn(into, into, from, RGN_OR);
+        DeleteObject(from);
+        return into;
+    }
+    std::vector<Part> parts_;
+};
 
 } // namespace
 
@@ -113,9 +160,8 @@ HRGN clip_region(const _XGC& gc) {
     if (gc.clip_mask) {
         const DrawableImpl* m = drawable(gc.clip_mask);
         if (!m || !m->bits) return nullptr;
-        HRGN region = CreateRectRgn(0, 0, 0, 0);
-        if (!region) return nullptr;
         // One rectangle per maximal run of set pixels in each row.
+        RegionUnion region;
         for (int r = 0; r < m->height; ++r) {
             const uint32_t* row = m->bits + static_cast<size_t>(r) * m->width;
             for (int a = 0; a < m->width;) {
@@ -125,18 +171,17 @@ HRGN clip_region(const _XGC& gc) {
                 }
                 int b = a;
                 while (b < m->width && row[b]) ++b;
-                or_rect(region, a + ox, r + oy, b + ox, r + oy + 1);
+                region.add(a + ox, r + oy, b + ox, r + oy + 1);
                 a = b;
             }
         }
-        return region;
+        return region.take();
     }
     if (gc.has_clip_rects) {
-        HRGN region = CreateRectRgn(0, 0, 0, 0);
-        if (!region) return nullptr;
+        RegionUnion region;
         for (const XRectangle& c : gc.clip_rects)
-            or_rect(region, c.x + ox, c.y + oy, c.x + ox + c.width, c.y + oy + c.height);
-        return region;
+            region.add(c.x + ox, c.y + oy, c.x + ox + c.width, c.y + oy + c.height);
+        return region.take();
     }
     return nullptr;
 }

@@ -631,6 +631,29 @@ TEST_F(Clipping, ABitmapMaskClipsToItsSetBitsAtTheClipOrigin) {
     }
 }
 
+TEST_F(Clipping, AMaskOfManyRunsClipsToExactlyItsSetPixels) {
+    // 50 x 40 pixels of noise, placed so that it overhangs the canvas on
+    // every side: hundreds of runs, one pixel wide and wider.
+    constexpr int w = 50, h = 40, ox = -5, oy = -4;
+    std::vector<char> bits((w + 7) / 8 * h);
+    uint32_t seed = 12345;
+    for (char& byte : bits) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 16);
+    }
+    const Pixmap mask = XCreateBitmapFromData(display, canvas, bits.data(), w, h);
+    XSetClipMask(display, gc, mask);
+    XSetClipOrigin(display, gc, ox, oy);
+    XFillRectangle(display, canvas, gc, 0, 0, kWidth, kHeight);
+    const x11w::DrawableImpl* m = buffer(mask);
+    std::string want;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) want += m->bits[(y - oy) * w + (x - ox)] ? '#' : '.';
+        want += '\n';
+    }
+    EXPECT_EQ(picture(0, 0, kWidth, kHeight), want);
+}
+
 TEST_F(Clipping, AMaskRegionIsRebuiltOnlyWhenTheMaskChanges) {
     const char bits[] = {0x01};
     const Pixmap mask = XCreateBitmapFromData(display, canvas, bits, 2, 1); // column 0 set
