@@ -264,8 +264,22 @@ ArcPoints arc_points(int x, int y, int width, int height, int angle1, int angle2
     ArcPoints p;
     p.start = POINT{std::lround(cx + std::cos(a1) * rx), std::lround(cy - std::sin(a1) * ry)};
     p.end = POINT{std::lround(cx + std::cos(a2) * rx), std::lround(cy - std::sin(a2) * ry)};
-    // GDI takes equal points for a full ellipse; a short arc is meant.
-    if (p.end.x == p.start.x && p.end.y == p.start.y && angle2 != 0) p.end.x += 1;
+    // GDI takes equal points for a full ellipse; a short arc is meant. The
+    // end moves one pixel on in the arc's direction of travel, along the
+    // tangent: moved against it (a fixed step right is against it on the
+    // upper half, and no turn at all at 0 and 180 degrees), GDI would go the
+    // long way round and draw nearly the whole ellipse.
+    if (p.end.x == p.start.x && p.end.y == p.start.y && angle2 != 0) {
+        const double turn = angle2 > 0 ? 1.0 : -1.0;
+        const double tx = -std::sin(a2) * rx * turn, ty = -std::cos(a2) * ry * turn;
+        const double len = std::max(std::fabs(tx), std::fabs(ty));
+        if (len > 0) {
+            p.end.x += std::lround(tx / len);
+            p.end.y += std::lround(ty / len);
+        } else {
+            p.end.x += 1; // a box without width and height has no tangent
+        }
+    }
     return p;
 }
 

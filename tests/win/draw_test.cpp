@@ -449,8 +449,13 @@ TEST(ArcPoints, StartAndEndFollowXAnglesAndNeverCoincide) {
         {10, 10, 20, 20, 90 * 64, 90 * 64, {20, 10}, {10, 20}}, // top, then left end
         {10, 10, 20, 20, 0, -90 * 64, {30, 20}, {20, 30}},      // clockwise to the bottom
         {0, 0, 40, 20, 180 * 64, 90 * 64, {0, 10}, {20, 20}},
-        {0, 0, 4, 4, 0, 1, {4, 2}, {5, 2}}, // rounds onto the start: moved one pixel
-        {0, 0, 4, 4, 0, 0, {4, 2}, {4, 2}}, // no extent: left alone
+        // Rounds onto the start: moved one pixel on in the direction of travel.
+        {0, 0, 4, 4, 0, 1, {4, 2}, {4, 1}},
+        {0, 0, 4, 4, 0, -1, {4, 2}, {4, 3}},
+        {0, 0, 4, 4, 90 * 64, 1, {2, 0}, {1, 0}},
+        {0, 0, 4, 4, 180 * 64, -1, {0, 2}, {0, 1}},
+        {0, 0, 40, 4, 45 * 64, 1, {34, 1}, {33, 1}}, // along the flat ellipse's tangent
+        {0, 0, 4, 4, 0, 0, {4, 2}, {4, 2}},          // no extent: left alone
     };
     for (const Case& c : cases) {
         const x11w::ArcPoints p = x11w::arc_points(c.x, c.y, c.w, c.h, c.a1, c.a2);
@@ -482,6 +487,21 @@ TEST_F(Arcs, AQuarterFromZeroIsTheUpperRightAndNegativeExtentsTurnClockwise) {
     EXPECT_LE(box.top, 16) << box;
     EXPECT_EQ(box.right, 30) << box;
     EXPECT_EQ(box.bottom, 25) << box;
+}
+
+TEST_F(Arcs, ATinyExtentDrawsAShortArcNeverTheWholeEllipse) {
+    // The end point rounds onto the start for extents under a pixel's worth.
+    for (int a1 = 0; a1 < 360 * 64; a1 += 45 * 64)
+        for (int a2 : {1, 20, -1, -20}) {
+            SCOPED_TRACE(testing::Message() << a1 / 64 << " degrees + " << a2);
+            fill(kBackground);
+            XDrawArc(display, canvas, gc, 10, 5, 20, 20, a1, a2);
+            EXPECT_LE(touched().count, 2);
+            fill(kBackground);
+            XFillArc(display, canvas, gc, 10, 5, 20, 20, a1, a2);
+            // A pie slice that thin is its two radii, about 10 pixels each.
+            EXPECT_LE(touched().count, 24);
+        }
 }
 
 TEST_F(Arcs, FullTurnsAndBeyondDrawTheWholeEllipseAndNoExtentDrawsNothing) {
