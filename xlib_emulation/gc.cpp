@@ -264,13 +264,15 @@ ArcPoints arc_points(int x, int y, int width, int height, int angle1, int angle2
     ArcPoints p;
     p.start = POINT{std::lround(cx + std::cos(a1) * rx), std::lround(cy - std::sin(a1) * ry)};
     p.end = POINT{std::lround(cx + std::cos(a2) * rx), std::lround(cy - std::sin(a2) * ry)};
-    // GDI takes equal points for a full ellipse; a short arc is meant. The
-    // end moves one pixel on in the arc's direction of travel, along the
-    // tangent: moved against it (a fixed step right is against it on the
-    // upper half, and no turn at all at 0 and 180 degrees), GDI would go the
-    // long way round and draw nearly the whole ellipse.
+    // GDI takes equal points for a full ellipse, which a short extent does
+    // not mean. The end moves one pixel along the tangent in the arc's
+    // direction of travel: moved against it (a fixed step right is against it
+    // on the upper half, and no turn at all at 0 and 180 degrees), GDI would
+    // go the long way round and draw nearly the whole ellipse. An extent a
+    // hair short of a full turn means just that, so its end moves back.
     if (p.end.x == p.start.x && p.end.y == p.start.y && angle2 != 0) {
-        const double turn = angle2 > 0 ? 1.0 : -1.0;
+        double turn = angle2 > 0 ? 1.0 : -1.0;
+        if (std::fabs(static_cast<double>(angle2)) > 180 * 64) turn = -turn;
         const double tx = -std::sin(a2) * rx * turn, ty = -std::cos(a2) * ry * turn;
         const double len = std::max(std::fabs(tx), std::fabs(ty));
         if (len > 0) {

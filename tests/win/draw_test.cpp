@@ -454,8 +454,10 @@ TEST(ArcPoints, StartAndEndFollowXAnglesAndNeverCoincide) {
         {0, 0, 4, 4, 0, -1, {4, 2}, {4, 3}},
         {0, 0, 4, 4, 90 * 64, 1, {2, 0}, {1, 0}},
         {0, 0, 4, 4, 180 * 64, -1, {0, 2}, {0, 1}},
-        {0, 0, 40, 4, 45 * 64, 1, {34, 1}, {33, 1}}, // along the flat ellipse's tangent
-        {0, 0, 4, 4, 0, 0, {4, 2}, {4, 2}},          // no extent: left alone
+        {0, 0, 40, 4, 45 * 64, 1, {34, 1}, {33, 1}},   // along the flat ellipse's tangent
+        {0, 0, 4, 4, 0, 360 * 64 - 1, {4, 2}, {4, 3}}, // nearly a full turn: moved back
+        {0, 0, 4, 4, 0, 1 - 360 * 64, {4, 2}, {4, 1}},
+        {0, 0, 4, 4, 0, 0, {4, 2}, {4, 2}}, // no extent: left alone
     };
     for (const Case& c : cases) {
         const x11w::ArcPoints p = x11w::arc_points(c.x, c.y, c.w, c.h, c.a1, c.a2);
@@ -489,7 +491,7 @@ TEST_F(Arcs, AQuarterFromZeroIsTheUpperRightAndNegativeExtentsTurnClockwise) {
     EXPECT_EQ(box.bottom, 25) << box;
 }
 
-TEST_F(Arcs, ATinyExtentDrawsAShortArcNeverTheWholeEllipse) {
+TEST_F(Arcs, ATinyExtentDrawsAShortArcAndANearlyFullOneNearlyTheWholeEllipse) {
     // The end point rounds onto the start for extents under a pixel's worth.
     for (int a1 = 0; a1 < 360 * 64; a1 += 45 * 64)
         for (int a2 : {1, 20, -1, -20}) {
@@ -501,6 +503,19 @@ TEST_F(Arcs, ATinyExtentDrawsAShortArcNeverTheWholeEllipse) {
             XFillArc(display, canvas, gc, 10, 5, 20, 20, a1, a2);
             // A pie slice that thin is its two radii, about 10 pixels each.
             EXPECT_LE(touched().count, 24);
+        }
+    // An extent a hair short of a full turn draws as much as one a degree
+    // short of it.
+    for (int a1 = 0; a1 < 360 * 64; a1 += 45 * 64)
+        for (int sign : {1, -1}) {
+            SCOPED_TRACE(testing::Message() << a1 / 64 << " degrees, sign " << sign);
+            fill(kBackground);
+            XDrawArc(display, canvas, gc, 10, 5, 20, 20, a1, sign * 359 * 64);
+            const int degree_short = touched().count;
+            EXPECT_GT(degree_short, 40);
+            fill(kBackground);
+            XDrawArc(display, canvas, gc, 10, 5, 20, 20, a1, sign * (360 * 64 - 1));
+            EXPECT_GE(touched().count, degree_short - 1);
         }
 }
 
