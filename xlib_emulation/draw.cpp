@@ -37,10 +37,26 @@ void plot(HDC hdc, const _XGC& gc, int x, int y) {
     }
 }
 
+// A line and its end pixel, which GDI's cosmetic pen leaves out but its
+// geometric pens (wide, dashed, other caps and joins) may already cover. The
+// end pixel is plotted only where the line left it untouched, so that each
+// pixel is drawn once: GXxor applied twice would punch a hole at the end.
+template <class Draw>
+void line_to_end(DrawableImpl& d, HDC hdc, const _XGC& gc, POINT end, Draw&& draw) {
+    const uint32_t* p = nullptr;
+    if (end.x >= 0 && end.y >= 0 && end.x < d.width && end.y < d.height)
+        p = d.bits + static_cast<size_t>(end.y) * d.width + end.x;
+    GdiFlush(); // the pixel is read from memory, behind GDI's back
+    const uint32_t before = p ? *p : 0;
+    draw();
+    GdiFlush();
+    if (p && *p == before) plot(hdc, gc, end.x, end.y);
+}
+
 // Absolute positions of a point list: with CoordModePrevious every point
 // after the first is relative to the one before it.
 std::vector<POINT> absolute_points(const XPoint* points, int npoints, int mode) {
-    std::vector<POINT> out(static_cast<size_t>(npoints));
+    std::vector<POINT> out(static_cast<size_t>(npoints > 0 ? npoints : 0));
     int64_t x = 0, y = 0;
     for (int i = 0; i < npoints; ++i) {
         if (i == 0 || mode != CoordModePrevious) {
@@ -99,19 +115,19 @@ int XDrawPoint(Display*, Drawable d, GC gc, int x, int y) {
 }
 
 int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
-    return with_gc(d, gc, false, [&](DrawableImpl&, const _XGC& g, HDC hdc) {
-        MoveToEx(hdc, x1, y1, nullptr);
-        LineTo(hdc, x2, y2);
-        plot(hdc, g, x2, y2);
+    return with_gc(d, gc, false, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+        line_to_end(b, hdc, g, POINT{x2, y2}, [&] {
+            MoveToEx(hdc, x1, y1, nullptr);
+            LineTo(hdc, x2, y2);
+        });
     });
 }
 
 int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
     if (!points || npoints < 2) return 0;
-    return with_gc(d, gc, false, [&](DrawableImpl&, const _XGC& g, HDC hdc) {
+    return with_gc(d, gc, false, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const std::vector<POINT> p = absolute_points(points, npoints, mode);
-        Polyline(hdc, p.data(), npoints);
-        plot(hdc, g, p.back().x, p.back().y);
+        line_to_end(b, hdc, g, p.back(), [&] { Polyline(hdc, p.data(), npoints); });
     });
 }
 
@@ -166,17 +182,8 @@ int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y
 
 int XDrawPoints(Display* display, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
     if (!points) return 0;
-    int x = 0, y = 0;
-    for (int i = 0; i < npoints; ++i) {
-        if (i == 0 || mode != CoordModePrevious) {
-            x = points[i].x;
-            y = points[i].y;
-        } else {
-            x += points[i].x;
-            y += points[i].y;
-        }
-        XDrawPoint(display, d, gc, x, y);
-    }
+    for (const POINT& p : absolute_points(points, npoints, mode))
+        XDrawPoint(display, d, gc, p.x, p.y);
     return 1;
 }
 

@@ -23,6 +23,11 @@ bool g_bypass_caches = false;
 void free_all_gcs() {
     if (g_display) g_display->default_gc = nullptr;
     g_gcs.clear();
+    // Mask regions are keyed by drawable identifier, and the next display
+    // numbers its drawables from 1 again: its first bitmap would meet the
+    // region of this display's bitmap of the same number and generation.
+    for (auto& entry : g_clip_cache) DeleteObject(entry.second);
+    g_clip_cache.clear();
 }
 
 GC ensure_gc(GC gc) {
@@ -94,12 +99,59 @@ int rop2_for(int function) {
     }
 }
 
-void or_rect(HRGN into, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    HRGN piece = CreateRectRgn(gdi_coord(x0), gdi_coord(y0), gdi_coord(x1), gdi_coord(y1));
-    if (!piece) return;
-    CombineRgn(into, into, piece, RGN_OR);
-    DeleteObject(piece);
-}
+// The union of many rectangles. OR-ing each one into the region built so
+// far costs time linear in that region, so a mask of many runs took time
+// quadratic in their number (a 512 x 512 checkerboard: over a minute under
+// Wine, whose ExtCreateRegion does the same). Instead equal-sized partial
+// unions are merged as in a binary counter: each rectangle takes part in
+// about log2(n) merges, and at most that many regions are alive at once.
+class RegionUnion {
+  public:
+    RegionUnion() = default;
+    RegionUnion(const RegionUnion&) = delete;
+    RegionUnion& operator=(const RegionUnion&) = delete;
+    ~RegionUnion() {
+        for (const Part& p : parts_) DeleteObject(p.region);
+    }
+
+    // A rectangle that cannot be made is left out, as a piece GDI refuses.
+    void add(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+        HRGN piece = CreateRectRgn(gdi_coord(x0), gdi_coord(y0), gdi_coord(x1), gdi_coord(y1));
+        if (!piece) return;
+        int rank = 0;
+        while (!parts_.empty() && parts_.back().rank == rank) {
+            piece = merge(parts_.back().region, piece);
+            parts_.pop_back();
+            ++rank;
+        }
+        parts_.push_back(Part{piece, rank});
+    }
+
+    // The union, owned by the caller; an empty region when nothing was added.
+    HRGN take() {
+        if (parts_.empty()) return CreateRectRgn(0, 0, 0, 0);
+        HRGN all = parts_.back().region;
+        parts_.pop_back();
+        while (!parts_.empty()) {
+            all = merge(parts_.back().region, all);
+            parts_.pop_back();
+        }
+        return all;
+    }
+
+  private:
+    struct Part {
+        HRGN region;
+        int rank; // the union of about 2^rank rectangles
+    };
+    // ORs `from` into `into`, deletes `from` and returns `into`.
+    static HRGN merge(HRGN into, HRGN from) {
+        CombineRgn(into, into, from, RGN_OR);
+        DeleteObject(from);
+        return into;
+    }
+    std::vector<Part> parts_;
+};
 
 } // namespace
 
@@ -108,9 +160,8 @@ HRGN clip_region(const _XGC& gc) {
     if (gc.clip_mask) {
         const DrawableImpl* m = drawable(gc.clip_mask);
         if (!m || !m->bits) return nullptr;
-        HRGN region = CreateRectRgn(0, 0, 0, 0);
-        if (!region) return nullptr;
         // One rectangle per maximal run of set pixels in each row.
+        RegionUnion region;
         for (int r = 0; r < m->height; ++r) {
             const uint32_t* row = m->bits + static_cast<size_t>(r) * m->width;
             for (int a = 0; a < m->width;) {
@@ -120,18 +171,17 @@ HRGN clip_region(const _XGC& gc) {
                 }
                 int b = a;
                 while (b < m->width && row[b]) ++b;
-                or_rect(region, a + ox, r + oy, b + ox, r + oy + 1);
+                region.add(a + ox, r + oy, b + ox, r + oy + 1);
                 a = b;
             }
         }
-        return region;
+        return region.take();
     }
     if (gc.has_clip_rects) {
-        HRGN region = CreateRectRgn(0, 0, 0, 0);
-        if (!region) return nullptr;
+        RegionUnion region;
         for (const XRectangle& c : gc.clip_rects)
-            or_rect(region, c.x + ox, c.y + oy, c.x + ox + c.width, c.y + oy + c.height);
-        return region;
+            region.add(c.x + ox, c.y + oy, c.x + ox + c.width, c.y + oy + c.height);
+        return region.take();
     }
     return nullptr;
 }
@@ -214,8 +264,24 @@ ArcPoints arc_points(int x, int y, int width, int height, int angle1, int angle2
     ArcPoints p;
     p.start = POINT{std::lround(cx + std::cos(a1) * rx), std::lround(cy - std::sin(a1) * ry)};
     p.end = POINT{std::lround(cx + std::cos(a2) * rx), std::lround(cy - std::sin(a2) * ry)};
-    // GDI takes equal points for a full ellipse; a short arc is meant.
-    if (p.end.x == p.start.x && p.end.y == p.start.y && angle2 != 0) p.end.x += 1;
+    // GDI takes equal points for a full ellipse, which a short extent does
+    // not mean. The end moves one pixel along the tangent in the arc's
+    // direction of travel: moved against it (a fixed step right is against it
+    // on the upper half, and no turn at all at 0 and 180 degrees), GDI would
+    // go the long way round and draw nearly the whole ellipse. An extent a
+    // hair short of a full turn means just that, so its end moves back.
+    if (p.end.x == p.start.x && p.end.y == p.start.y && angle2 != 0) {
+        double turn = angle2 > 0 ? 1.0 : -1.0;
+        if (std::fabs(static_cast<double>(angle2)) > 180 * 64) turn = -turn;
+        const double tx = -std::sin(a2) * rx * turn, ty = -std::cos(a2) * ry * turn;
+        const double len = std::max(std::fabs(tx), std::fabs(ty));
+        if (len > 0) {
+            p.end.x += std::lround(tx / len);
+            p.end.y += std::lround(ty / len);
+        } else {
+            p.end.x += 1; // a box without width and height has no tangent
+        }
+    }
     return p;
 }
 

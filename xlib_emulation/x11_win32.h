@@ -168,7 +168,8 @@ SIZE outer_size(int width, int height);
 // ---------------------------------------------------------------------------
 // Graphics contexts and fonts (gc.cpp, fonts.cpp)
 
-// Deletes every GC (clearing the display's default_gc) and empties g_gcs.
+// Deletes every GC (clearing the display's default_gc) and empties g_gcs;
+// empties the clip-region cache too, whose keys name this display's drawables.
 void free_all_gcs();
 // Deletes every HFONT and XFontStruct and empties g_fonts.
 void free_all_fonts();
@@ -185,7 +186,8 @@ GC ensure_gc(GC gc);
 // repaint's many small calls with the same colours allocate nothing. They are
 // never evicted: once full, objects are made for one call and deleted at its
 // end, which bounds the handles the emulation holds (Windows caps GDI handles
-// per process). They survive XCloseDisplay.
+// per process). Pens and brushes survive XCloseDisplay; mask regions do not,
+// because drawable identifiers start again at 1 on the next display.
 struct PenKey {
     uint32_t color;
     int width;

@@ -190,6 +190,16 @@ TEST_F(Coverage, EachRequestTouchesThePixelsXWould) {
              return XDrawPoints(dp, d, g, p, 3, CoordModePrevious);
          },
          {1, 1, 3, 4, 3}},
+        {"points, relative mode, a running sum past 2^32 stays far away",
+         [](Display* dp, Drawable d, GC g) {
+             // 131076 steps of 32767 add up to 2^32 - 4: in 32 bits the last
+             // point would wrap back to (6, 3).
+             std::vector<XPoint> p(131078, XPoint{32767, 0});
+             p.front() = XPoint{10, 3};
+             p.back() = XPoint{0, 0};
+             return XDrawPoints(dp, d, g, p.data(), static_cast<int>(p.size()), CoordModePrevious);
+         },
+         {10, 3, 10, 3, 1}},
     };
     for (const CoverageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,6 +389,44 @@ TEST_F(Lines, CapsDecideHowFarAWideLineReachesPastItsEnds) {
     }
 }
 
+TEST_F(Lines, AnXorLineTouchesThePixelsACopyLineDoesEachOnce) {
+    // Wide, dashed and capped lines are GDI polygons that may already cover
+    // the end pixel; drawing it again would xor it back to the background.
+    XPoint corner[] = {{4, 25}, {20, 25}, {34, 12}};
+    const std::function<void()> draws[] = {
+        [&] { XDrawLine(display, canvas, gc, 10, 5, 25, 5); },
+        [&] { XDrawLine(display, canvas, gc, 10, 10, 26, 13); },
+        [&] { XDrawLine(display, canvas, gc, 30, 20, 30, 20); },
+        [&] { XDrawLines(display, canvas, gc, corner, 3, CoordModeOrigin); },
+    };
+    struct Pen {
+        int width, style, cap, join;
+    };
+    const Pen pens[] = {
+        {0, LineSolid, CapButt, JoinMiter}, // the cosmetic pen
+        {1, LineSolid, CapRound, JoinMiter},      {0, LineSolid, CapProjecting, JoinMiter},
+        {1, LineOnOffDash, CapButt, JoinMiter},   {2, LineSolid, CapRound, JoinMiter},
+        {3, LineSolid, CapButt, JoinMiter},       {3, LineSolid, CapRound, JoinRound},
+        {3, LineSolid, CapProjecting, JoinBevel}, {3, LineOnOffDash, CapRound, JoinMiter},
+        {5, LineSolid, CapButt, JoinRound},       {5, LineOnOffDash, CapProjecting, JoinMiter},
+    };
+    for (const Pen& pen : pens)
+        for (size_t i = 0; i < std::size(draws); ++i) {
+            SCOPED_TRACE(testing::Message()
+                         << "width " << pen.width << " style " << pen.style << " cap " << pen.cap
+                         << " join " << pen.join << " draw " << i);
+            XSetLineAttributes(display, gc, pen.width, pen.style, pen.cap, pen.join);
+            fill(kBackground);
+            XSetFunction(display, gc, GXcopy);
+            draws[i]();
+            const std::string copy = picture(0, 0, kWidth, kHeight);
+            fill(kBackground);
+            XSetFunction(display, gc, GXxor);
+            draws[i]();
+            EXPECT_EQ(picture(0, 0, kWidth, kHeight, kInk ^ kBackground), copy);
+        }
+}
+
 TEST_F(Lines, DashedLinesHaveGaps) {
     XSetLineAttributes(display, gc, 1, LineOnOffDash, CapButt, JoinMiter);
     XDrawLine(display, canvas, gc, 0, 5, 39, 5);
@@ -401,7 +449,14 @@ TEST(ArcPoints, StartAndEndFollowXAnglesAndNeverCoincide) {
         {10, 10, 20, 20, 90 * 64, 90 * 64, {20, 10}, {10, 20}}, // top, then left end
         {10, 10, 20, 20, 0, -90 * 64, {30, 20}, {20, 30}},      // clockwise to the bottom
         {0, 0, 40, 20, 180 * 64, 90 * 64, {0, 10}, {20, 20}},
-        {0, 0, 4, 4, 0, 1, {4, 2}, {5, 2}}, // rounds onto the start: moved one pixel
+        // Rounds onto the start: moved one pixel on in the direction of travel.
+        {0, 0, 4, 4, 0, 1, {4, 2}, {4, 1}},
+        {0, 0, 4, 4, 0, -1, {4, 2}, {4, 3}},
+        {0, 0, 4, 4, 90 * 64, 1, {2, 0}, {1, 0}},
+        {0, 0, 4, 4, 180 * 64, -1, {0, 2}, {0, 1}},
+        {0, 0, 40, 4, 45 * 64, 1, {34, 1}, {33, 1}},   // along the flat ellipse's tangent
+        {0, 0, 4, 4, 0, 360 * 64 - 1, {4, 2}, {4, 3}}, // nearly a full turn: moved back
+        {0, 0, 4, 4, 0, 1 - 360 * 64, {4, 2}, {4, 1}},
         {0, 0, 4, 4, 0, 0, {4, 2}, {4, 2}}, // no extent: left alone
     };
     for (const Case& c : cases) {
@@ -434,6 +489,34 @@ TEST_F(Arcs, AQuarterFromZeroIsTheUpperRightAndNegativeExtentsTurnClockwise) {
     EXPECT_LE(box.top, 16) << box;
     EXPECT_EQ(box.right, 30) << box;
     EXPECT_EQ(box.bottom, 25) << box;
+}
+
+TEST_F(Arcs, ATinyExtentDrawsAShortArcAndANearlyFullOneNearlyTheWholeEllipse) {
+    // The end point rounds onto the start for extents under a pixel's worth.
+    for (int a1 = 0; a1 < 360 * 64; a1 += 45 * 64)
+        for (int a2 : {1, 20, -1, -20}) {
+            SCOPED_TRACE(testing::Message() << a1 / 64 << " degrees + " << a2);
+            fill(kBackground);
+            XDrawArc(display, canvas, gc, 10, 5, 20, 20, a1, a2);
+            EXPECT_LE(touched().count, 2);
+            fill(kBackground);
+            XFillArc(display, canvas, gc, 10, 5, 20, 20, a1, a2);
+            // A pie slice that thin is its two radii, about 10 pixels each.
+            EXPECT_LE(touched().count, 24);
+        }
+    // An extent a hair short of a full turn draws as much as one a degree
+    // short of it.
+    for (int a1 = 0; a1 < 360 * 64; a1 += 45 * 64)
+        for (int sign : {1, -1}) {
+            SCOPED_TRACE(testing::Message() << a1 / 64 << " degrees, sign " << sign);
+            fill(kBackground);
+            XDrawArc(display, canvas, gc, 10, 5, 20, 20, a1, sign * 359 * 64);
+            const int degree_short = touched().count;
+            EXPECT_GT(degree_short, 40);
+            fill(kBackground);
+            XDrawArc(display, canvas, gc, 10, 5, 20, 20, a1, sign * (360 * 64 - 1));
+            EXPECT_GE(touched().count, degree_short - 1);
+        }
 }
 
 TEST_F(Arcs, FullTurnsAndBeyondDrawTheWholeEllipseAndNoExtentDrawsNothing) {
@@ -583,6 +666,29 @@ TEST_F(Clipping, ABitmapMaskClipsToItsSetBitsAtTheClipOrigin) {
     }
 }
 
+TEST_F(Clipping, AMaskOfManyRunsClipsToExactlyItsSetPixels) {
+    // 50 x 40 pixels of noise, placed so that it overhangs the canvas on
+    // every side: hundreds of runs, one pixel wide and wider.
+    constexpr int w = 50, h = 40, ox = -5, oy = -4;
+    std::vector<char> bits((w + 7) / 8 * h);
+    uint32_t seed = 12345;
+    for (char& byte : bits) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 16);
+    }
+    const Pixmap mask = XCreateBitmapFromData(display, canvas, bits.data(), w, h);
+    XSetClipMask(display, gc, mask);
+    XSetClipOrigin(display, gc, ox, oy);
+    XFillRectangle(display, canvas, gc, 0, 0, kWidth, kHeight);
+    const x11w::DrawableImpl* m = buffer(mask);
+    std::string want;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) want += m->bits[(y - oy) * w + (x - ox)] ? '#' : '.';
+        want += '\n';
+    }
+    EXPECT_EQ(picture(0, 0, kWidth, kHeight), want);
+}
+
 TEST_F(Clipping, AMaskRegionIsRebuiltOnlyWhenTheMaskChanges) {
     const char bits[] = {0x01};
     const Pixmap mask = XCreateBitmapFromData(display, canvas, bits, 2, 1); // column 0 set
@@ -624,6 +730,25 @@ TEST_F(Clipping, AMaskRegionIsRebuiltOnlyWhenTheMaskChanges) {
     const uint32_t gen3 = buffer(mask)->generation;
     XFillRectangle(display, canvas, gc, 0, 0, 1, 1);
     EXPECT_EQ(buffer(mask)->generation, gen3);
+}
+
+TEST_F(Clipping, AReopenedDisplaysMaskNeverMeetsTheRegionOfTheOldOne) {
+    // Identifiers start again at 1 after a reopen, so the new display's first
+    // bitmap has the old one's identifier and generation.
+    const char left[] = {0x01}, right[] = {0x02};
+    const Pixmap old_mask = XCreateBitmapFromData(display, canvas, left, 2, 1);
+    XSetClipMask(display, gc, old_mask);
+    XFillRectangle(display, canvas, gc, 0, 0, kWidth, kHeight);
+    EXPECT_EQ(picture(0, 0, 2, 1), "#.\n");
+
+    XCloseDisplay(display);
+    SetUp();
+    const Pixmap new_mask = XCreateBitmapFromData(display, canvas, right, 2, 1);
+    ASSERT_EQ(new_mask, old_mask);
+    XSetClipMask(display, gc, new_mask);
+    XFillRectangle(display, canvas, gc, 0, 0, kWidth, kHeight);
+    EXPECT_EQ(picture(0, 0, 2, 1), ".#\n");
+    EXPECT_EQ(touched().count, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -197,6 +197,21 @@ TEST_F(GdiObjects, PastTheLimitsNewColoursAndMaskOriginsStillDrawRightAndLeaveNo
     EXPECT_EQ(after.regions, base.regions);
 }
 
+TEST_F(GdiObjects, ClosingTheDisplayDeletesTheMaskRegionsAndKeepsPensAndBrushes) {
+    fill_caches(0x200000);
+    const GdiCount full = count_gdi();
+    const CacheSizes cached = cache_sizes();
+    ASSERT_EQ(cached.regions, kClipCacheLimit);
+    XCloseDisplay(display);
+    const GdiCount closed = count_gdi();
+    EXPECT_EQ(g_clip_cache.size(), 0u);
+    EXPECT_EQ(closed.regions, full.regions - static_cast<int>(kClipCacheLimit));
+    EXPECT_EQ(cache_sizes().pens, cached.pens);
+    EXPECT_EQ(closed.pens, full.pens);
+    EXPECT_EQ(closed.brushes, full.brushes);
+    display = XOpenDisplay(nullptr); // for TearDown
+}
+
 TEST_F(GdiObjects, BypassingTheCachesDrawsTheSameAndKeepsNothing) {
     const CacheSizes cached = cache_sizes();
     const GdiCount base = count_gdi();
