@@ -15,6 +15,8 @@
 //     maximum), the evaluation without suspensions;
 //   - parsing alone: every formula text parsed against an empty grid, where
 //     each reference reads an empty cell; the floor for the grammar work;
+//   - the worst sheet for the suspensions (see restart_sheet), against plain
+//     recursion;
 //   - the same sheet through sheetcalc (next to this program, or SHEETCALC),
 //     against sheetcalc --help, which is the cost of starting the process.
 #include "toolkit/widgets/spreadsheet.h"
@@ -55,9 +57,30 @@ std::string bench_sheet(int col, int row) {
            " * 0.5)";
 }
 
-void fill(XSpreadsheet& grid) {
+void fill(XSpreadsheet& grid, std::string (*sheet)(int, int) = bench_sheet) {
     for (int c = 0; c < kCols; ++c)
-        for (int r = 0; r < kRows; ++r) grid.set_cell_text(c, r, bench_sheet(c, r));
+        for (int r = 0; r < kRows; ++r) grid.set_cell_text(c, r, sheet(c, r));
+}
+
+// The sheet that makes the engine parse one formula most often: A1 is a long
+// sum naming every other cell from A2 on, each of which is nested as deep as
+// a formula may be around a reference to the cell after it. Every chain below
+// A1 then runs out of depth at once, so A1 is parsed again after each of its
+// 239 chains, where plain recursion parses it once.
+const int kRestartPadding = 50000;
+
+std::string restart_sheet(int col, int row) {
+    const int i = col * kRows + row;
+    if (i == 0) {
+        std::string text = "=";
+        for (int n = 0; n < kRestartPadding; ++n) text += "1+";
+        for (int n = 1; n + 1 < kCells; n += 2) text += name(n / kRows, n % kRows) + "+";
+        return text + "0";
+    }
+    if (i % 2 == 0 || i + 1 == kCells) return "=1";
+    const int depth = XSpreadsheet::max_nesting;
+    return "=" + std::string(size_t(depth), '(') + name((i + 1) / kRows, (i + 1) % kRows) +
+           std::string(size_t(depth), ')');
 }
 
 // Seconds per call of f: the best of `rounds` batches, each at least
@@ -141,6 +164,18 @@ int main(int argc, char** argv) {
                 return 1;
             }
 
+    XSpreadsheet restarts, restarts_recursive;
+    fill(restarts, restart_sheet);
+    fill(restarts_recursive, restart_sheet);
+    restarts_recursive.native_depth_limit = INT_MAX;
+    restarts.recalculate();
+    restarts_recursive.recalculate();
+    if (restarts.display_text(0, 0) != restarts_recursive.display_text(0, 0) ||
+        restarts.display_text(0, 0) != std::to_string(kRestartPadding + kCells / 2 - 1)) {
+        std::fprintf(stderr, "formula_bench: the restart sheet does not evaluate cleanly\n");
+        return 1;
+    }
+
     std::vector<Subject> subjects = {
         {"recalculate", [&] { grid.recalculate(); }},
         {"recalculate, plain recursion", [&] { recursive.recalculate(); }},
@@ -153,18 +188,29 @@ int main(int argc, char** argv) {
                  sink += empty.parse_expr(t, pos, visiting, done, ok);
              }
          }},
+        {"restart sheet", [&] { restarts.recalculate(); }},
+        {"restart sheet, plain recursion", [&] { restarts_recursive.recalculate(); }},
     };
     measure(subjects, rounds, batch);
     const double per_cell = 1e9 / kCells;
     std::printf("formula engine: %d x %d grid, %d formula cells; a chain of %d cells, "
                 "ranges over up to 440 cells\n",
                 kCols, kRows, kCells, kChain);
-    for (const Subject& s : subjects)
-        std::printf("  %-34s %9.1f ns per formula cell\n", s.label, s.best * per_cell);
+    for (size_t i = 0; i < 3; ++i)
+        std::printf("  %-34s %9.1f ns per formula cell\n", subjects[i].label,
+                    subjects[i].best * per_cell);
     std::printf("  %-34s %9.2f x\n", "recalculate / plain recursion",
                 subjects[0].best / subjects[1].best);
     std::printf("  %-34s %9.2f x\n", "recalculate / parsing alone",
                 subjects[0].best / subjects[2].best);
+    std::printf("worst case for the suspensions: one %d-character formula over 239 chains, "
+                "each nested %d deep\n",
+                int(restart_sheet(0, 0).size()), XSpreadsheet::max_nesting);
+    for (size_t i = 3; i < 5; ++i)
+        std::printf("  %-34s %9.3f ms per recalculation\n", subjects[i].label,
+                    subjects[i].best * 1e3);
+    std::printf("  %-34s %9.2f x\n", "restart sheet / plain recursion",
+                subjects[3].best / subjects[4].best);
 
     // The same sheet through sheetcalc, as a script would run it.
     std::FILE* probe = std::fopen(sheetcalc.c_str(), "rb");

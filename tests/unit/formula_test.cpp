@@ -181,6 +181,11 @@ TEST(FormulaReferences, InsideAndOutsideTheGrid) {
             {"=A2147483648", "0"},
             {"=A99999999999999999999999999", "0"},
             {"=ZZZZZZZZZZZZZZZZZZZZZZZZ1", "0"},
+            // A function's name without its parenthesis is a reference
+            // (to a column far outside the grid), not an error.
+            {"=SUM1", "0"},
+            {"=Max12*2+1", "1"},
+            {"=count 1+1", "#ERR"}, // and takes no space before its digits
         },
         kNeighbourhood);
 }
@@ -290,6 +295,12 @@ TEST(FormulaSheets, CyclesAndErrors) {
          {{"A1", "=1/0+C1"}, {"B1", "=C1"}, {"C1", "=B1"}},
          // A1 reaches C1 before the loop reaches B1, so C1 closes the cycle.
          {{"A1", "#ERR"}, {"B1", "0"}, {"C1", "#ERR"}}},
+        // SUM stops at B1: were it to go on, C1 would be evaluated from here
+        // and close the cycle C1 -> B2 -> C1; as it is, the loop reaches B2
+        // first, and B2 closes it.
+        {"a function stops at the first failed cell of its range",
+         {{"A1", "=SUM(B1:C1)"}, {"B1", "=1/0"}, {"C1", "=B2"}, {"B2", "=C1"}},
+         {{"A1", "#ERR"}, {"B2", "#ERR"}, {"C1", "0"}}},
         {"forward references are evaluated on demand",
          {{"A1", "=B1*2"}, {"B1", "=C1+1"}, {"C1", "=D2-1"}, {"D2", "5"}},
          {{"A1", "10"}, {"B1", "5"}, {"C1", "4"}}},

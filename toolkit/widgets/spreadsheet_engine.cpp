@@ -21,11 +21,15 @@
 //     restarted parse computes what the recursive one would have.
 //     The cell at the bottom of the loop's stack never counts towards the
 //     limit, so its own references never suspend it: a cell is parsed again
-//     only when a chain below it ran out of depth, and each such chain has
-//     used up native_depth_limit / kCellLevels cells that are then done. A
-//     formula is therefore parsed a few times at most, never once per
-//     reference. The stack holds at most two formulas' nesting and the
-//     limit.
+//     only when a chain below it ran out of depth, and each such chain
+//     begins at least two cells (one entered by recursion, the wanted one)
+//     that are done before the cell is parsed again. A formula is therefore
+//     parsed once more per chain below it that was too deep: a few times in
+//     an ordinary sheet, but up to half as many times as the grid has cells
+//     when each of its references leads into a formula nested nearly
+//     max_nesting deep (formula_bench measures that sheet). The work is
+//     linear in the length of the texts, times at most that factor. The
+//     stack holds at most two formulas' nesting and the limit.
 #include "toolkit/widgets/spreadsheet.h"
 
 #include "toolkit/widgets/number_text.h"
