@@ -41,9 +41,7 @@ std::string name(int col, int row) {
     return std::string(1, char('A' + col)) + std::to_string(row + 1);
 }
 
-std::string chain_ref(int i) {
-    return i < kChain ? name(i / kRows, i % kRows) : "1";
-}
+std::string chain_ref(int i) { return i < kChain ? name(i / kRows, i % kRows) : "1"; }
 
 std::string bench_sheet(int col, int row) {
     if (col < 10) {
@@ -124,9 +122,7 @@ std::string default_sheetcalc(const char* argv0) {
 #endif
 }
 
-std::string quoted(const std::string& s) {
-    return "\"" + s + "\"";
-}
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 } // namespace
 

@@ -10,9 +10,5 @@ struct Srgb {
     int32_t r = 0, g = 0, b = 0;
 };
 
-inline bool operator==(Srgb a, Srgb b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-inline bool operator!=(Srgb a, Srgb b) {
-    return !(a == b);
-}
+inline bool operator==(Srgb a, Srgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+inline bool operator!=(Srgb a, Srgb b) { return !(a == b); }

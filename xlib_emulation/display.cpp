@@ -148,43 +148,21 @@ extern "C" {
 // ---------------------------------------------------------------------------
 // Screen queries: one screen, whatever number is asked for
 
-int PVXDefaultScreen(Display*) {
-    return 0;
-}
-Window PVXRootWindow(Display*, int) {
-    return kRoot;
-}
-unsigned long PVXBlackPixel(Display*, int) {
-    return 0;
-}
-unsigned long PVXWhitePixel(Display*, int) {
-    return 0xffffff;
-}
-int PVXDefaultDepth(Display*, int) {
-    return 32;
-}
-Visual* PVXDefaultVisual(Display* display, int) {
-    return reinterpret_cast<Visual*>(display);
-}
-GC PVXDefaultGC(Display* display, int) {
-    return display ? display->default_gc : nullptr;
-}
-Colormap PVXDefaultColormap(Display*, int) {
-    return kColormap;
-}
-int PVXDisplayWidth(Display*, int) {
-    return GetSystemMetrics(SM_CXSCREEN);
-}
-int PVXDisplayHeight(Display*, int) {
-    return GetSystemMetrics(SM_CYSCREEN);
-}
+int PVXDefaultScreen(Display*) { return 0; }
+Window PVXRootWindow(Display*, int) { return kRoot; }
+unsigned long PVXBlackPixel(Display*, int) { return 0; }
+unsigned long PVXWhitePixel(Display*, int) { return 0xffffff; }
+int PVXDefaultDepth(Display*, int) { return 32; }
+Visual* PVXDefaultVisual(Display* display, int) { return reinterpret_cast<Visual*>(display); }
+GC PVXDefaultGC(Display* display, int) { return display ? display->default_gc : nullptr; }
+Colormap PVXDefaultColormap(Display*, int) { return kColormap; }
+int PVXDisplayWidth(Display*, int) { return GetSystemMetrics(SM_CXSCREEN); }
+int PVXDisplayHeight(Display*, int) { return GetSystemMetrics(SM_CYSCREEN); }
 
 // ---------------------------------------------------------------------------
 // Entry points with fixed answers
 
-Status XInitThreads(void) {
-    return 1;
-}
+Status XInitThreads(void) { return 1; }
 
 Bool XQueryExtension(Display*, const char*, int* major_opcode, int* first_event, int* first_error) {
     if (major_opcode) *major_opcode = 0;
@@ -205,12 +183,8 @@ unsigned long XNextRequest(Display* display) {
 
 void XSetWMNormalHints(Display*, Window, XSizeHints*) {}
 
-void XLockDisplay(Display*) {
-    g_mu.lock();
-}
-void XUnlockDisplay(Display*) {
-    g_mu.unlock();
-}
+void XLockDisplay(Display*) { g_mu.lock(); }
+void XUnlockDisplay(Display*) { g_mu.unlock(); }
 
 // ---------------------------------------------------------------------------
 // The display

@@ -23,9 +23,7 @@ namespace {
 
 constexpr int64_t kMaxImageBytes = INT_MAX;
 
-bool one_bit(unsigned int depth) {
-    return depth <= 1;
-}
+bool one_bit(unsigned int depth) { return depth <= 1; }
 
 // The pixel of an image at a position that may lie anywhere, 0 outside it.
 uint32_t image_pixel(const XImage& im, int64_t x, int64_t y) {

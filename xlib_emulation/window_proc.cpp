@@ -15,12 +15,8 @@ namespace {
 
 // Signed coordinates: a captured pointer left or above the client area gives
 // negative positions.
-int low_word(LPARAM v) {
-    return static_cast<short>(LOWORD(v));
-}
-int high_word(LPARAM v) {
-    return static_cast<short>(HIWORD(v));
-}
+int low_word(LPARAM v) { return static_cast<short>(LOWORD(v)); }
+int high_word(LPARAM v) { return static_cast<short>(HIWORD(v)); }
 
 XEvent pointer_event(int type, Window id, HWND hwnd, int x, int y, bool with_root) {
     XEvent e = {};

@@ -81,9 +81,7 @@ void forget(const CardSpec& s) {
     xf::corner_seen().erase(xf::corner_key(s));
 }
 
-bool cached(const CardSpec& s) {
-    return xf::corner_cache().count(xf::corner_key(s)) != 0;
-}
+bool cached(const CardSpec& s) { return xf::corner_cache().count(xf::corner_key(s)) != 0; }
 
 Srgb colour(std::mt19937& rng) {
     std::uniform_int_distribution<int> c(0, 255);

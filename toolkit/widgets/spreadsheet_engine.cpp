@@ -45,23 +45,15 @@ namespace {
 // parse of the cell it names.
 constexpr int kCellLevels = 4;
 
-bool is_alpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 void skip_spaces(const std::string& text, size_t& pos) {
     while (pos < text.size() && text[pos] == ' ') ++pos;
 }
 
-int32_t cell_key(int col, int row) {
-    return col * 1000000 + row;
-}
+int32_t cell_key(int col, int row) { return col * 1000000 + row; }
 
 // Whole text converts: the classification rule for numbers.
 bool parse_number(const std::string& text, double& value) {

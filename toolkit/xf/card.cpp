@@ -31,17 +31,11 @@ namespace {
 constexpr Srgb kBlack{0, 0, 0};
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-double clamp01(double v) {
-    return std::min(std::max(v, 0.0), 1.0);
-}
+double clamp01(double v) { return std::min(std::max(v, 0.0), 1.0); }
 
-int32_t clamp_channel(int32_t c) {
-    return c < 0 ? 0 : (c > 255 ? 255 : c);
-}
+int32_t clamp_channel(int32_t c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
 
-uint32_t pack(Srgb c) {
-    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
-}
+uint32_t pack(Srgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b); }
 
 // Signed distance to a rounded rectangle from the folded offsets (dx, dy) of
 // a pixel centre beyond the straight part of the edges.
@@ -187,9 +181,7 @@ Geometry geometry_of(const CardSpec& s) {
     return g;
 }
 
-bool straight_row(const Geometry& g, int y) {
-    return g.straight && g.row_lo <= y && y <= g.row_hi;
-}
+bool straight_row(const Geometry& g, int y) { return g.straight && g.row_lo <= y && y <= g.row_hi; }
 
 // The interior-uniform test: the interior columns of row y all share the
 // edge column's value.
@@ -504,9 +496,7 @@ uint64_t corner_key_hash64(const CornerKey& k) {
     return h;
 }
 
-size_t CornerKeyHash::operator()(const CornerKey& k) const {
-    return size_t(corner_key_hash64(k));
-}
+size_t CornerKeyHash::operator()(const CornerKey& k) const { return size_t(corner_key_hash64(k)); }
 
 std::unordered_map<CornerKey, CornerProfile, CornerKeyHash>& corner_cache() {
     static std::unordered_map<CornerKey, CornerProfile, CornerKeyHash> cache;
@@ -518,9 +508,7 @@ std::unordered_map<CornerKey, int, CornerKeyHash>& corner_seen() {
     return seen;
 }
 
-CornerPx corner_px_at(const CardSpec& card, int x, int y) {
-    return Shape(card).px(x, y);
-}
+CornerPx corner_px_at(const CardSpec& card, int x, int y) { return Shape(card).px(x, y); }
 
 bool corner_span_ok(const CardSpec& card, int m, int xa, int y, const CornerPx& edge) {
     return span_ok(card, Shape(card), int(int64_t(xa) - m), y, edge);

@@ -21,9 +21,7 @@ bool simd_allowed_by_environment() {
     return !(v && (std::strcmp(v, "0") == 0 || std::strcmp(v, "off") == 0));
 }
 
-int decide_switch() {
-    return simd_allowed_by_environment() && cpu_has_avx2() ? 1 : 0;
-}
+int decide_switch() { return simd_allowed_by_environment() && cpu_has_avx2() ? 1 : 0; }
 
 void fill_span_portable(uint32_t* dst, uint64_t n, uint32_t value) {
     if (n == 0) return;
@@ -105,9 +103,7 @@ void fill_span(uint32_t* dst, uint64_t n, uint32_t value) {
         fill_span_portable(dst, n, value);
 }
 
-uint32_t blend_pixel(uint32_t s, uint32_t d) {
-    return detail::blend_portable(s, d);
-}
+uint32_t blend_pixel(uint32_t s, uint32_t d) { return detail::blend_portable(s, d); }
 
 void composite_card(CachedCard& card, uint32_t* dst, int dst_stride, int src_x, int src_y, int cw,
                     int ch) {
