@@ -53,6 +53,14 @@ void line_to_end(DrawableImpl& d, HDC hdc, const _XGC& gc, POINT end, Draw&& dra
     if (p && *p == before) plot(hdc, gc, end.x, end.y);
 }
 
+// A batch form: the single request once per item, in order. A null list is
+// answered with 0 and draws nothing; each single call takes the lock.
+template <class Item, class Draw> int for_each_item(const Item* items, int n, Draw draw) {
+    if (!items) return 0;
+    for (int i = 0; i < n; ++i) draw(items[i]);
+    return 1;
+}
+
 // Absolute positions of a point list: with CoordModePrevious every point
 // after the first is relative to the one before it.
 std::vector<POINT> absolute_points(const XPoint* points, int npoints, int mode) {
@@ -188,48 +196,33 @@ int XDrawPoints(Display* display, Drawable d, GC gc, XPoint* points, int npoints
 }
 
 int XDrawSegments(Display* display, Drawable d, GC gc, XSegment* segments, int nsegments) {
-    if (!segments) return 0;
-    for (int i = 0; i < nsegments; ++i) {
-        const XSegment& s = segments[i];
+    return for_each_item(segments, nsegments, [&](const XSegment& s) {
         XDrawLine(display, d, gc, s.x1, s.y1, s.x2, s.y2);
-    }
-    return 1;
+    });
 }
 
 int XDrawRectangles(Display* display, Drawable d, GC gc, XRectangle* rectangles, int n) {
-    if (!rectangles) return 0;
-    for (int i = 0; i < n; ++i) {
-        const XRectangle& r = rectangles[i];
+    return for_each_item(rectangles, n, [&](const XRectangle& r) {
         XDrawRectangle(display, d, gc, r.x, r.y, r.width, r.height);
-    }
-    return 1;
+    });
 }
 
 int XFillRectangles(Display* display, Drawable d, GC gc, XRectangle* rectangles, int n) {
-    if (!rectangles) return 0;
-    for (int i = 0; i < n; ++i) {
-        const XRectangle& r = rectangles[i];
+    return for_each_item(rectangles, n, [&](const XRectangle& r) {
         XFillRectangle(display, d, gc, r.x, r.y, r.width, r.height);
-    }
-    return 1;
+    });
 }
 
 int XDrawArcs(Display* display, Drawable d, GC gc, XArc* arcs, int narcs) {
-    if (!arcs) return 0;
-    for (int i = 0; i < narcs; ++i) {
-        const XArc& a = arcs[i];
+    return for_each_item(arcs, narcs, [&](const XArc& a) {
         XDrawArc(display, d, gc, a.x, a.y, a.width, a.height, a.angle1, a.angle2);
-    }
-    return 1;
+    });
 }
 
 int XFillArcs(Display* display, Drawable d, GC gc, XArc* arcs, int narcs) {
-    if (!arcs) return 0;
-    for (int i = 0; i < narcs; ++i) {
-        const XArc& a = arcs[i];
+    return for_each_item(arcs, narcs, [&](const XArc& a) {
         XFillArc(display, d, gc, a.x, a.y, a.width, a.height, a.angle1, a.angle2);
-    }
-    return 1;
+    });
 }
 
 } // extern "C"
