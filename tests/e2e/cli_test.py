@@ -15,12 +15,11 @@ import sys
 import tempfile
 
 import xwin
+from e2e_env import EMULATOR, WINDOWS, native
 
 HERE = pathlib.Path(__file__).resolve().parent
 USAGE = (HERE / "expected" / "usage.txt").read_bytes()
 THEMES = (HERE / "expected" / "themes.txt").read_bytes()
-WINDOWS = os.environ.get("PV_PLATFORM") == "win"
-EMULATOR = [e for e in os.environ.get("PV_EMULATOR", "").split(";") if e]
 
 
 def err(message):
@@ -66,10 +65,6 @@ STARTING = [
     ["notes.csv", "-x"],
     ["--theme", "nord", "--geometry", "640x480", "--verbose"],
 ]
-
-
-def native(data):
-    return data.replace(b"\n", b"\r\n") if WINDOWS else data
 
 
 def environment(theme):

@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 from xdisplay import x_display  # noqa: E402
-EMULATOR = [e for e in os.environ.get("PV_EMULATOR", "").split(";") if e]
+from e2e_env import EMULATOR  # noqa: E402
 
 
 def parse(text):

@@ -13,12 +13,11 @@ import pathlib
 import subprocess
 import sys
 import tempfile
+from e2e_env import EMULATOR, WINDOWS, native
 
 HERE = pathlib.Path(__file__).resolve().parent
 SHEETS = HERE / "sheets"
 HELP = (HERE / "expected" / "sheetcalc_help.txt").read_bytes()
-WINDOWS = os.environ.get("PV_PLATFORM") == "win"
-EMULATOR = [e for e in os.environ.get("PV_EMULATOR", "").split(";") if e]
 
 
 def sheet(name):
@@ -81,10 +80,6 @@ CASES = [
     ("unknown option", ["--bogus"], b"", 2, b"", err("unknown option '--bogus' (try --help)")),
     ("two files", ["sales.csv", "parts.csv"], b"", 2, b"", err("more than one input file (try --help)")),
 ]
-
-
-def native(data):
-    return data.replace(b"\n", b"\r\n") if WINDOWS else data
 
 
 def run(exe, args, data, cwd):

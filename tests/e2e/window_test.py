@@ -19,9 +19,8 @@ import sys
 import time
 
 import xwin
+from e2e_env import EMULATOR, WINDOWS
 
-WINDOWS = os.environ.get("PV_PLATFORM") == "win"
-EMULATOR = [e for e in os.environ.get("PV_EMULATOR", "").split(";") if e]
 NORD_BG = "#2e3440"
 WHITE = "#ffffff"
 
