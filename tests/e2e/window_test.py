@@ -51,7 +51,7 @@ def start_display():
     return xvfb, ":" + number
 
 
-def run_case(exe, env, display, args, width, height, background, close):
+def run_case(exe, env, display, with_wm, args, width, height, background, close):
     what = f"{args} closed by {close}"
     p = subprocess.Popen(EMULATOR + [exe] + args, env=env, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, start_new_session=True)
@@ -79,6 +79,13 @@ def run_case(exe, env, display, args, width, height, background, close):
     elif close == "delete":
         xwin.send_delete_request(window, display)
     else:
+        # The key goes to the focused window: under a window manager a newly
+        # mapped window is focused a moment after it shows, so ask for the
+        # focus first; without one, Wine gives the keys to the window under
+        # the pointer.
+        if with_wm:
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(window)], env=env,
+                           stderr=subprocess.DEVNULL, timeout=10)
         subprocess.run(["xdotool", "mousemove", str(x + 20), str(y + 20)], env=env)
         subprocess.run(["xdotool", "key", "alt+F4"], env=env)
     status = xwin.wait_exit(p)
@@ -101,11 +108,11 @@ def main():
                               stderr=subprocess.DEVNULL)
         time.sleep(0.5)
         for case in WITH_WM:
-            failures += run_case(exe, env, display, *case)
+            failures += run_case(exe, env, display, True, *case)
         wm.terminate()
         wm.wait()
         for case in WITHOUT_WM:
-            failures += run_case(exe, env, display, *case)
+            failures += run_case(exe, env, display, False, *case)
     finally:
         if WINDOWS:
             server = "/usr/lib/wine/wineserver"
