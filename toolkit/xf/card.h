@@ -15,7 +15,7 @@
 // (y + m) * W + (x + m).
 #pragma once
 
-#include "toolkit/style.h"
+#include "toolkit/srgb.h"
 
 #include <cstddef>
 #include <cstdint>

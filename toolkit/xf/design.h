@@ -2,14 +2,16 @@
 // helper shares.
 #pragma once
 
-#include "toolkit/style.h"
+#include "toolkit/srgb.h"
 
 #include <cstdint>
 
 namespace xf {
 
-// The built-in design record. The card members (card_border_px onwards) are
-// what every card of the rounded look is drawn with.
+// The design record. Its built-in values give the plain look; rounded = true
+// switches the widget faces to anti-aliased cards, drawn with the card
+// members (card_border_px onwards). The program never changes the record;
+// an embedder or a test may replace it with set_design.
 struct Design {
     bool rounded = false;
     double radius_scale_large = 1.1;
@@ -25,7 +27,14 @@ struct Design {
     Srgb default_backdrop{13, 17, 23};
 };
 
+// The record in force: the built-in values until set_design replaces them.
 const Design& design_ref();
+void set_design(const Design& record);
+
+// The rounded look is drawn only when the record asks for it and
+// PAVLUNE_ROUNDED is neither "0" nor "off". The variable is read on every
+// call, so it can switch the card path off at any time, never on.
+bool card_path_enabled();
 
 // Rounds half away from zero. Values beyond the int range saturate and NaN
 // gives 0, so that no caller can reach the undefined double-to-int

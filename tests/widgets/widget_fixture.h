@@ -1,0 +1,208 @@
+// Shared set-up of the widget and drawing tests, the same source on both
+// platforms: libX11 against an X server on Linux (the test run's Xvfb), our
+// emulation under Wine on Windows. Each test gets a fresh display, a canvas
+// pixmap the size of the application's window filled with a known colour,
+// a GC on it, and a style manager holding the application's two styles.
+// Pixels are read back with XGetImage on both platforms.
+//
+// Geometry and key handling that need no pixels are tested without a font:
+// `bare` is an empty style manager, whose resolve gives the empty style, and
+// widgets then measure text at 8 pixels a byte.
+#pragma once
+
+// GoogleTest first: it has names (None) that the Xlib header defines as macros.
+#include <gtest/gtest.h>
+
+#include "toolkit/style.h"
+#include "toolkit/theme.h"
+#include "toolkit/xf/cache.h"
+#include "toolkit/xlib.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The font the application's styles ask for.
+inline const char* const kAppFont = "-misc-fixed-medium-r-normal--13-*";
+
+// The smallest box holding every pixel of a grab that differs from a colour.
+struct Box {
+    int left = -1, top = -1, right = -1, bottom = -1; // inclusive; -1 when nothing
+    int count = 0;                                    // pixels that differ
+    bool operator==(const Box& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Box& b) {
+    return os << "{" << b.left << "," << b.top << ".." << b.right << "," << b.bottom
+              << " n=" << b.count << "}";
+}
+
+// Pixels read back from a drawable, as 0xRRGGBB, addressed in the
+// drawable's own coordinates.
+struct Pixels {
+    int x0 = 0, y0 = 0, width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+
+    uint32_t at(int x, int y) const {
+        if (x < x0 || y < y0 || x >= x0 + width || y >= y0 + height) return 0xFF000000u;
+        return rgb[size_t(y - y0) * size_t(width) + size_t(x - x0)];
+    }
+    // Pixels of the area that differ from `colour`.
+    Box differing(uint32_t colour, int x, int y, int w, int h) const {
+        Box box;
+        for (int r = y; r < y + h; ++r)
+            for (int c = x; c < x + w; ++c) {
+                if (at(c, r) == colour) continue;
+                if (box.count++ == 0) {
+                    box.left = box.right = c;
+                    box.top = box.bottom = r;
+                }
+                box.left = std::min(box.left, c);
+                box.right = std::max(box.right, c);
+                box.top = std::min(box.top, r);
+                box.bottom = std::max(box.bottom, r);
+            }
+        return box;
+    }
+    Box differing(uint32_t colour) const { return differing(colour, x0, y0, width, height); }
+    // How many pixels of the area are `colour`.
+    int count(uint32_t colour, int x, int y, int w, int h) const {
+        int n = 0;
+        for (int r = y; r < y + h; ++r)
+            for (int c = x; c < x + w; ++c) n += at(c, r) == colour;
+        return n;
+    }
+    // The area as text, one line per row: '#' for `ink`, '.' for `paper`,
+    // '?' for anything else; what a failing pixel test prints.
+    std::string picture(int x, int y, int w, int h, uint32_t ink, uint32_t paper) const {
+        std::string out;
+        for (int r = y; r < y + h; ++r) {
+            for (int c = x; c < x + w; ++c) {
+                const uint32_t p = at(c, r);
+                out += p == ink ? '#' : p == paper ? '.' : '?';
+            }
+            out += '\n';
+        }
+        return out;
+    }
+};
+
+inline uint32_t rgb_of(Srgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b); }
+
+// Makes a theme active for the scope (null: no theme) and restores the one
+// before. Components read the theme in their constructors.
+class ThemeScope {
+  public:
+    explicit ThemeScope(const char* name) : saved_(pv_theme_active_ref()) {
+        const PvTheme* chosen = nullptr;
+        for (const PvTheme& t : kPvThemes)
+            if (name && std::string(t.name) == name) chosen = &t;
+        pv_theme_active_ref() = chosen;
+    }
+    ~ThemeScope() { pv_theme_active_ref() = saved_; }
+    ThemeScope(const ThemeScope&) = delete;
+    ThemeScope& operator=(const ThemeScope&) = delete;
+
+  private:
+    const PvTheme* saved_;
+};
+
+class DisplayTest : public ::testing::Test {
+  protected:
+    static constexpr int kWidth = 1200;
+    static constexpr int kHeight = 800;
+    static constexpr uint32_t kPaper = 0x102030;
+
+    void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr)
+            << "no X display: the tests need DISPLAY (scripts/test sets one)";
+        screen = PVXDefaultScreen(display);
+        canvas = XCreatePixmap(display, PVXRootWindow(display, screen), kWidth, kHeight,
+                               unsigned(PVXDefaultDepth(display, screen)));
+        ASSERT_NE(canvas, 0u);
+        gc = XCreateGC(display, canvas, 0, nullptr);
+        paper_gc = XCreateGC(display, canvas, 0, nullptr);
+        ASSERT_NE(gc, nullptr);
+        ASSERT_NE(paper_gc, nullptr);
+        clear(kPaper);
+    }
+    void TearDown() override {
+        if (!display) return;
+        if (gc) XFreeGC(display, gc);
+        if (paper_gc) XFreeGC(display, paper_gc);
+        if (canvas) XFreePixmap(display, canvas);
+        xf::close_display(display);
+        display = nullptr;
+    }
+
+    unsigned long pixel(uint32_t rgb) {
+        return xf::alloc_color_cached(display, screen, int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF),
+                                      int(rgb & 0xFF));
+    }
+
+    // Fills the whole canvas with one colour, through a GC of its own so
+    // that the state a test gave `gc` stays.
+    void clear(uint32_t rgb) {
+        XSetForeground(display, paper_gc, pixel(rgb));
+        XFillRectangle(display, canvas, paper_gc, 0, 0, kWidth, kHeight);
+    }
+
+    Pixels grab(int x = 0, int y = 0, int w = kWidth, int h = kHeight, Drawable d = 0) {
+        Pixels p;
+        XImage* im =
+            XGetImage(display, d ? d : canvas, x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!im) {
+            ADD_FAILURE() << "XGetImage failed";
+            return p;
+        }
+        p.x0 = x;
+        p.y0 = y;
+        p.width = w;
+        p.height = h;
+        p.rgb.resize(size_t(w) * size_t(h));
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                p.rgb[size_t(r) * size_t(w) + size_t(c)] =
+                    uint32_t(XGetPixel(im, c, r)) & 0xFFFFFFu;
+        XDestroyImage(im);
+        return p;
+    }
+
+    Display* display = nullptr;
+    int screen = 0;
+    Pixmap canvas = 0;
+    GC gc = nullptr;
+    GC paper_gc = nullptr;
+};
+
+// DisplayTest with the application's style manager: "default" from the
+// active theme and "dark", both in the application's font, "default" the
+// fallback; and `bare`, an empty manager for tests without a font. The
+// manager is made in SetUp, after a test's own ThemeScope member.
+class WidgetTest : public DisplayTest {
+  protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        if (HasFatalFailure()) return;
+        manager = std::make_unique<SStyle_Manager>(display, canvas, screen, gc);
+        manager->add_theme_style("default", 6, 1, kAppFont);
+        manager->add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240},
+                              6, 1, kAppFont);
+        manager->set_default("default");
+        bare = std::make_unique<SStyle_Manager>(display, canvas, screen, gc);
+    }
+    void TearDown() override {
+        manager.reset();
+        bare.reset();
+        DisplayTest::TearDown();
+    }
+
+    std::unique_ptr<SStyle_Manager> manager;
+    std::unique_ptr<SStyle_Manager> bare;
+};
