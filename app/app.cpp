@@ -123,7 +123,13 @@ void App::redraw() {
 
 bool App::route(XEvent& event) {
     switch (event.type) {
-    case KeyPress: return key_press(event.xkey);
+    case KeyPress: {
+        char text[32];
+        KeySym keysym = NoSymbol;
+        const int n = XLookupString(&event.xkey, text, 31, &keysym, nullptr);
+        text[n > 0 && n < 32 ? n : 0] = '\0';
+        return key(keysym, text);
+    }
     case ButtonPress: return button_press(event.xbutton);
     case ButtonRelease: return button_release(event.xbutton);
     case MotionNotify: return motion(event.xmotion);
@@ -133,11 +139,7 @@ bool App::route(XEvent& event) {
 
 // An open menu takes Escape, Left and Right; every other key goes to the
 // formula line first and to the grid when the line declines it.
-bool App::key_press(XKeyEvent& key) {
-    char text[32];
-    KeySym keysym = NoSymbol;
-    const int n = XLookupString(&key, text, 31, &keysym, nullptr);
-    text[n > 0 && n < 32 ? n : 0] = '\0';
+bool App::key(KeySym keysym, const char* text) {
     if (menu.on_key(keysym)) return true;
     return entry.on_key(keysym, text) || grid.on_key(keysym, text);
 }
@@ -151,8 +153,9 @@ bool App::button_press(const XButtonEvent& b) {
         entry.focused = false;
         changed = true;
     }
-    if (menu.on_button_press(x, y, b.button)) return true;
-    if (toolbar.on_button_press(x, y, b.button)) return true;
+    const int button = int(b.button);
+    if (menu.on_button_press(x, y, button)) return true;
+    if (toolbar.on_button_press(x, y, button)) return true;
     if (entry.visible && entry.enabled && b.button == 1 && on_face(entry, x, y)) {
         entry.focused = true;
         entry.caret_on = true;
@@ -167,7 +170,7 @@ bool App::button_press(const XButtonEvent& b) {
 // drag selection or a column resize.
 bool App::button_release(const XButtonEvent& b) {
     if (b.button != 1) return false;
-    if (toolbar.on_button_release(b.x, b.y)) return true;
+    if (toolbar.on_button_release(b.x, b.y, int(b.button))) return true;
     if (grid.dragging) {
         grid.dragging = false;
         grid.resize_col = -1;

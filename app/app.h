@@ -47,8 +47,10 @@ struct App {
     // something changed and the window must be redrawn.
     bool route(XEvent& event);
 
+    // A key as the display translated it: its keysym and its text.
+    bool key(KeySym keysym, const char* text);
+
   private:
-    bool key_press(XKeyEvent& key);
     bool button_press(const XButtonEvent& b);
     bool button_release(const XButtonEvent& b);
     bool motion(const XMotionEvent& m);
