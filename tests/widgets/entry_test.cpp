@@ -10,7 +10,9 @@
 // no selection or caret.
 #include "widget_fixture.h"
 
+#include "support/test_env.h"
 #include "toolkit/widgets/entry.h"
+#include "toolkit/xf/design.h"
 
 #include <climits>
 #include <sstream>
@@ -296,6 +298,50 @@ TEST_F(EntryTest, CharXAndTextX) {
         e.text = c.text;
         EXPECT_EQ(e.text_x(), c.x) << "align " << c.align << " \"" << c.text << "\"";
     }
+}
+
+// The rounded look takes its inset from the design record, read on every
+// use: round(min(max(base_px, 0), 40) * pad_scale), unless PAVLUNE_ROUNDED
+// switches that look off.
+TEST_F(EntryTest, InsetInTheRoundedLook) {
+    GtkEntry e = make(bare.get(), 10, 0, 200, 28);
+    e.text = "abcd";
+    xf::Design d;
+    d.rounded = true;
+    struct Case {
+        int base_px;
+        double pad_scale;
+        const char* env; // PAVLUNE_ROUNDED, null: unset
+        int inset;
+    } cases[] = {
+        {16, 0.9, nullptr, 14}, // 14.4
+        {16, 0.9, "1", 14},     {16, 0.9, "0", 8},
+        {16, 0.9, "off", 8},    {50, 1.0, nullptr, 40}, // base clamped to 40
+        {-5, 1.0, nullptr, 0},                          // and to 0
+        {15, 0.5, nullptr, 8},                          // 7.5 rounds up
+    };
+    for (const Case& c : cases) {
+        d.base_px = c.base_px;
+        d.pad_scale = c.pad_scale;
+        xf::set_design(d);
+        if (c.env) {
+            test_setenv("PAVLUNE_ROUNDED", c.env);
+        } else {
+            test_unsetenv("PAVLUNE_ROUNDED");
+        }
+        e.align = 0;
+        EXPECT_EQ(e.text_x(), 10 + c.inset) << c.base_px << " " << c.pad_scale;
+        e.align = 2;
+        EXPECT_EQ(e.text_x(), 10 + 200 - c.inset - 32);
+        e.cursor = 4;
+        e.scroll_x = 0;
+        e.x2 = 10 + 2 * c.inset + 24; // inner width 24: the caret at 32 scrolls by 8
+        e.ensure_cursor_visible();
+        EXPECT_EQ(e.scroll_x, 8);
+        e.x2 = 210;
+    }
+    test_unsetenv("PAVLUNE_ROUNDED");
+    xf::set_design(xf::Design());
 }
 
 TEST_F(EntryTest, ScrollingKeepsTheCaretInsideTheInnerWidth) {

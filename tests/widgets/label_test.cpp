@@ -5,7 +5,9 @@
 // thinner than one pixel.
 #include "widget_fixture.h"
 
+#include "support/test_env.h"
 #include "toolkit/widgets/label.h"
+#include "toolkit/xf/design.h"
 
 #include <cmath>
 #include <limits>
@@ -256,6 +258,54 @@ TEST_F(LabelTest, HighlightOnOneLine) {
     l.sel_end = 5;
     l.draw();
     EXPECT_EQ(grab(0, 0, 400, 120).differing(kPaper).count, 0);
+}
+
+// The rounded look's inset: max(2, round(min(max(h, base_px), 40) *
+// pad_scale)) with h the font's height, 0 without a font. It moves the
+// highlight (no font needed) and narrows the wrapping width.
+TEST_F(LabelTest, InsetInTheRoundedLook) {
+    xf::Design d;
+    d.rounded = true;
+    struct Case {
+        int base_px;
+        double pad_scale;
+        const char* env;
+        int inset;
+    } cases[] = {
+        {16, 0.9, nullptr, 14},
+        {16, 0.9, "off", 2},
+        {50, 0.5, nullptr, 20},
+        {0, 0.1, nullptr, 2}, // never below 2
+    };
+    const int top = 40 + (30 - 14) / 2;
+    for (const Case& c : cases) {
+        d.base_px = c.base_px;
+        d.pad_scale = c.pad_scale;
+        xf::set_design(d);
+        if (c.env) {
+            test_setenv("PAVLUNE_ROUNDED", c.env);
+        } else {
+            test_unsetenv("PAVLUNE_ROUNDED");
+        }
+        clear(kPaper);
+        GtkLabel l = make(bare.get(), 50, 40, 200, 30);
+        l.text = "Hello";
+        l.sel_start = 0;
+        l.sel_end = 1;
+        l.show_selection = true;
+        l.draw();
+        EXPECT_EQ(grab(0, 0, 400, 120).differing(kPaper),
+                  (Box{50 + c.inset, top + 1, 50 + c.inset + 7, top + 12}))
+            << c.base_px << " " << c.pad_scale;
+        l.wrap = true;
+        l.text = "ab cd";
+        l.x2 = 50 + 2 * c.inset + 40; // "ab cd" is exactly 40 pixels
+        EXPECT_EQ(l.wrap_lines(bare->resolve("")).size(), 1u);
+        l.x2 -= 1;
+        EXPECT_EQ(l.wrap_lines(bare->resolve("")).size(), 2u);
+    }
+    test_unsetenv("PAVLUNE_ROUNDED");
+    xf::set_design(xf::Design());
 }
 
 // A font with no height gives lines 1 pixel high and a highlight of -1
