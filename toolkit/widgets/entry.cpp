@@ -1,0 +1,314 @@
+#include "entry.h"
+
+#include "toolkit/xf/cache.h"
+#include "toolkit/xf/design.h"
+#include "toolkit/xf/draw.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+bool printable(unsigned char b) { return b >= 32 && b <= 126; }
+
+unsigned long pixel_of(Display* display, int screen, Srgb c) {
+    return xf::alloc_color_cached(display, screen, c.r, c.g, c.b);
+}
+
+} // namespace
+
+GtkEntry::GtkEntry(Display* display, int screen, Window window, GC gc, SStyle_Manager* manager,
+                   int x, int y, int w, int h)
+    : display(display), screen(screen), window(window), gc(gc), manager(manager), x1(x), y1(y),
+      x2(x + w), y2(y + h), cursor(length()), anchor(length()),
+      bg_color(pv_theme_color(&PvTheme::bg, {255, 255, 255})),
+      disabled_bg(pv_theme_color(&PvTheme::surface, {235, 235, 235})),
+      focus_color(pv_theme_color(&PvTheme::accent, {60, 120, 200})),
+      selection_color(pv_theme_color(&PvTheme::selection, {180, 205, 245})),
+      placeholder_color(pv_theme_color(&PvTheme::muted, {150, 150, 150})),
+      disabled_text_color(pv_theme_color(&PvTheme::muted, {140, 140, 140})),
+      caret_color(pv_theme_color(&PvTheme::fg, {20, 20, 20})) {}
+
+// ---- Text and geometry ----
+
+void GtkEntry::set_text(const std::string& value) {
+    text = filtered(value, false);
+    if (max_length > 0 && text.size() > size_t(max_length)) text.resize(size_t(max_length));
+    cursor = anchor = length();
+    scroll_x = 0;
+    ensure_cursor_visible();
+}
+
+int GtkEntry::char_x(int i) const { return width_of(style(), i); }
+
+int GtkEntry::text_x() const { return text_x(style()); }
+
+void GtkEntry::ensure_cursor_visible() { ensure_cursor_visible(style()); }
+
+void GtkEntry::delete_selection() {
+    clamp_positions(style());
+    delete_range(std::min(cursor, anchor), std::max(cursor, anchor));
+}
+
+// ---- Input ----
+
+bool GtkEntry::on_key(unsigned long keysym, const char* key_text) {
+    if (!focused || !enabled) return false;
+    caret_on = true;
+    const SStyle s = style();
+    clamp_positions(s);
+    const int lo = std::min(cursor, anchor), hi = std::max(cursor, anchor);
+    const bool selection = lo != hi;
+
+    switch (keysym) {
+    case XK_Left:
+    case XK_Right:
+    case XK_Home:
+    case XK_End:
+        if (keysym == XK_Left) cursor = selection ? lo : std::max(cursor - 1, 0);
+        if (keysym == XK_Right) cursor = selection ? hi : std::min(cursor + 1, length());
+        if (keysym == XK_Home) cursor = 0;
+        if (keysym == XK_End) cursor = length();
+        anchor = cursor;
+        ensure_cursor_visible(s);
+        return true;
+    case XK_Return:
+    case XK_KP_Enter:
+        if (on_activate) on_activate();
+        return true;
+    default: break;
+    }
+    if (!editable) return false;
+
+    switch (keysym) {
+    case XK_BackSpace:
+        if (selection) {
+            delete_range(lo, hi);
+        } else if (cursor > 0) {
+            delete_range(cursor - 1, cursor);
+        } else {
+            return true;
+        }
+        break;
+    case XK_Delete:
+        if (selection) {
+            delete_range(lo, hi);
+        } else if (cursor < length()) {
+            delete_range(cursor, cursor + 1);
+        } else {
+            return true;
+        }
+        break;
+    default:
+        // Keys without printable text (Tab, Escape, arrows up and down)
+        // belong to the next widget.
+        if (!key_text || !printable(static_cast<unsigned char>(key_text[0]))) return false;
+        insert_typed(key_text);
+        break;
+    }
+    ensure_cursor_visible(s);
+    if (on_change) on_change();
+    return true;
+}
+
+void GtkEntry::place_cursor(int x) {
+    const SStyle s = style();
+    clamp_positions(s);
+    if (select_all_on_click) {
+        anchor = 0;
+        cursor = length();
+    } else {
+        // 64 bits: x is whatever the caller got, scroll_x up to the text's width.
+        const int64_t k = int64_t(x) - text_x(s) + scroll_x;
+        int best = 0;
+        int64_t best_distance = std::llabs(k);
+        for (int i = 1; i <= length(); ++i) {
+            const int64_t d = std::llabs(width_of(s, i) - k);
+            if (d < best_distance) { // strictly: a tie keeps the lower index
+                best = i;
+                best_distance = d;
+            }
+        }
+        cursor = anchor = best;
+    }
+    ensure_cursor_visible(s);
+}
+
+// ---- Painting ----
+
+void GtkEntry::draw() {
+    if (!visible) return;
+    const SStyle s = style();
+    // draw changes no member: it works on clamped copies of the positions.
+    const int len = length();
+    const int cur = std::clamp(cursor, 0, len), anc = std::clamp(anchor, 0, len);
+    const int sx = std::clamp(scroll_x, 0, width_of(s, len));
+    const int t = text_x(s);
+    const int left_clip = x1 + 3, right_clip = x2 - 3;
+
+    // Background: the field colour on the style's shape. The plain fill of a
+    // style without corners paints in the GC's foreground, so that is set too.
+    SStyle face = s;
+    face.bg = enabled ? bg_color : disabled_bg;
+    face.bg_pixel = pixel_of(display, screen, face.bg);
+    face.has_rgb = true;
+    XSetForeground(display, gc, face.bg_pixel);
+    xf::fill_rounded_rect(display, window, gc, face, x1, y1, x2, y2);
+
+    // Outline: two pixels in the focus colour while focused.
+    SStyle edge = s;
+    if (focused) {
+        edge.border = focus_color;
+        edge.border_pixel = pixel_of(display, screen, focus_color);
+        edge.has_rgb = true;
+        edge.border_width = 2;
+    }
+    XSetLineAttributes(display, gc, unsigned(std::max(edge.border_width, 0)), LineSolid, CapButt,
+                       JoinMiter);
+    xf::draw_rounded_outline(display, window, gc, edge, x1, y1, x2, y2);
+
+    // Selection, cut to the strip where characters are drawn: a selection
+    // of scrolled text would otherwise paint over the neighbouring widgets.
+    if (cur != anc && (focused || !hide_selection_unfocused)) {
+        const int lo = std::min(cur, anc), hi = std::max(cur, anc);
+        const int left = std::max(t + width_of(s, lo) - sx, left_clip);
+        const int right = std::min(t + width_of(s, hi) - sx, right_clip);
+        const int height = y2 - y1 - 8;
+        if (right > left && height >= 1) {
+            XSetForeground(display, gc, pixel_of(display, screen, selection_color));
+            XFillRectangle(display, window, gc, left, y1 + 4, unsigned(right - left),
+                           unsigned(height));
+        }
+    }
+
+    // Text, one character at a time, so that a password shows each "*" where
+    // its real character would be. A character is drawn when any of it lies
+    // inside the clip strip; prefix widths only grow, so the first character
+    // past the right edge ends the row.
+    const int baseline = s.font ? y1 + ((y2 - y1) + s.font->ascent - s.font->descent) / 2 : y1;
+    if (len > 0 && s.font) {
+        XSetFont(display, gc, s.font->fid);
+        XSetForeground(display, gc,
+                       enabled ? s.fg_pixel : pixel_of(display, screen, disabled_text_color));
+        const bool masked = password && !reveal;
+        int before = 0;
+        for (int i = 0; i < len; ++i) {
+            const int x = t + before - sx;
+            if (x >= right_clip) break;
+            const int after = width_of(s, i + 1);
+            if (x + (after - before) > left_clip)
+                XDrawString(display, window, gc, x, baseline, masked ? "*" : &text[size_t(i)], 1);
+            before = after;
+        }
+    }
+
+    // Placeholder, while empty.
+    if (len == 0 && s.font && !placeholder.empty()) {
+        XSetFont(display, gc, s.font->fid);
+        XSetForeground(display, gc, pixel_of(display, screen, placeholder_color));
+        XDrawString(display, window, gc, t, baseline, placeholder.data(),
+                    int(std::min<size_t>(placeholder.size(), INT_MAX)));
+    }
+
+    // Caret: a one-pixel line, inset five pixels from top and bottom.
+    if (focused && enabled && caret_on && y2 - 5 >= y1 + 5) {
+        const int x = t + width_of(s, cur) - sx;
+        XSetForeground(display, gc, pixel_of(display, screen, caret_color));
+        XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
+        XDrawLine(display, window, gc, x, y1 + 5, x, y2 - 5);
+    }
+
+    XFlush(display);
+}
+
+// ---- Internals ----
+
+SStyle GtkEntry::style() const { return manager ? manager->resolve(style_name) : SStyle(); }
+
+int GtkEntry::length() const { return int(std::min<size_t>(text.size(), INT_MAX)); }
+
+// The text inset; the rounded look derives it from the design record, read
+// again on every use because PAVLUNE_ROUNDED can switch that look off.
+int GtkEntry::padding() const {
+    if (!xf::card_path_enabled()) return 8;
+    const xf::Design& d = xf::design_ref();
+    return xf::round_half_away(std::min(std::max(d.base_px, 0), 40) * d.pad_scale);
+}
+
+int GtkEntry::width_of(const SStyle& s, int i) const {
+    const int n = std::min(i, length());
+    if (n <= 0) return 0;
+    if (s.font) return XTextWidth(s.font, text.data(), n);
+    return int(std::min<int64_t>(int64_t(n) * 8, INT_MAX));
+}
+
+int GtkEntry::text_x(const SStyle& s) const {
+    const int p = padding();
+    if (align <= 0 || text.empty()) return x1 + p;
+    const int free_space = (x2 - x1) - 2 * p - width_of(s, length());
+    if (free_space <= 0) return x1 + p;
+    return align == 1 ? x1 + p + free_space / 2 : x1 + p + free_space;
+}
+
+// Callers assign text, cursor, anchor and scroll_x freely: bring the
+// positions back inside the text, and the scroll inside its width, before
+// anything indexes or measures with them.
+void GtkEntry::clamp_positions(const SStyle& s) {
+    const int len = length();
+    cursor = std::clamp(cursor, 0, len);
+    anchor = std::clamp(anchor, 0, len);
+    scroll_x = std::clamp(scroll_x, 0, width_of(s, len));
+}
+
+void GtkEntry::ensure_cursor_visible(const SStyle& s) {
+    clamp_positions(s);
+    const int c = width_of(s, cursor);
+    const int inner = (x2 - x1) - 2 * padding();
+    if (c - scroll_x > inner) scroll_x = c - inner;
+    if (scroll_x > c) scroll_x = c;
+    if (scroll_x < 0) scroll_x = 0;
+}
+
+void GtkEntry::delete_range(int from, int to) {
+    text.erase(size_t(from), size_t(to - from));
+    cursor = anchor = from;
+}
+
+// Typing: the key's bytes that pass the filters, as many as max_length
+// leaves room for once the selection is gone, replace the selection. When
+// no byte passes, the selection and its text stay: a rejected key must not
+// delete anything.
+void GtkEntry::insert_typed(const char* key_text) {
+    std::string add = filtered(key_text, true);
+    const int lo = std::min(cursor, anchor), hi = std::max(cursor, anchor);
+    if (max_length > 0) {
+        const int64_t room = int64_t(max_length) - (length() - (hi - lo));
+        add.resize(size_t(std::clamp<int64_t>(room, 0, int64_t(add.size()))));
+    }
+    if (add.empty()) return;
+    delete_range(lo, hi);
+    text.insert(size_t(cursor), add);
+    cursor = anchor = cursor + int(add.size());
+}
+
+// The filters typing applies. Typed text keeps only bytes 32..126; a stored
+// text (set_text) keeps control bytes unless digits_only drops them.
+std::string GtkEntry::filtered(const std::string& bytes, bool printable_only) const {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        if (printable_only && !printable(b)) continue;
+        if (digits_only && (b < '0' || b > '9')) continue;
+        if (case_mode == 1 && b >= 'a' && b <= 'z') {
+            out += char(b - 'a' + 'A');
+        } else if (case_mode == 2 && b >= 'A' && b <= 'Z') {
+            out += char(b - 'A' + 'a');
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
