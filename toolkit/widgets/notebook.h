@@ -29,6 +29,9 @@
 struct GtkNotebook {
     struct Rect {
         int left, top, right, bottom;
+        bool operator==(const Rect& o) const {
+            return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+        }
     };
 
     Display* display;
