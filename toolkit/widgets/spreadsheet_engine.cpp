@@ -105,9 +105,10 @@ class Level {
 
 } // namespace
 
-XSpreadsheet::XSpreadsheet()
-    : cells(size_t(cols), std::vector<Cell>(size_t(rows))),
-      col_widths(size_t(cols), default_col_width) {}
+// col_widths is declared before default_col_width, so it is filled here.
+XSpreadsheet::XSpreadsheet() : cells(size_t(cols), std::vector<Cell>(size_t(rows))) {
+    col_widths.assign(size_t(cols), default_col_width);
+}
 
 XSpreadsheet::Cell* XSpreadsheet::cell_ref(int col, int row) {
     if (col < 0 || col >= cols || row < 0 || row >= rows || size_t(col) >= cells.size() ||
