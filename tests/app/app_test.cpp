@@ -248,7 +248,7 @@ TEST_F(AppTest, EntryFocusTakesKeysAndAGridClickGivesThemBack) {
 
 TEST_F(AppTest, CaretPlacementInTheFormulaLine) {
     click(cell_x(0), cell_y(0)); // "Product"
-    click(app->entry.text_x() - 50, 64 + 14); // left of the text: before it
+    click(app->entry.x1 + 1, 64 + 14); // left of the text: before it
     EXPECT_EQ(app->entry.cursor, 0);
     EXPECT_EQ(app->entry.anchor, 0);
     click(1190, 64 + 14); // far right: after it
