@@ -5,9 +5,10 @@
 // overlap back, blend the card in and put it again. Only where the drawable
 // cannot be read back is the opaque raster over a flat backdrop put instead.
 //
-// The pixels handed to XCreateImage belong to draw_card: the image's data
-// pointer is cleared before XDestroyImage, so the image never frees them and
-// they are released on every path, the failed ones included.
+// The pixels handed to XCreateImage stay draw_card's own (a scratch buffer
+// kept between draws, or the opaque raster): the image's data pointer is
+// cleared before XDestroyImage, so the image never frees them, and no path,
+// a failed one included, leaves them behind.
 #include "card_draw.h"
 
 #include "toolkit/xf/card.h"
@@ -17,7 +18,6 @@
 #include <climits>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace xf {
@@ -75,6 +75,25 @@ bool put_pixels(Display* display, Drawable d, GC gc, uint32_t* pixels, int width
     XDestroyImage(image);
     return fits;
 }
+
+// The pixels being blended, kept from one draw to the next: a fresh buffer
+// of a window-sized card costs more in page faults than the blend itself. A
+// buffer beyond kKeptScratch pixels is released after its draw.
+constexpr size_t kKeptScratch = size_t(1) << 22;
+
+struct Scratch {
+    std::vector<uint32_t>& pixels;
+    explicit Scratch(size_t n) : pixels(kept()) {
+        if (pixels.size() < n) pixels.resize(n);
+    }
+    ~Scratch() {
+        if (pixels.size() > kKeptScratch) std::vector<uint32_t>().swap(pixels);
+    }
+    static std::vector<uint32_t>& kept() {
+        static std::vector<uint32_t> v;
+        return v;
+    }
+};
 
 // Whether the image's rows can be copied as 0x00RRGGBB words.
 bool lsb_words(const XImage& im, int cw) {
@@ -181,16 +200,17 @@ bool draw_card(Display* display, Drawable d, GC gc, int x1, int y1, int x2, int 
     }
 
     card_draw_counters().pixels_read += uint64_t(cw) * uint64_t(ch);
-    std::unique_ptr<uint32_t[]> buffer(new uint32_t[size_t(cw) * size_t(ch)]);
+    Scratch scratch(size_t(cw) * size_t(ch));
+    uint32_t* buffer = scratch.pixels.data();
     if (!seam.per_pixel_blend && lsb_words(*got, cw)) {
         for (int i = 0; i < ch; ++i)
-            std::memcpy(buffer.get() + size_t(i) * cw, got->data + int64_t(i) * got->bytes_per_line,
+            std::memcpy(buffer + size_t(i) * cw, got->data + int64_t(i) * got->bytes_per_line,
                         size_t(cw) * 4);
-        composite_card(card, buffer.get(), cw, sx, sy, cw, ch);
+        composite_card(card, buffer, cw, sx, sy, cw, ch);
     } else {
         for (int i = 0; i < ch; ++i) {
             const uint32_t* src = card.pixels.data() + size_t(sy + i) * card.width + sx;
-            uint32_t* dst = buffer.get() + size_t(i) * cw;
+            uint32_t* dst = buffer + size_t(i) * cw;
             for (int j = 0; j < cw; ++j)
                 dst[j] = (src[j] >> 24) == 255
                              ? src[j] & 0xFFFFFFu
@@ -198,7 +218,7 @@ bool draw_card(Display* display, Drawable d, GC gc, int x1, int y1, int x2, int 
         }
     }
     XDestroyImage(got);
-    return put_pixels(display, d, gc, buffer.get(), cw, ch, 0, 0, int(cx0), int(cy0), cw, ch);
+    return put_pixels(display, d, gc, buffer, cw, ch, 0, 0, int(cx0), int(cy0), cw, ch);
 }
 
 } // namespace xf
