@@ -29,7 +29,7 @@ struct Card {
 };
 
 // The raster draw_card renders for a card under the record in force.
-xf::CardSpec spec_of(const Card& c, Srgb backdrop = xf::design_ref().default_backdrop) {
+xf::CardSpec desc_of(const Card& c, Srgb backdrop = xf::design_ref().default_backdrop) {
     const xf::Design& rec = xf::design_ref();
     xf::CardSpec s;
     s.width = c.x2 - c.x1;
@@ -104,9 +104,9 @@ class CardDrawTest : public WidgetTest {
         for (int x = 0; x < kWidth; x += 7)
             XFillRectangle(display, canvas, paper_gc, x, 0, 3, kHeight);
     }
-    bool draw(const Card& c, const Srgb* backdrop = nullptr, Drawable d = 0) {
-        return xf::draw_card(display, d ? d : canvas, gc, c.x1, c.y1, c.x2, c.y2, c.radius, c.top,
-                             c.bottom, c.border, c.shadow, backdrop);
+    bool draw(const Card& c, const Srgb* backdrop = nullptr) {
+        return xf::draw_card(display, canvas, gc, c.x1, c.y1, c.x2, c.y2, c.radius, c.top, c.bottom,
+                             c.border, c.shadow, backdrop);
     }
     // The rounded look on, with base_px small enough that the font's height
     // decides the radius.
@@ -152,7 +152,7 @@ TEST_F(CardDrawTest, SmallestCardIsThreePixels) {
         EXPECT_EQ(draw(card), c.drawn) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
         const Pixels after = grab(0, 0, 300, 300);
         if (c.drawn) {
-            EXPECT_EQ(mismatch(after, with_card(before, spec_of(card), c.x1, c.y1)), "");
+            EXPECT_EQ(mismatch(after, with_card(before, desc_of(card), c.x1, c.y1)), "");
             EXPECT_EQ(xf::card_cache().size(), 1u);
         } else {
             EXPECT_EQ(mismatch(after, before), "");
@@ -175,7 +175,7 @@ TEST_F(CardDrawTest, BlendsTheModelOntoWhatTheDrawableHolds) {
             const Pixels before = grab(150, 100, 200, 150);
             EXPECT_TRUE(draw(card));
             EXPECT_EQ(
-                mismatch(grab(150, 100, 200, 150), with_card(before, spec_of(card), 200, 150)), "")
+                mismatch(grab(150, 100, 200, 150), with_card(before, desc_of(card), 200, 150)), "")
                 << "per pixel " << per_pixel << ", shadow " << shadow;
             // The whole raster lies inside: (100 + 2m) x (40 + 2m) pixels.
             const uint64_t m = shadow > 0 ? 24 : 2;
@@ -208,7 +208,7 @@ TEST_F(CardDrawTest, ClippedToTheDrawable) {
             const Pixels before = grab();
             const Card card{c.x1, c.y1, c.x2, c.y2, 10};
             EXPECT_EQ(draw(card), c.overlap > 0) << c.x1 << "," << c.y1;
-            EXPECT_EQ(mismatch(grab(), with_card(before, spec_of(card), c.x1, c.y1)), "")
+            EXPECT_EQ(mismatch(grab(), with_card(before, desc_of(card), c.x1, c.y1)), "")
                 << c.x1 << "," << c.y1 << " per pixel " << per_pixel;
             EXPECT_EQ(xf::card_draw_counters().pixels_read, uint64_t(c.overlap)) << c.x1;
             EXPECT_EQ(xf::card_draw_counters().pixels_put, uint64_t(c.overlap)) << c.x1;
@@ -238,7 +238,7 @@ TEST_F(CardDrawTest, OpaqueRasterWhenTheDrawableCannotBeRead) {
         const Pixels before = grab();
         EXPECT_EQ(draw(c.card, c.backdrop), c.overlap > 0);
         const xf::CardSpec s =
-            spec_of(c.card, c.backdrop ? *c.backdrop : xf::design_ref().default_backdrop);
+            desc_of(c.card, c.backdrop ? *c.backdrop : xf::design_ref().default_backdrop);
         EXPECT_EQ(mismatch(grab(), with_card(before, s, c.card.x1, c.card.y1, true)), "")
             << c.card.x1 << "," << c.card.y1;
         EXPECT_EQ(xf::card_draw_counters().pixels_read, 0u);
@@ -329,7 +329,7 @@ TEST_F(CardDrawTest, CacheHitsAndMisses) {
     const Pixels before = grab(0, 0, 300, 250);
     EXPECT_TRUE(draw({100, 100, 200, 140, 8, kTop, kBottom, kEdge, nan}));
     EXPECT_EQ(mismatch(grab(0, 0, 300, 250),
-                       with_card(before, spec_of({100, 100, 200, 140, 8, kTop, kBottom, kEdge, 0}),
+                       with_card(before, desc_of({100, 100, 200, 140, 8, kTop, kBottom, kEdge, 0}),
                                  100, 100)),
               "");
 }

@@ -34,10 +34,10 @@ CardKey key_of(const CardSpec& s) {
 
 // The cached straight-alpha raster of the card, rendered on a miss. The
 // reference stays valid until the next insert.
-CachedCard& cached(const CardSpec& spec) {
+CachedCard& cached(const CardSpec& desc) {
     auto& cache = card_cache();
     CardDrawCounters& counters = card_draw_counters();
-    const CardKey key = key_of(spec);
+    const CardKey key = key_of(desc);
     auto it = cache.find(key);
     if (it != cache.end()) {
         ++counters.cache_hits;
@@ -45,10 +45,10 @@ CachedCard& cached(const CardSpec& spec) {
     }
     ++counters.cache_misses;
     CachedCard card;
-    card.pixels = render_card_rgba(spec, card.width, card.height);
+    card.pixels = render_card_rgba(desc, card.width, card.height);
     // A raster refused for its size is empty, and its margin then means
     // nothing (and may not fit an int).
-    card.margin = card.width > 0 ? int(card_margin(spec)) : 0;
+    card.margin = card.width > 0 ? int(card_margin(desc)) : 0;
     if (cache.size() > kCardCacheLimit) cache.clear();
     return cache.emplace(key, std::move(card)).first->second;
 }
@@ -150,22 +150,22 @@ bool draw_card(Display* display, Drawable d, GC gc, int x1, int y1, int x2, int 
     // The card, from the cache or rendered now; it stays cached whatever
     // happens below.
     const Design& rec = design_ref();
-    CardSpec spec;
-    spec.width = int(w);
-    spec.height = int(h);
-    spec.radius = std::min<int64_t>(radius, std::min(w, h) / 2);
-    spec.border_px = rec.card_border_px;
-    spec.shadow_dy = rec.card_shadow_dy;
-    spec.shadow_blur = rec.card_shadow_blur;
+    CardSpec desc;
+    desc.width = int(w);
+    desc.height = int(h);
+    desc.radius = std::min<int64_t>(radius, std::min(w, h) / 2);
+    desc.border_px = rec.card_border_px;
+    desc.shadow_dy = rec.card_shadow_dy;
+    desc.shadow_blur = rec.card_shadow_blur;
     // NaN and negative strengths mean no shadow. A NaN in the key would never
     // compare equal to itself, and every draw would render the card again.
     const double alpha = shadow * rec.shadow_scale;
-    spec.shadow_alpha = alpha > 0 ? alpha : 0.0;
-    spec.top = top;
-    spec.bottom = bottom;
-    spec.border = border;
-    spec.backdrop = backdrop ? *backdrop : rec.default_backdrop;
-    CachedCard& card = cached(spec);
+    desc.shadow_alpha = alpha > 0 ? alpha : 0.0;
+    desc.top = top;
+    desc.bottom = bottom;
+    desc.border = border;
+    desc.backdrop = backdrop ? *backdrop : rec.default_backdrop;
+    CachedCard& card = cached(desc);
     ++card_draw_counters().accel_fallback_draws;
 
     // The drawable's own depth decides what image it takes: one of the
@@ -194,7 +194,7 @@ bool draw_card(Display* display, Drawable d, GC gc, int x1, int y1, int x2, int 
     if (!got) {
         // Nothing to blend onto: the card over its backdrop, opaque.
         int W = 0, H = 0;
-        std::vector<uint32_t> opaque = render_card(spec, W, H);
+        std::vector<uint32_t> opaque = render_card(desc, W, H);
         if (W != card.width || H != card.height) return false;
         return put_pixels(display, d, gc, opaque.data(), W, H, sx, sy, int(cx0), int(cy0), cw, ch);
     }
