@@ -271,6 +271,7 @@ std::vector<double> XGraph::ticks(double lo, double hi) {
     for (int k = 0; k < max_ticks; ++k) {
         double t = (first + k) * step;
         if (!(t <= hi)) break;
+        if (t < lo) continue; // lo / step rounded down, or underflowed to 0
         if (std::fabs(t) < step * 1e-9) t = 0; // also turns -0 into 0
         // Beyond 2^53 steps from zero, first + k stops changing.
         if (!out.empty() && !(t > out.back())) break;
