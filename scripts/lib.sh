@@ -2,10 +2,13 @@
 
 # start_xvfb [WxHxD]: starts an Xvfb on a free display number and waits until
 # it accepts clients; sets DISPLAY and XVFB_PID. Xvfb picks the number itself
-# (-displayfd), so parallel callers never race for one.
+# (-displayfd), so parallel callers never race for one. -noreset: by default
+# an X server resets whenever its last client disconnects and drops the
+# connections that arrive meanwhile, so tests that each open and close a
+# display would now and then find no server.
 start_xvfb() {
     _pv_fd_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${1:-1920x1080x24}" -nolisten tcp 3>"$_pv_fd_file" \
+    Xvfb -displayfd 3 -screen 0 "${1:-1920x1080x24}" -nolisten tcp -noreset 3>"$_pv_fd_file" \
         >/dev/null 2>&1 &
     XVFB_PID=$!
     _pv_i=0

@@ -42,8 +42,11 @@ if WINDOWS:
 
 def start_display():
     r, w = os.pipe()
+    # -noreset: otherwise the server resets whenever its last client leaves
+    # (a short-lived xdotool between two programs), and breaks the connection
+    # of a program that arrives during the reset.
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24",
-                             "-nolisten", "tcp"], pass_fds=(w,),
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     number = os.read(r, 16).decode().strip()

@@ -209,7 +209,7 @@ TEST_F(CacheTest, ReopenedDisplayNeverGetsAStaleFont) {
     if (xf::no_cache()) GTEST_SKIP() << "caches bypassed by PAVLUNE_NO_CACHE";
     DisplayTest::TearDown(); // the emulation has one display at a time
     for (int round = 0; round < 3; ++round) {
-        Display* d = XOpenDisplay(nullptr);
+        Display* d = open_display();
         ASSERT_NE(d, nullptr);
         const int loads = g_loads, allocs = g_allocs;
         XFontStruct* f = xf::load_font_cached(d, kAppFont);

@@ -123,11 +123,13 @@ TEST_F(DrawHelpersTest, ShellIsAPlainFillInTheCurrentForeground) {
     for (bool rounded_record : {false, true}) {
         clear(kPaper);
         xf::Design d;
-        d.rounded = rounded_record; // no card can be drawn yet: the plain fallback
+        d.rounded = rounded_record; // switched off again by PAVLUNE_ROUNDED
         xf::set_design(d);
+        if (rounded_record) test_setenv("PAVLUNE_ROUNDED", "off");
         xf::shell_rounded_flag() = true;
         EXPECT_FALSE(xf::draw_shell(display, canvas, gc, style(6), {255, 255, 255}, true, 1.0, 20,
                                     30, 120, 70, true));
+        test_unsetenv("PAVLUNE_ROUNDED");
         xf::set_design(xf::Design());
         EXPECT_FALSE(xf::shell_rounded_flag());
         const Pixels p = grab(0, 0, 200, 100);

@@ -151,6 +151,11 @@ TEST(GraphTicksTest, DegenerateRanges) {
     } empty[] = {{1, 1}, {2, 1}, {kNaN, 1}, {0, kNaN}, {0, kInf}, {-kInf, 0}, {0, 5e-324}};
     for (const auto& c : empty)
         EXPECT_TRUE(XGraph::ticks(c.lo, c.hi).empty()) << c.lo << ".." << c.hi;
+    // lo / step underflows to 0 here: the tick at 0 lies below the range.
+    const std::vector<double> above = XGraph::ticks(4.7630181173459654e-192, 4.6e295);
+    ASSERT_FALSE(above.empty());
+    EXPECT_GE(above.front(), 4.7630181173459654e-192);
+    EXPECT_DOUBLE_EQ(above.front(), 1e295);
     const std::vector<double> wide = XGraph::ticks(-DBL_MAX / 4, DBL_MAX / 4);
     EXPECT_GE(wide.size(), 2u);
     EXPECT_LE(wide.size(), size_t(XGraph::max_ticks));

@@ -19,10 +19,12 @@
 #include "toolkit/xlib.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The font the application's styles ask for.
@@ -112,6 +114,17 @@ class ThemeScope {
     const PvTheme* saved_;
 };
 
+// XOpenDisplay, tried a few times: with many test programs connecting to one
+// X server at once, a connection now and then fails in its handshake
+// (EAGAIN or a reset) and succeeds when tried again.
+inline Display* open_display() {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (Display* d = XOpenDisplay(nullptr)) return d;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
+
 class DisplayTest : public ::testing::Test {
   protected:
     static constexpr int kWidth = 1200;
@@ -119,7 +132,7 @@ class DisplayTest : public ::testing::Test {
     static constexpr uint32_t kPaper = 0x102030;
 
     void SetUp() override {
-        display = XOpenDisplay(nullptr);
+        display = open_display();
         ASSERT_NE(display, nullptr)
             << "no X display: the tests need DISPLAY (scripts/test sets one)";
         screen = PVXDefaultScreen(display);

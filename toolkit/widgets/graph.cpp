@@ -271,6 +271,7 @@ std::vector<double> XGraph::ticks(double lo, double hi) {
     for (int k = 0; k < max_ticks; ++k) {
         double t = (first + k) * step;
         if (!(t <= hi)) break;
+        if (t < lo) continue;                  // lo / step rounded down, or underflowed to 0
         if (std::fabs(t) < step * 1e-9) t = 0; // also turns -0 into 0
         // Beyond 2^53 steps from zero, first + k stops changing.
         if (!out.empty() && !(t > out.back())) break;
@@ -302,10 +303,12 @@ void XGraph::draw() {
     // 3. Ticks.
     const std::vector<double> tick_values = ticks(p.lo, p.hi);
     std::vector<std::string> tick_labels;
+    std::vector<int64_t> tick_widths;
     int64_t widest = 0;
     for (double t : tick_values) {
         tick_labels.push_back(fmt(t));
-        widest = std::max(widest, text_width(S, tick_labels.back()));
+        tick_widths.push_back(text_width(S, tick_labels.back()));
+        widest = std::max(widest, tick_widths.back());
     }
 
     // 4. Axis width: the widest label and a gap, within min_axis_width and a
@@ -331,8 +334,8 @@ void XGraph::draw() {
     }
     if (S.font)
         for (size_t k = 0; k < tick_values.size(); ++k)
-            draw_text(display, d, gc, S, p.px - text_width(S, tick_labels[k]) - 6,
-                      p.y(tick_values[k]) + 4, tick_labels[k]);
+            draw_text(display, d, gc, S, p.px - tick_widths[k] - 6, p.y(tick_values[k]) + 4,
+                      tick_labels[k]);
 
     // 6. Series, clipped to the plot and its frame.
     if (p.pw >= 0 && p.ph >= 0) {

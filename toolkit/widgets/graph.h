@@ -37,6 +37,9 @@
 //   - A view_start that is not finite counts as 0. Far outside the data it
 //     shows no items whatever its value, so it is pinned to +-2^52, where
 //     item indices are still exact doubles.
+//   - Item labels are placed on a stride of at least 1: with no items and a
+//     fractional view_start it would be 0 and the loop endless. Over a plot
+//     of no width (item width 0) the crosshair names no item.
 //   - Every coordinate handed to X is pinned to the 16-bit range of X's
 //     points: a huge value runs off the edge instead of wrapping around to
 //     the other side of the window.

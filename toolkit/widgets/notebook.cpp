@@ -147,7 +147,9 @@ void GtkNotebook::draw() {
         xf::draw_polished(display, window, gc, s, page.left, page.top, page.right, page.bottom);
     }
 
-    // The tabs, each reaching 4 pixels over the page area's edge.
+    // The tabs, each reaching 4 pixels over the page area's edge. The
+    // current tab's label is in the style's fg, whose RGB value is known only
+    // when the style has one; without it the contrast cannot be judged.
     const bool known_fg = s.has_rgb;
     for (size_t i = 0; i < tabs.size() && i <= size_t(INT_MAX); ++i) {
         const Rect r = rect_of(*this, s, int(i));
@@ -162,7 +164,7 @@ void GtkNotebook::draw() {
             t.fg = readable_on(t.bg, t.fg);
         t.has_rgb = true;
         t.bg_pixel = pixel_of(*this, t.bg);
-        if (!is_current || !enabled || t.fg != s.fg) t.fg_pixel = pixel_of(*this, t.fg);
+        if (t.fg != s.fg) t.fg_pixel = pixel_of(*this, t.fg);
         XSetForeground(display, gc, t.bg_pixel);
         xf::fill_rounded_rect(display, window, gc, t, r.left, r.top + 2, r.right, r.bottom + 4);
         xf::draw_rounded_outline(display, window, gc, t, r.left, r.top + 2, r.right, r.bottom + 4);

@@ -1,20 +1,78 @@
 // Cards onto drawables: the rounded look's widget faces. A card is
 // rasterized once per distinct description, kept in a process-wide cache and
-// blended onto what the drawable already holds.
+// blended onto what the drawable already holds, through an XGetImage /
+// XPutImage round trip of the part of the card that overlaps the drawable.
 #pragma once
 
 #include "toolkit/srgb.h"
+#include "toolkit/xf/composite.h"
 #include "toolkit/xlib.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 
 namespace xf {
 
 // Puts a card of the design record's border and shadow into the rectangle
-// (x1, y1)-(x2, y2): corner radius `radius`, a vertical gradient from `top`
-// to `bottom`, outline `border`, shadow strength `shadow` (scaled by the
-// record's shadow_scale), over `backdrop` (the record's default_backdrop
-// when null) where the drawable cannot be read back. False when nothing was
-// drawn; the caller then draws its plain face.
+// (x1, y1)-(x2, y2): corner radius `radius` (at most half the shorter side),
+// a vertical gradient from `top` to `bottom`, outline `border`, shadow
+// strength `shadow` (scaled by the record's shadow_scale; NaN or negative
+// means none), over `backdrop` (the record's default_backdrop when null)
+// where the drawable cannot be read back. False when nothing was drawn: a
+// rectangle of 2 pixels or less on a side, a display whose default visual is
+// not TrueColor of depth 24 or more, a drawable of another depth than the
+// default one (the image would not fit it), a card wholly outside the
+// drawable, or an image that cannot be made. The caller then draws its
+// plain face.
 bool draw_card(Display* display, Drawable d, GC gc, int x1, int y1, int x2, int y2, int radius,
                Srgb top, Srgb bottom, Srgb border, double shadow, const Srgb* backdrop);
+
+// ---- The card cache ----
+
+// What a cached raster depends on: the card description without the
+// backdrop, which only the opaque fallback uses and which is not cached.
+struct CardKey {
+    int width = 0, height = 0, radius = 0, border_px = 0, shadow_dy = 0, shadow_blur = 0;
+    double shadow_alpha = 0;
+    Srgb top, bottom, border;
+};
+bool operator==(const CardKey& a, const CardKey& b);
+
+// FNV-1a steps over the six ints (sign-extended), the standard hash of
+// shadow_alpha (0 for zero) and the three colours packed as 0xRRGGBB.
+struct CardKeyHash {
+    size_t operator()(const CardKey& k) const;
+};
+
+// The cache is emptied wholesale before an insert once it holds more than
+// kCardCacheLimit cards. A card stays cached even when drawing it failed.
+constexpr size_t kCardCacheLimit = 256;
+std::unordered_map<CardKey, CachedCard, CardKeyHash>& card_cache();
+
+// Counters of draw_card, for tests and benchmarks; nothing else reads them.
+// accel_fallback_draws counts the draws that went on to the image round
+// trip, hit or miss; pixels_read and pixels_put sum the areas read back from
+// drawables and put into them.
+struct CardDrawCounters {
+    uint64_t cache_hits = 0;
+    uint64_t cache_misses = 0;
+    uint64_t accel_fallback_draws = 0;
+    uint64_t pixels_read = 0;
+    uint64_t pixels_put = 0;
+};
+CardDrawCounters& card_draw_counters();
+
+// Test seam: switches read by every draw_card call, all off by default and
+// never set by the toolkit. per_pixel_blend takes the XGetPixel path even
+// for 32-bit LSBFirst images; fail_get_image makes the read-back count as
+// failed, so the opaque raster over the backdrop is put instead;
+// fail_create_image makes every XCreateImage of draw_card count as failed.
+struct CardDrawTestSwitches {
+    bool per_pixel_blend = false;
+    bool fail_get_image = false;
+    bool fail_create_image = false;
+};
+CardDrawTestSwitches& card_draw_test_switches();
 
 } // namespace xf

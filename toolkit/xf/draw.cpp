@@ -106,7 +106,8 @@ bool draw_shell(Display* display, Drawable d, GC gc, const SStyle& style, Srgb b
 
 void draw_polished(Display* display, Drawable d, GC gc, const SStyle& style, int x1, int y1, int x2,
                    int y2) {
-    if (empty(x1, y1, x2, y2)) return;
+    // An empty rectangle goes through the plain helpers too: they draw
+    // nothing, and leave the same record as a plain face would.
     if (card_path_enabled() && style.has_rgb &&
         card_face(display, d, gc, style, style.bg, style.border, 1.0, x1, y1, x2, y2))
         return;
