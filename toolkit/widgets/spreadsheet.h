@@ -274,6 +274,14 @@ class XSpreadsheet {
     void begin_cell(int col, int row, CellKeys& visiting);
     bool parse_cell(int col, int row, CellKeys& visiting, CellKeys& done);
 
+    // The frozen columns (rows) that exist, and the first scrollable one
+    // displayed, cols (rows) when none is: the bounds of every loop over
+    // the displayed cells, whatever the members hold.
+    int frozen_col_count() const;
+    int frozen_row_count() const;
+    int first_scroll_col() const;
+    int first_scroll_row() const;
+
     // Painting steps of draw.
     struct Palette; // the five colours as pixels
     void draw_cell(const SStyle& s, const Palette& px, int col, int row);

@@ -93,8 +93,8 @@ bool XSpreadsheet::on_button_press(int x, int y, unsigned button) {
     const int64_t cells_left = int64_t(x1) + row_header_width;
     const int64_t cells_top = int64_t(y1) + col_header_height;
     if (y < cells_top && x >= cells_left) { // the column header band
-        const int frozen = std::clamp(frozen_cols, 0, cols);
-        const int first = std::max(frozen_cols + scroll_col, frozen), last = last_displayed_col();
+        const int frozen = frozen_col_count(), first = first_scroll_col();
+        const int last = last_displayed_col();
         auto each_displayed = [&](auto&& take) {
             for (int k = 0; k < frozen; ++k)
                 if (take(k)) return;

@@ -123,16 +123,29 @@ int XSpreadsheet::col_width(int col) const {
     return std::max(col_widths[size_t(col)], 0);
 }
 
+int XSpreadsheet::frozen_col_count() const { return std::clamp(frozen_cols, 0, std::max(cols, 0)); }
+int XSpreadsheet::frozen_row_count() const { return std::clamp(frozen_rows, 0, std::max(rows, 0)); }
+
+int XSpreadsheet::first_scroll_col() const {
+    return int(std::clamp<int64_t>(int64_t(frozen_cols) + scroll_col, frozen_col_count(),
+                                   std::max(cols, frozen_col_count())));
+}
+
+int XSpreadsheet::first_scroll_row() const {
+    return int(std::clamp<int64_t>(int64_t(frozen_rows) + scroll_row, frozen_row_count(),
+                                   std::max(rows, frozen_row_count())));
+}
+
 int XSpreadsheet::col_left(int col) const {
     int64_t x = int64_t(x1) + row_header_width;
-    const int frozen = std::clamp(frozen_cols, 0, cols);
+    const int frozen = frozen_col_count();
     if (col < frozen) {
         for (int c = 0; c < col; ++c) x += col_width(c);
         return clamp_int(x);
     }
     for (int c = 0; c < frozen; ++c) x += col_width(c);
     const int stop = std::min(col, cols);
-    for (int c = std::max(frozen_cols + scroll_col, frozen); c < stop; ++c) x += col_width(c);
+    for (int c = first_scroll_col(); c < stop; ++c) x += col_width(c);
     return clamp_int(x);
 }
 
@@ -154,11 +167,9 @@ bool XSpreadsheet::cell_at(int x, int y, int& col, int& row) const {
             if (p < (edge += size(i))) return i;
         return -1;
     };
-    const int frozen_c = std::clamp(frozen_cols, 0, cols);
-    const int frozen_r = std::clamp(frozen_rows, 0, rows);
-    const int c = scan(left, x, frozen_c, std::max(frozen_cols + scroll_col, frozen_c), cols,
+    const int c = scan(left, x, frozen_col_count(), first_scroll_col(), cols,
                        [this](int i) { return col_width(i); });
-    const int r = scan(top, y, frozen_r, std::max(frozen_rows + scroll_row, frozen_r), rows,
+    const int r = scan(top, y, frozen_row_count(), first_scroll_row(), rows,
                        [this](int) { return row_height; });
     if (c < 0 || r < 0) return false;
     col = c;
@@ -167,7 +178,7 @@ bool XSpreadsheet::cell_at(int x, int y, int& col, int& row) const {
 }
 
 int XSpreadsheet::last_displayed_col() const {
-    const int first = std::max(frozen_cols + scroll_col, std::clamp(frozen_cols, 0, cols));
+    const int first = first_scroll_col();
     int last = first - 1;
     int64_t x = col_left(first);
     for (int c = first; c < cols && x < x2; ++c) {
@@ -178,10 +189,9 @@ int XSpreadsheet::last_displayed_col() const {
 }
 
 int XSpreadsheet::last_displayed_row() const {
-    const int first = std::max(frozen_rows + scroll_row, std::clamp(frozen_rows, 0, rows));
+    const int first = first_scroll_row();
     int last = first - 1;
-    int64_t y =
-        int64_t(y1) + col_header_height + int64_t(std::clamp(frozen_rows, 0, rows)) * row_height;
+    int64_t y = int64_t(y1) + col_header_height + int64_t(frozen_row_count()) * row_height;
     for (int r = first; r < rows && y < y2; ++r) {
         last = r;
         y += row_height;
@@ -192,13 +202,13 @@ int XSpreadsheet::last_displayed_row() const {
 bool XSpreadsheet::col_displayed(int col) const {
     if (col < 0 || col >= cols) return false;
     if (col < frozen_cols) return true;
-    return col >= frozen_cols + scroll_col && col <= last_displayed_col();
+    return col >= first_scroll_col() && col <= last_displayed_col();
 }
 
 bool XSpreadsheet::row_displayed(int row) const {
     if (row < 0 || row >= rows) return false;
     if (row < frozen_rows) return true;
-    return row >= frozen_rows + scroll_row && row <= last_displayed_row();
+    return row >= first_scroll_row() && row <= last_displayed_row();
 }
 
 // Scrolling right stops once the target is the first scrollable column: a
@@ -207,12 +217,12 @@ bool XSpreadsheet::row_displayed(int row) const {
 // scroll offset off the end of the grid).
 void XSpreadsheet::ensure_visible(int col, int row) {
     if (col >= frozen_cols && col < cols) {
-        if (col < frozen_cols + scroll_col) scroll_col = col - frozen_cols;
-        while (!col_displayed(col) && frozen_cols + scroll_col < col) ++scroll_col;
+        if (col < first_scroll_col()) scroll_col = col - frozen_cols;
+        while (!col_displayed(col) && first_scroll_col() < col) ++scroll_col;
     }
     if (row >= frozen_rows && row < rows) {
-        if (row < frozen_rows + scroll_row) scroll_row = row - frozen_rows;
-        while (!row_displayed(row) && frozen_rows + scroll_row < row) ++scroll_row;
+        if (row < first_scroll_row()) scroll_row = row - frozen_rows;
+        while (!row_displayed(row) && first_scroll_row() < row) ++scroll_row;
     }
 }
 
@@ -239,10 +249,8 @@ void XSpreadsheet::draw() {
     clip.height = (unsigned short)std::clamp<int64_t>(int64_t(to16(y2)) - clip.y, 0, USHRT_MAX);
     XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
 
-    const int frozen_c = std::clamp(frozen_cols, 0, cols);
-    const int frozen_r = std::clamp(frozen_rows, 0, rows);
-    const int first_c = std::max(frozen_cols + scroll_col, frozen_c);
-    const int first_r = std::max(frozen_rows + scroll_row, frozen_r);
+    const int frozen_c = frozen_col_count(), frozen_r = frozen_row_count();
+    const int first_c = first_scroll_col(), first_r = first_scroll_row();
     const int last_c = last_displayed_col(), last_r = last_displayed_row();
     auto each_col = [&](auto&& paint) {
         for (int c = 0; c < frozen_c; ++c) paint(c);
