@@ -2,11 +2,10 @@
 
 # start_xvfb [WxHxD]: starts an Xvfb on a free display number and waits until
 # it accepts clients; sets DISPLAY and XVFB_PID. Xvfb picks the number itself
-# (-displayfd), so parallel callers never race for one. -noreset: an X server
-# otherwise resets itself each time its last client leaves, and a client
-# connecting during the reset is refused (Connection reset by peer); tests
-# that each open and close a display then fail at random, about one
-# connection in a hundred.
+# (-displayfd), so parallel callers never race for one. -noreset: by default
+# an X server resets whenever its last client disconnects and drops the
+# connections that arrive meanwhile, so tests that each open and close a
+# display would now and then find no server.
 start_xvfb() {
     _pv_fd_file=$(mktemp)
     Xvfb -displayfd 3 -screen 0 "${1:-1920x1080x24}" -nolisten tcp -noreset 3>"$_pv_fd_file" \
