@@ -42,6 +42,8 @@ LONG_FIELD = b'"' + b'a""b,\n' * 40000 + b'"'
 CASES = [
     ("sales sample", ["sales.csv"], b"", 0, sheet("sales.out.csv"), b""),
     ("parts sample", ["parts.csv"], b"", 0, sheet("parts.out.csv"), b""),
+    # A formula that uses a failed cell, directly or through a range, fails.
+    ("errors travel", ["errors.csv"], b"", 0, sheet("errors.out.csv"), b""),
     ("standard input", [], sheet("parts.csv"), 0, sheet("parts.out.csv"), b""),
     ("- is standard input", ["-"], sheet("sales.csv"), 0, sheet("sales.out.csv"), b""),
     ("help", ["--help"], b"", 0, HELP, b""),

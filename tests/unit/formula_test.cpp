@@ -3,10 +3,12 @@
 // one-pass recalculation, the nesting and stack limits, and number display.
 // Everything runs on both platforms; the Windows build checks its C runtime
 // through the same tables.
+// GoogleTest first: the grid's header brings in Xlib, whose None macro
+// clashes with GoogleTest's names.
+#include <gtest/gtest.h>
+
 #include "toolkit/widgets/number_text.h"
 #include "toolkit/widgets/spreadsheet.h"
-
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
@@ -159,12 +161,12 @@ TEST(FormulaReferences, InsideAndOutsideTheGrid) {
             {"=a1", "12"},
             {"=A01", "12"},
             {"=A1+E1", "36"},
-            {"=B1", "0"},    // text reads as 0
-            {"=C1+1", "1"},  // so does an empty cell
-            {"=D1+1", "1"},  // and a formula in error, when referenced directly
-            {"=K40*2", "6"}, // the last column and row
-            {"=M1", "0"},    // one past the last column
-            {"=A41", "0"},   // one past the last row
+            {"=B1", "0"},      // text reads as 0
+            {"=C1+1", "1"},    // so does an empty cell
+            {"=D1+1", "#ERR"}, // a formula in error fails the formula that uses it
+            {"=K40*2", "6"},   // the last column and row
+            {"=M1", "0"},      // one past the last column
+            {"=A41", "0"},     // one past the last row
             {"=Z99", "0"},
             {"=A0", "0"},
             {"=A2", "nan"},
@@ -220,7 +222,8 @@ TEST(FormulaFunctions, OverNumbersTextEmptyCellsAndErrors) {
             // A formula in error inside a range fails the function
             {"=SUM(C1:C2)", "#ERR"},
             {"=COUNT(C1)", "#ERR"},
-            {"=C1+SUM(C2)", "5"},
+            {"=C1+SUM(C2)", "#ERR"}, // and so does one named directly
+            {"=SUM(C2)+C1", "#ERR"},
             // Ranges reaching outside the grid use the part inside it
             {"=SUM(K1:Z39)", "0"},
             {"=COUNT(D1:Z39)", "4"},
@@ -271,41 +274,169 @@ void expect_sheet(const SheetCase& c) {
 TEST(FormulaSheets, CyclesAndErrors) {
     const std::vector<SheetCase> cases = {
         {"direct cycle", {{"A1", "=A1+1"}}, {{"A1", "#ERR"}}},
-        // The cell that closes the cycle fails; the ones it passed through
-        // read it as 0, as they read any failed cell.
+        // The cell that closes a cycle fails, and the failure travels back
+        // along the references: every cell of the cycle is in error.
         {"cycle through a chain",
          {{"A1", "=B1+1"}, {"B1", "=A1+1"}},
-         {{"A1", "#ERR"}, {"B1", "1"}}},
+         {{"A1", "#ERR"}, {"B1", "#ERR"}}},
         {"cycle entered in its middle",
          {{"A1", "=C1+1"}, {"B1", "=C1"}, {"C1", "=D1"}, {"D1", "=B1"}},
-         {{"A1", "1"}, {"B1", "0"}, {"C1", "#ERR"}, {"D1", "0"}}},
+         {{"A1", "#ERR"}, {"B1", "#ERR"}, {"C1", "#ERR"}, {"D1", "#ERR"}}},
         {"cycle through a range",
          {{"D2", "1"}, {"D3", "2"}, {"D7", "=SUM(D2:D7)"}},
-         {{"D7", "#ERR"}}},
+         {{"D7", "#ERR"}, {"D2", "1"}}},
         {"cycle through a range in a chain",
          {{"A1", "=SUM(B1:B2)"}, {"B2", "=A1*2"}},
-         {{"A1", "#ERR"}, {"B2", "0"}}},
+         {{"A1", "#ERR"}, {"B2", "#ERR"}}},
         {"a range over a cycle fails",
          {{"A1", "=B1"}, {"B1", "=A1"}, {"C1", "=COUNT(A1:B1)"}, {"C2", "=A1+B1+5"}},
-         {{"A1", "#ERR"}, {"B1", "0"}, {"C1", "#ERR"}, {"C2", "5"}}},
+         {{"A1", "#ERR"}, {"B1", "#ERR"}, {"C1", "#ERR"}, {"C2", "#ERR"}}},
         {"failure read directly and through a range",
          {{"A1", "=1/0"}, {"B1", "=A1+1"}, {"C1", "=SUM(A1:A1)"}},
-         {{"A1", "#ERR"}, {"B1", "1"}, {"C1", "#ERR"}}},
+         {{"A1", "#ERR"}, {"B1", "#ERR"}, {"C1", "#ERR"}}},
+        // Parsing goes on after a failure, so C1 is reached from A1 and the
+        // cycle B1 -> C1 closes there; which cell closes it no longer shows.
         {"a failed formula still evaluates what it names",
          {{"A1", "=1/0+C1"}, {"B1", "=C1"}, {"C1", "=B1"}},
-         // A1 reaches C1 before the loop reaches B1, so C1 closes the cycle.
-         {{"A1", "#ERR"}, {"B1", "0"}, {"C1", "#ERR"}}},
-        // SUM stops at B1: were it to go on, C1 would be evaluated from here
-        // and close the cycle C1 -> B2 -> C1; as it is, the loop reaches B2
-        // first, and B2 closes it.
+         {{"A1", "#ERR"}, {"B1", "#ERR"}, {"C1", "#ERR"}}},
+        // SUM stops at B1, so C1 is left for later; the loop reaches B2,
+        // which closes the cycle C1 -> B2 -> C1; both end in error.
         {"a function stops at the first failed cell of its range",
          {{"A1", "=SUM(B1:C1)"}, {"B1", "=1/0"}, {"C1", "=B2"}, {"B2", "=C1"}},
-         {{"A1", "#ERR"}, {"B2", "#ERR"}, {"C1", "0"}}},
+         {{"A1", "#ERR"}, {"B2", "#ERR"}, {"C1", "#ERR"}}},
         {"forward references are evaluated on demand",
          {{"A1", "=B1*2"}, {"B1", "=C1+1"}, {"C1", "=D2-1"}, {"D2", "5"}},
          {{"A1", "10"}, {"B1", "5"}, {"C1", "4"}}},
     };
     for (const SheetCase& c : cases) expect_sheet(c);
+}
+
+// A formula that uses a failed formula cell fails, however it reaches it;
+// text, empty cells and positions outside the grid still read as 0.
+TEST(FormulaSheets, ErrorsPropagate) {
+    const std::vector<SheetCase> cases = {
+        {"direct reference",
+         {{"A1", "=1/0"}, {"B1", "=A1+1"}, {"C1", "=A1*0"}, {"D1", "=-A1"}, {"E1", "=(A1)"}},
+         {{"B1", "#ERR"}, {"C1", "#ERR"}, {"D1", "#ERR"}, {"E1", "#ERR"}}},
+        {"in either operand, and before or after the cell is evaluated",
+         {{"A1", "=2+L40"}, {"B1", "=1/0"}, {"C1", "=B1+2"}, {"D1", "=2*B1"}, {"L40", "=(1"}},
+         {{"A1", "#ERR"}, {"C1", "#ERR"}, {"D1", "#ERR"}}},
+        {"chain of references",
+         {{"A1", "=B1+1"}, {"B1", "=C1+1"}, {"C1", "=D1+1"}, {"D1", "=SUM()"}, {"A2", "=C1"}},
+         {{"A1", "#ERR"}, {"B1", "#ERR"}, {"C1", "#ERR"}, {"A2", "#ERR"}}},
+        {"a chain evaluated from its far end",
+         {{"A1", "=FOO(B1)"}, {"B1", "=A1+1"}, {"C1", "=B1+1"}, {"D1", "=C1+1"}},
+         {{"B1", "#ERR"}, {"C1", "#ERR"}, {"D1", "#ERR"}}},
+        {"reference to a cycle",
+         {{"A1", "=B1"}, {"B1", "=A1"}, {"C1", "=A1+1"}, {"D1", "=C1+1"}, {"A2", "=B1*0"}},
+         {{"A1", "#ERR"}, {"B1", "#ERR"}, {"C1", "#ERR"}, {"D1", "#ERR"}, {"A2", "#ERR"}}},
+        {"a cycle reached from a cell evaluated first",
+         {{"A1", "=C1+1"}, {"C1", "=D1"}, {"D1", "=E1"}, {"E1", "=C1"}},
+         {{"A1", "#ERR"}, {"C1", "#ERR"}, {"D1", "#ERR"}, {"E1", "#ERR"}}},
+        {"self reference in a longer formula",
+         {{"A1", "=1+2*A1"}, {"B1", "=A1"}},
+         {{"A1", "#ERR"}, {"B1", "#ERR"}}},
+        {"mixed with ranges",
+         {{"A1", "=1/0"},
+          {"B1", "=SUM(A1:A2)"},
+          {"C1", "=B1+1"},
+          {"D1", "=COUNT(C1:C1)"},
+          {"E1", "=D1"},
+          {"A2", "3"},
+          {"B2", "=SUM(A2:A3)+A2"},
+          {"C2", "=MAX(B2:C1)"}},
+         {{"B1", "#ERR"},
+          {"C1", "#ERR"},
+          {"D1", "#ERR"},
+          {"E1", "#ERR"},
+          {"B2", "6"},
+          {"C2", "#ERR"}}}, // its range holds C1
+        {"a cycle through a range, read directly",
+         {{"A1", "=SUM(A2:A3)"}, {"A3", "=A1"}, {"B1", "=A3+1"}, {"B2", "=A2+1"}},
+         {{"A1", "#ERR"}, {"A3", "#ERR"}, {"B1", "#ERR"}, {"B2", "1"}}},
+        {"text, empty cells and outside the grid still read 0",
+         {{"A1", "Part"}, {"B1", "=A1+C1+Z99+A0+1"}, {"C2", "12 "}, {"D1", "=C2*2"}},
+         {{"B1", "1"}, {"D1", "0"}}},
+        {"a repaired cell stops the error",
+         {{"A1", "=1/1"}, {"B1", "=A1+1"}},
+         {{"A1", "1"}, {"B1", "2"}}},
+    };
+    for (const SheetCase& c : cases) expect_sheet(c);
+
+    // Fixing the failed cell and recalculating clears the cells that used it.
+    Sheet s({{"A1", "=1/0"}, {"B1", "=A1+1"}, {"C1", "=B1*2"}});
+    EXPECT_EQ(s.show("C1"), "#ERR");
+    EXPECT_EQ(s.cell("C1").value, 0);
+    s.set("A1", "4");
+    s.grid.recalculate();
+    EXPECT_EQ(s.show("B1"), "5");
+    EXPECT_EQ(s.show("C1"), "10");
+}
+
+// With errors travelling through every reference, what a sheet shows cannot
+// depend on the order in which its cells are reached: which cell of a cycle
+// happens to close it, or where a function stops in its range. The grid
+// mirrored end to end (column c, row r to 11 - c, 39 - r, references and
+// ranges mirrored alike) is evaluated in the opposite order and must show
+// the same. Values are small integers, so sums are exact in any order.
+TEST(FormulaSheets, ResultsDoNotDependOnTheOrderOfEvaluation) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto name = [](int c, int r) { return std::string(1, char('A' + c)) + std::to_string(r + 1); };
+    for (int sheet = 0; sheet < 60; ++sheet) {
+        // Formulas over a few columns and rows, so that references meet.
+        std::vector<std::vector<std::string>> texts(12, std::vector<std::string>(40));
+        auto ref = [&](bool mirrored, int c, int r) {
+            return mirrored ? name(11 - c, 39 - r) : name(c, r);
+        };
+        std::vector<std::vector<std::vector<int>>> parts(12, std::vector<std::vector<int>>(40));
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 6; ++r) {
+                const uint32_t kind = next(10);
+                std::vector<int>& p = parts[size_t(c)][size_t(r)];
+                p.push_back(int(kind));
+                for (int i = 0; i < 6; ++i) p.push_back(int(next(6)));
+            }
+        }
+        auto text = [&](bool mirrored, int c, int r) -> std::string {
+            const std::vector<int>& p = parts[size_t(c)][size_t(r)];
+            const int a = p[1] % 4, b = p[2], d = p[3] % 4, e = p[4];
+            switch (p[0]) {
+            case 0: return std::to_string(p[5]);
+            case 1: return "x";
+            case 2: return "";
+            case 3: return "=" + ref(mirrored, a, b) + "+" + ref(mirrored, d, e);
+            case 4: return "=" + std::to_string(p[5]) + "/(" + ref(mirrored, a, b) + "-1)";
+            case 5:
+                return "=SUM(" + ref(mirrored, a, b) + ":" + ref(mirrored, d, e) + ")+" +
+                       ref(mirrored, p[5] % 4, p[6]);
+            case 6: return "=COUNT(" + ref(mirrored, a, b) + ":" + ref(mirrored, d, e) + ")";
+            case 7:
+                return "=MAX(" + ref(mirrored, a, b) + ":" + ref(mirrored, d, e) + ")-" +
+                       ref(mirrored, p[5] % 4, p[6]);
+            case 8: return "=" + ref(mirrored, a, b) + "*2";
+            default: return "=MIN(" + ref(mirrored, a, b) + ":" + ref(mirrored, d, e) + ")";
+            }
+        };
+        XSpreadsheet plain, mirror;
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 6; ++r) {
+                plain.set_cell_text(c, r, text(false, c, r));
+                mirror.set_cell_text(11 - c, 39 - r, text(true, c, r));
+            }
+        }
+        plain.recalculate();
+        mirror.recalculate();
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 6; ++r) {
+                ASSERT_EQ(plain.display_text(c, r), mirror.display_text(11 - c, 39 - r))
+                    << "sheet " << sheet << " cell " << name(c, r) << ": " << text(false, c, r);
+            }
+        }
+    }
 }
 
 TEST(FormulaSheets, Samples) {

@@ -1,4 +1,5 @@
-// XSpreadsheet: the grid widget's cell model and formula engine.
+// XSpreadsheet: the grid widget of the main window, with its cell model and
+// formula engine.
 //
 // The grid is a fixed block of cells addressed column first, then row, both
 // 0-based. What a user types is classified once, when it is stored
@@ -6,18 +7,35 @@
 // library's strtod would in the C locale), a formula (a leading "=") or text.
 // recalculate evaluates every formula cell in one pass; a formula reached
 // through a reference is evaluated on demand the first time it is met, so an
-// acyclic sheet is consistent after one pass whatever the order.
+// acyclic sheet is consistent after one pass whatever the order. A formula
+// that uses a cell in error, directly or through a range, is in error too.
 //
-// Start reading at recalculate and parse_expr in spreadsheet_engine.cpp.
-// The widget's view and input members join this class later; the grid and
-// the engine need no display.
+// On screen: a column-letter band at the top, a row-number band at the left,
+// frozen leading columns and rows, then the scrollable ones, scrolled by
+// whole cells. The current cell (cur_col, cur_row) and the other corner
+// (sel_col, sel_row) span the selection. The application routes events to
+// on_button_press and on_key and completes drags itself (dragging,
+// resize_col) or through on_motion and on_button_release.
+//
+// Files: spreadsheet_engine.cpp (cells and formulas; no display needed, and
+// the default constructor makes a grid for programs without one),
+// spreadsheet_view.cpp (geometry, scrolling, drawing), spreadsheet_input.cpp
+// (pointer, keys, the in-cell editor). Start reading at recalculate and
+// parse_expr for the engine, at draw for the view.
 #pragma once
+
+#include "toolkit/srgb.h"
+#include "toolkit/xlib.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+struct SStyle;
+class SStyle_Manager;
 
 class XSpreadsheet {
   public:
@@ -58,11 +76,76 @@ class XSpreadsheet {
     // recurses once per level; a deeper formula fails like any bad formula.
     static constexpr int max_nesting = 256;
 
+    // How near a press must come to a column's right border, in pixels, to
+    // start resizing that column instead of selecting it.
+    static constexpr int resize_zone = 3;
+
+    Display* display = nullptr;
+    int screen = 0;
+    Window window = 0;
+    GC gc = nullptr;
+    SStyle_Manager* manager = nullptr;
+    int x1 = 0, y1 = 0; // top-left corner in window pixels
+    int x2 = 0, y2 = 0; // bottom-right corner, exclusive
+    std::string class_name = "XSpreadsheet";
+    std::string text = "Spreadsheet"; // not displayed
+    std::string style_name;           // empty: the manager's default style
+    bool visible = true;
+    bool enabled = true;
+    bool focused = false; // keys are taken only while set
+
     int cols = 12;
     int rows = 40;
     std::vector<std::vector<Cell>> cells; // cells[col][row]
 
+    std::vector<int> col_widths; // pixels per column; a missing entry is a column of width 0
+    int row_height = 20;         // every row; rows are not resized
+    int default_col_width = 84;
+    int grid_line_width = 1;
+    int row_header_width = 46;
+    int col_header_height = 22;
+    int cur_col = 0, cur_row = 0; // the current cell
+    int sel_col = 0, sel_row = 0; // the selection's other corner
+    bool dragging = false;        // a drag selection started by a cell click
+    int scroll_col = 0;           // scrollable columns scrolled out at the left
+    int scroll_row = 0;           // scrollable rows scrolled out at the top
+    int frozen_cols = 1;          // leading columns that never scroll
+    int frozen_rows = 0;
+    bool editing = false;
+    std::string edit_text;
+    int edit_cursor = 0;               // caret, a byte offset into edit_text
+    int resize_col = -1;               // column whose border is dragged, -1 for none
+    int resize_start_x = 0;            // pointer x when the resize started
+    int resize_start_width = 0;        // and the column's width then
+    Srgb cell_bg{255, 255, 255};       // cells, the editor, the shell
+    Srgb grid_color{205, 205, 205};    // grid lines
+    Srgb header_bg{232, 232, 232};     // header bands and corner
+    Srgb header_sel_bg{198, 220, 245}; // headers of selected columns and rows
+    Srgb sel_bg{220, 235, 250};        // selected cells other than the current one
+
+    // A cell's content was changed through the widget (even to the same
+    // text); the current cell moved.
+    std::function<void(int col, int row)> on_change;
+    std::function<void(int col, int row)> on_select;
+
+    // How deep, in nesting levels summed over the cells entered by
+    // recursion from the cell being evaluated, a reference may still be
+    // followed by plain recursion. Beyond it the evaluation is suspended and
+    // later restarted from the top of an explicit stack, so a long chain of
+    // deeply nested formulas cannot exhaust the thread's stack; the results
+    // are the same either way (the tests compare both).
+    int native_depth_limit = 256;
+
+    // The grid alone, empty, with no display: for programs that only
+    // calculate (sheetcalc). It must not be drawn.
     XSpreadsheet();
+
+    // The widget at (x, y), w x h pixels, in the colours of the active theme,
+    // holding a small parts list with its formulas already calculated.
+    XSpreadsheet(Display* display, int screen, Window window, GC gc, SStyle_Manager* manager, int x,
+                 int y, int w, int h);
+
+    // ---- Cells and formulas (spreadsheet_engine.cpp) ----
 
     // Stores and classifies a cell's text; positions outside the grid are
     // ignored. Does not recalculate.
@@ -83,7 +166,8 @@ class XSpreadsheet {
                           CellKeys& visiting, CellKeys& done, bool& ok);
 
     // The value of a referenced cell: 0 outside the grid and for text, empty
-    // and failed cells. Never fails its caller.
+    // and failed cells. It does not fail its caller; parse_factor fails a
+    // formula whose referenced formula cell is in error.
     double eval_cell(int col, int row, CellKeys& visiting, CellKeys& done);
 
     // One reference such as B12 or aa3 at pos; false (pos unchanged) when
@@ -101,13 +185,71 @@ class XSpreadsheet {
     // outside the grid.
     std::string display_text(int col, int row) const;
 
-    // How deep, in nesting levels summed over the cells entered by
-    // recursion from the cell being evaluated, a reference may still be
-    // followed by plain recursion. Beyond it the evaluation is suspended and
-    // later restarted from the top of an explicit stack, so a long chain of
-    // deeply nested formulas cannot exhaust the thread's stack; the results
-    // are the same either way (the tests compare both).
-    int native_depth_limit = 256;
+    // The cell at a position, or null outside the grid (and outside the
+    // cells actually held, should the vectors have been resized).
+    Cell* cell_ref(int col, int row);
+    const Cell* cell_ref(int col, int row) const;
+
+    // ---- Geometry and painting (spreadsheet_view.cpp) ----
+
+    // Width of a column: 0 for a column without an entry in col_widths, and
+    // never negative.
+    int col_width(int col) const;
+
+    // Left edge of a column. Columns scrolled out all report the left edge
+    // of the scroll area.
+    int col_left(int col) const;
+
+    // Top edge of a row; a row scrolled out lies above the scroll area (and
+    // may lie above the widget).
+    int row_top(int row) const;
+
+    // The cell under a point; false left of or above the cells, or beyond
+    // the last column or row. There is no test against x2 and y2: a drag
+    // below or right of the widget finds the hidden cells there, and the
+    // caller scrolls to them.
+    bool cell_at(int x, int y, int& col, int& row) const;
+
+    // The last displayed scrollable column (row): every one whose left (top)
+    // edge lies before x2 (y2), so the last may be cut off. Less than
+    // frozen_cols + scroll_col (frozen_rows + scroll_row) when none is.
+    int last_displayed_col() const;
+    int last_displayed_row() const;
+
+    // Whether a column (row) is painted: a frozen one, or one of the
+    // displayed scrollable ones.
+    bool col_displayed(int col) const;
+    bool row_displayed(int row) const;
+
+    // Scrolls so that the cell is displayed, never past the cell itself:
+    // the target may still be cut off at the right or bottom edge.
+    void ensure_visible(int col, int row);
+
+    // Paints the whole widget, clipped to its rectangle; nothing unless
+    // visible.
+    void draw();
+
+    // ---- Pointer, keys, editing (spreadsheet_input.cpp) ----
+
+    // Opens the in-cell editor on the current cell: empty, or with its text
+    // and the caret at the end.
+    void begin_edit(bool clear);
+
+    // Stores the editor's text in the current cell, recalculates and fires
+    // on_change; nothing unless editing.
+    void commit_edit();
+
+    // Presses of the mouse (buttons 1, 4 and 5) and key presses; true when
+    // taken. They change state and never draw.
+    bool on_button_press(int x, int y, unsigned button);
+    bool on_key(unsigned long keysym, const char* text);
+
+    // The application's share of a drag, for its event loop: motion resizes
+    // the column being resized (never below 24 pixels) or extends a drag
+    // selection to the cell under the pointer and scrolls to it; the release
+    // of button 1 ends either. True when something changed.
+    bool on_motion(int x, int y);
+    bool on_button_release(unsigned button);
 
   private:
     // Bookkeeping of the evaluation under way.
@@ -131,4 +273,25 @@ class XSpreadsheet {
     double run_evaluation(int col, int row, CellKeys& visiting, CellKeys& done);
     void begin_cell(int col, int row, CellKeys& visiting);
     bool parse_cell(int col, int row, CellKeys& visiting, CellKeys& done);
+
+    // The frozen columns (rows) that exist, and the first scrollable one
+    // displayed, cols (rows) when none is: the bounds of every loop over
+    // the displayed cells, whatever the members hold.
+    int frozen_col_count() const;
+    int frozen_row_count() const;
+    int first_scroll_col() const;
+    int first_scroll_row() const;
+
+    // Painting steps of draw.
+    struct Palette; // the five colours as pixels
+    void draw_cell(const SStyle& s, const Palette& px, int col, int row);
+    void draw_col_header(const SStyle& s, const Palette& px, int col);
+    void draw_row_header(const SStyle& s, const Palette& px, int row);
+    void draw_current_cell(const SStyle& s, const Palette& px);
+
+    // The two key tables, and a move of the current cell: clamped to the
+    // grid, the selection collapsed onto it, scrolled to, on_select told.
+    bool navigation_key(unsigned long keysym, const char* key_text);
+    bool edit_key(unsigned long keysym, const char* key_text);
+    void move_to(int64_t col, int64_t row);
 };

@@ -7,6 +7,13 @@
 // caller's ok flag and parsing carries on, so that the rest of the formula
 // is evaluated exactly as it would have been.
 //
+// A formula fails when it uses a formula cell in error, whether it names the
+// cell directly or through a function's range: a result computed from a
+// failure would be reported as a success. A cycle marks the cell that closes
+// it, and that mark travels back along the references, so every cell of a
+// cycle and every cell that uses one is in error. The outcome is therefore
+// the same whatever the order in which cells are reached.
+//
 // Two things keep any input within bounded stack and linear time:
 //   - a formula may open at most max_nesting parentheses and unary minus
 //     signs at once; the level past that fails the formula;
@@ -98,11 +105,26 @@ class Level {
 
 } // namespace
 
-XSpreadsheet::XSpreadsheet() : cells(size_t(cols), std::vector<Cell>(size_t(rows))) {}
+// col_widths is declared before default_col_width, so it is filled here.
+XSpreadsheet::XSpreadsheet() : cells(size_t(cols), std::vector<Cell>(size_t(rows))) {
+    col_widths.assign(size_t(cols), default_col_width);
+}
+
+XSpreadsheet::Cell* XSpreadsheet::cell_ref(int col, int row) {
+    if (col < 0 || col >= cols || row < 0 || row >= rows || size_t(col) >= cells.size() ||
+        size_t(row) >= cells[size_t(col)].size())
+        return nullptr;
+    return &cells[size_t(col)][size_t(row)];
+}
+
+const XSpreadsheet::Cell* XSpreadsheet::cell_ref(int col, int row) const {
+    return const_cast<XSpreadsheet*>(this)->cell_ref(col, row);
+}
 
 void XSpreadsheet::set_cell_text(int col, int row, const std::string& text) {
-    if (col < 0 || col >= cols || row < 0 || row >= rows) return;
-    Cell& cell = cells[size_t(col)][size_t(row)];
+    Cell* found = cell_ref(col, row);
+    if (!found) return;
+    Cell& cell = *found;
     cell.text = text;
     cell.error = false;
     if (!text.empty() && text[0] == '=') {
@@ -118,10 +140,13 @@ void XSpreadsheet::set_cell_text(int col, int row, const std::string& text) {
 
 void XSpreadsheet::recalculate() {
     CellKeys visiting, done;
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r)
-            if (cells[size_t(c)][size_t(r)].is_formula && !done.count(cell_key(c, r)))
+    for (int c = 0; c < cols; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            const Cell* cell = cell_ref(c, r);
+            if (cell && cell->is_formula && !done.count(cell_key(c, r)))
                 run_evaluation(c, r, visiting, done);
+        }
+    }
 }
 
 double XSpreadsheet::parse_expr(const std::string& text, size_t& pos, CellKeys& visiting,
@@ -208,7 +233,14 @@ double XSpreadsheet::parse_factor(const std::string& text, size_t& pos, CellKeys
             ok = false;
             return 0;
         }
-        return eval_cell(col, row, visiting, done);
+        const double v = eval_cell(col, row, visiting, done);
+        if (eval_.suspended) return 0;
+        const Cell* cell = cell_ref(col, row);
+        if (cell && cell->is_formula && cell->error) { // failed, or a cycle just closed
+            ok = false;
+            return 0;
+        }
+        return v;
     }
     ok = false; // a unary plus, an operator or any other character
     return 0;
@@ -259,7 +291,9 @@ double XSpreadsheet::apply_function(const std::string& name, int c1, int r1, int
     int count = 0;
     for (int c = col_first; c <= col_last; ++c) {
         for (int r = row_first; r <= row_last; ++r) {
-            const Cell& cell = cells[size_t(c)][size_t(r)];
+            const Cell* found = cell_ref(c, r);
+            if (!found) continue;
+            const Cell& cell = *found;
             double v;
             if (cell.is_formula) {
                 // Most cells of a range are done already: read them here.
@@ -295,8 +329,9 @@ double XSpreadsheet::apply_function(const std::string& name, int c1, int r1, int
 }
 
 double XSpreadsheet::eval_cell(int col, int row, CellKeys& visiting, CellKeys& done) {
-    if (col < 0 || col >= cols || row < 0 || row >= rows) return 0;
-    const Cell& cell = cells[size_t(col)][size_t(row)];
+    const Cell* found = cell_ref(col, row);
+    if (!found) return 0;
+    const Cell& cell = *found;
     if (!cell.is_formula) return cell.is_number ? cell.value : 0;
     return formula_value(col, row, visiting, done);
 }
@@ -335,8 +370,9 @@ std::string XSpreadsheet::format_number(double v) {
 }
 
 std::string XSpreadsheet::display_text(int col, int row) const {
-    if (col < 0 || col >= cols || row < 0 || row >= rows) return std::string();
-    const Cell& cell = cells[size_t(col)][size_t(row)];
+    const Cell* found = cell_ref(col, row);
+    if (!found) return std::string();
+    const Cell& cell = *found;
     if (cell.text.empty()) return std::string();
     if (cell.is_formula) return cell.error ? "#ERR" : format_number(cell.value);
     if (cell.is_number) return format_number(cell.value);

@@ -1,0 +1,257 @@
+// Pointer and key input of XSpreadsheet, and its in-cell editor.
+//
+// Two modes, switched by `editing`. In navigation mode keys move the
+// current cell (collapsing the selection onto it, scrolling to it and
+// telling on_select), clear it, or open the editor; in edit mode they edit
+// edit_text at the caret until Return or Tab store it (commit_edit) or
+// Escape drops it. A press selects a cell (and starts a drag selection), a
+// whole column or row from the headers, or starts a column resize near a
+// header border; a second press on the current cell opens the editor.
+// These methods change state and return whether they took the event; the
+// application repaints after every taken one.
+#include "toolkit/widgets/spreadsheet.h"
+
+#include "toolkit/xf/draw.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+bool printable(const char* text) {
+    return text && static_cast<unsigned char>(text[0]) >= 32 &&
+           static_cast<unsigned char>(text[0]) <= 126;
+}
+
+// The caret steps over whole UTF-8 sequences, so that moving and deleting
+// never split a character of a cell's text in two; for ASCII a step is one
+// byte.
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+size_t previous_boundary(const std::string& s, size_t i) {
+    if (i == 0) return 0;
+    --i;
+    while (i > 0 && continuation(s[i])) --i;
+    return i;
+}
+
+size_t next_boundary(const std::string& s, size_t i) {
+    if (i >= s.size()) return s.size();
+    ++i;
+    while (i < s.size() && continuation(s[i])) ++i;
+    return i;
+}
+
+int to_int(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
+} // namespace
+
+void XSpreadsheet::begin_edit(bool clear) {
+    editing = true;
+    focused = true;
+    const Cell* cell = cell_ref(cur_col, cur_row);
+    edit_text = clear || !cell ? std::string() : cell->text;
+    edit_cursor = to_int(int64_t(edit_text.size()));
+}
+
+void XSpreadsheet::commit_edit() {
+    if (!editing) return;
+    editing = false;
+    set_cell_text(cur_col, cur_row, edit_text);
+    recalculate();
+    if (on_change) on_change(cur_col, cur_row);
+}
+
+// ---- Pointer ---------------------------------------------------------------
+
+bool XSpreadsheet::on_button_press(int x, int y, unsigned button) {
+    // A new press of button 1 means its last release never reached us
+    // (released outside the window): that drag or resize is over.
+    if (button == 1) {
+        dragging = false;
+        resize_col = -1;
+    }
+    // The right and bottom edges are exclusive: the row of pixels at y2 is
+    // the widget below (the notebook's top row), not a hidden grid row.
+    if (!visible || !enabled || x >= x2 || y >= y2 ||
+        !xf::rounded_contains(x, y, x1, y1, x2, y2, xf::radius_for(x2 - x1, y2 - y1, 0)))
+        return false;
+    focused = true;
+
+    if (button == 4) {
+        scroll_row = to_int(std::max<int64_t>(0, int64_t(scroll_row) - 3));
+        return true;
+    }
+    if (button == 5) {
+        scroll_row = to_int(std::min<int64_t>(int64_t(scroll_row) + 3, std::max(0, rows - 1)));
+        return true;
+    }
+    if (button != 1) return false;
+
+    const int64_t cells_left = int64_t(x1) + row_header_width;
+    const int64_t cells_top = int64_t(y1) + col_header_height;
+    if (y < cells_top && x >= cells_left) { // the column header band
+        const int frozen = frozen_col_count(), first = first_scroll_col();
+        const int last = last_displayed_col();
+        auto each_displayed = [&](auto&& take) {
+            for (int k = 0; k < frozen; ++k)
+                if (take(k)) return;
+            for (int k = first; k <= last; ++k)
+                if (take(k)) return;
+        };
+        bool resizing = false;
+        each_displayed([&](int k) {
+            const int64_t border = int64_t(col_left(k)) + col_width(k);
+            if (std::abs(x - border) > resize_zone) return false;
+            resize_col = k;
+            resize_start_x = x;
+            resize_start_width = col_width(k);
+            return resizing = true;
+        });
+        if (resizing) return true;
+        each_displayed([&](int k) {
+            const int64_t left = col_left(k);
+            if (x < left || x >= left + col_width(k)) return false;
+            commit_edit();
+            cur_col = sel_col = k;
+            cur_row = 0;
+            sel_row = rows - 1;
+            if (on_select) on_select(cur_col, cur_row);
+            return true;
+        });
+        return true;
+    }
+    if (y < cells_top) return true; // the corner
+    if (x < cells_left) {           // the row header
+        int col, row;
+        if (cell_at(to_int(cells_left + 1), y, col, row)) {
+            commit_edit();
+            cur_row = sel_row = row;
+            cur_col = 0;
+            sel_col = cols - 1;
+            if (on_select) on_select(cur_col, cur_row);
+        }
+        return true;
+    }
+
+    int col, row;
+    if (!cell_at(x, y, col, row)) return true; // beyond the last column or row
+    const bool on_current = col == cur_col && row == cur_row;
+    if (editing && !on_current) commit_edit(); // for the old current cell
+    if (on_current && !editing) {
+        begin_edit(false);
+        return true;
+    }
+    // A press on the current cell while editing lands here and keeps the
+    // edit open.
+    cur_col = sel_col = col;
+    cur_row = sel_row = row;
+    dragging = true;
+    if (on_select) on_select(col, row);
+    return true;
+}
+
+bool XSpreadsheet::on_motion(int x, int y) {
+    if (resize_col >= 0) {
+        if (size_t(resize_col) >= col_widths.size()) return false;
+        col_widths[size_t(resize_col)] =
+            to_int(std::max<int64_t>(24, int64_t(x) - resize_start_x + resize_start_width));
+        return true;
+    }
+    int col, row;
+    if (!dragging || !cell_at(x, y, col, row)) return false;
+    sel_col = col;
+    sel_row = row;
+    ensure_visible(col, row);
+    return true;
+}
+
+bool XSpreadsheet::on_button_release(unsigned button) {
+    if (button != 1 || (!dragging && resize_col < 0)) return false;
+    dragging = false;
+    resize_col = -1;
+    return true;
+}
+
+// ---- Keys ------------------------------------------------------------------
+
+bool XSpreadsheet::on_key(unsigned long keysym, const char* key_text) {
+    if (!focused || !enabled) return false;
+    return editing ? edit_key(keysym, key_text) : navigation_key(keysym, key_text);
+}
+
+void XSpreadsheet::move_to(int64_t col, int64_t row) {
+    cur_col = sel_col = to_int(std::clamp<int64_t>(col, 0, std::max(cols - 1, 0)));
+    cur_row = sel_row = to_int(std::clamp<int64_t>(row, 0, std::max(rows - 1, 0)));
+    ensure_visible(cur_col, cur_row);
+    if (on_select) on_select(cur_col, cur_row);
+}
+
+bool XSpreadsheet::navigation_key(unsigned long keysym, const char* key_text) {
+    const int64_t c = cur_col, r = cur_row;
+    switch (keysym) {
+    case XK_BackSpace:
+    case XK_Delete:
+        set_cell_text(cur_col, cur_row, std::string());
+        recalculate();
+        if (on_change) on_change(cur_col, cur_row);
+        return true;
+    case XK_Return:
+    case XK_KP_Enter:
+    case XK_F2: begin_edit(false); return true;
+    case XK_Left: move_to(c - 1, r); return true;
+    case XK_Right: move_to(c + 1, r); return true;
+    case XK_Up: move_to(c, r - 1); return true;
+    case XK_Down: move_to(c, r + 1); return true;
+    case XK_Prior: move_to(c, r - 10); return true;
+    case XK_Next: move_to(c, r + 10); return true;
+    case XK_Home: move_to(0, r); return true; // within the row
+    case XK_End: move_to(cols - 1, r); return true;
+    default: break;
+    }
+    if (!printable(key_text)) return false; // Tab and Escape included
+    begin_edit(true);
+    edit_text.assign(1, key_text[0]);
+    edit_cursor = 1;
+    return true;
+}
+
+bool XSpreadsheet::edit_key(unsigned long keysym, const char* key_text) {
+    // The application may have written either member; the caret stays in
+    // the text.
+    const size_t caret = std::min(size_t(std::max(edit_cursor, 0)), edit_text.size());
+    auto place = [this](size_t at) { edit_cursor = to_int(int64_t(at)); };
+    switch (keysym) {
+    case XK_Left: place(previous_boundary(edit_text, caret)); return true;
+    case XK_Right: place(next_boundary(edit_text, caret)); return true;
+    case XK_Home: place(0); return true;
+    case XK_End: place(edit_text.size()); return true;
+    case XK_BackSpace: {
+        const size_t from = previous_boundary(edit_text, caret);
+        edit_text.erase(from, caret - from);
+        place(from);
+        return true;
+    }
+    case XK_Delete:
+        edit_text.erase(caret, next_boundary(edit_text, caret) - caret);
+        place(caret);
+        return true;
+    case XK_Escape: editing = false; return true; // the cell keeps its text
+    case XK_Return:
+    case XK_KP_Enter:
+        commit_edit();
+        move_to(cur_col, int64_t(cur_row) + 1);
+        return true;
+    case XK_Tab:
+        commit_edit();
+        move_to(int64_t(cur_col) + 1, cur_row);
+        return true;
+    default: break;
+    }
+    if (!printable(key_text)) return false;
+    edit_text.insert(caret, 1, key_text[0]);
+    place(caret + 1);
+    return true;
+}

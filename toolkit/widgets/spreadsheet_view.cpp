@@ -1,0 +1,400 @@
+// The view of XSpreadsheet: the widget's construction, its geometry (column
+// edges, row tops, the displayed ranges, hit tests, scrolling) and draw.
+//
+// Columns run left to right from x1 + row_header_width: the frozen ones,
+// then the scrollable ones from frozen_cols + scroll_col on; rows likewise
+// from y1 + col_header_height. Every index that reaches col_widths or the
+// cells goes through col_width and cell_ref, which answer for any index, so
+// no member the application writes (widths, scroll offsets, the current
+// cell) can make the view read outside a vector.
+//
+// draw paints in this order: the shell, the cells (selection fill, grid
+// lines, values), the column and row header bands, the corner, the freeze
+// line, the current cell's frame and the editor, the outline. Everything
+// after the shell is clipped to the widget's rectangle: a long text in the
+// last column, or a cell cut off at the bottom, must not reach the widgets
+// around the grid.
+#include "toolkit/widgets/spreadsheet.h"
+
+#include "toolkit/style.h"
+#include "toolkit/xf/cache.h"
+#include "toolkit/xf/draw.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+int clamp_int(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
+// X carries rectangle corners as 16-bit values: pin them instead of letting
+// a far-away one wrap around onto the widget.
+short to16(int64_t v) { return short(std::clamp<int64_t>(v, SHRT_MIN, SHRT_MAX)); }
+
+void fill_rect(Display* d, Window w, GC gc, int64_t x, int64_t y, int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0) return;
+    const short l = to16(x), t = to16(y);
+    const int64_t r = std::clamp<int64_t>(x + width, SHRT_MIN, SHRT_MAX);
+    const int64_t b = std::clamp<int64_t>(y + height, SHRT_MIN, SHRT_MAX);
+    if (r > l && b > t) XFillRectangle(d, w, gc, l, t, unsigned(r - l), unsigned(b - t));
+}
+
+// An outline covering x .. x + width and y .. y + height, as XDrawRectangle
+// draws it.
+void outline_rect(Display* d, Window w, GC gc, int64_t x, int64_t y, int64_t width,
+                  int64_t height) {
+    if (width < 0 || height < 0) return;
+    const short l = to16(x), t = to16(y);
+    const int64_t r = std::clamp<int64_t>(x + width, SHRT_MIN, SHRT_MAX);
+    const int64_t b = std::clamp<int64_t>(y + height, SHRT_MIN, SHRT_MAX);
+    XDrawRectangle(d, w, gc, l, t, unsigned(r - l), unsigned(b - t));
+}
+
+void line_width(Display* d, GC gc, int width) {
+    XSetLineAttributes(d, gc, unsigned(std::max(width, 0)), LineSolid, CapButt, JoinMiter);
+}
+
+int text_width(XFontStruct* font, const std::string& s) {
+    return font ? XTextWidth(font, s.data(), int(std::min<size_t>(s.size(), INT_MAX))) : 0;
+}
+
+void draw_string(Display* d, Window w, GC gc, int x, int y, const std::string& s) {
+    XDrawString(d, w, gc, x, y, s.data(), int(std::min<size_t>(s.size(), INT_MAX)));
+}
+
+// Bijective base 26: 0 is A, 25 is Z, 26 is AA.
+std::string column_name(int col) {
+    std::string name;
+    for (; col >= 0; col = col / 26 - 1) name.insert(name.begin(), char('A' + col % 26));
+    return name;
+}
+
+bool between(int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); }
+
+// The surface moved 8 % towards the foreground, per channel, rounded.
+Srgb header_from_theme(const PvTheme& t) {
+    auto mix = [](int s, int f) { return int(s + (f - s) * 0.08 + 0.5); };
+    return Srgb{mix(t.surface.r, t.fg.r), mix(t.surface.g, t.fg.g), mix(t.surface.b, t.fg.b)};
+}
+
+} // namespace
+
+struct XSpreadsheet::Palette {
+    unsigned long cell_bg, grid, header_bg, header_sel_bg, sel_bg;
+};
+
+XSpreadsheet::XSpreadsheet(Display* display_, int screen_, Window window_, GC gc_,
+                           SStyle_Manager* manager_, int x, int y, int w, int h)
+    : XSpreadsheet() {
+    display = display_;
+    screen = screen_;
+    window = window_;
+    gc = gc_;
+    manager = manager_;
+    x1 = x;
+    y1 = y;
+    x2 = clamp_int(int64_t(x) + w);
+    y2 = clamp_int(int64_t(y) + h);
+    cell_bg = pv_theme_color(&PvTheme::bg, cell_bg);
+    grid_color = pv_theme_color(&PvTheme::border, grid_color);
+    sel_bg = pv_theme_color(&PvTheme::selection, sel_bg);
+    if (const PvTheme* t = pv_theme_active_ref()) header_bg = header_from_theme(*t);
+
+    static const char* const sample[8][4] = {
+        {"Part", "Qty", "Price", "Total"},      {"Widget", "12", "9.50", nullptr},
+        {"Gadget", "5", "24.00", nullptr},      {"Sprocket", "40", "3.75", nullptr},
+        {"Gizmo", "8", "15.20", nullptr},       {"Doohickey", "3", "49.99", nullptr},
+        {"Grand total", "", "", "=SUM(D2:D6)"}, {"Average line", "", "", "=AVG(D2:D6)"},
+    };
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const std::string n = std::to_string(r + 1);
+            set_cell_text(c, r, sample[r][c] ? sample[r][c] : "=B" + n + "*C" + n);
+        }
+    }
+    recalculate();
+}
+
+// ---- Geometry ----------------------------------------------------------------
+
+int XSpreadsheet::col_width(int col) const {
+    if (col < 0 || size_t(col) >= col_widths.size()) return 0;
+    return std::max(col_widths[size_t(col)], 0);
+}
+
+int XSpreadsheet::frozen_col_count() const { return std::clamp(frozen_cols, 0, std::max(cols, 0)); }
+int XSpreadsheet::frozen_row_count() const { return std::clamp(frozen_rows, 0, std::max(rows, 0)); }
+
+int XSpreadsheet::first_scroll_col() const {
+    return int(std::clamp<int64_t>(int64_t(frozen_cols) + scroll_col, frozen_col_count(),
+                                   std::max(cols, frozen_col_count())));
+}
+
+int XSpreadsheet::first_scroll_row() const {
+    return int(std::clamp<int64_t>(int64_t(frozen_rows) + scroll_row, frozen_row_count(),
+                                   std::max(rows, frozen_row_count())));
+}
+
+int XSpreadsheet::col_left(int col) const {
+    int64_t x = int64_t(x1) + row_header_width;
+    const int frozen = frozen_col_count();
+    if (col < frozen) {
+        for (int c = 0; c < col; ++c) x += col_width(c);
+        return clamp_int(x);
+    }
+    for (int c = 0; c < frozen; ++c) x += col_width(c);
+    const int stop = std::min(col, cols);
+    for (int c = first_scroll_col(); c < stop; ++c) x += col_width(c);
+    return clamp_int(x);
+}
+
+int XSpreadsheet::row_top(int row) const {
+    const int64_t top = int64_t(y1) + col_header_height;
+    if (row < frozen_rows) return clamp_int(top + int64_t(row) * row_height);
+    return clamp_int(top + (int64_t(row) - scroll_row) * row_height);
+}
+
+bool XSpreadsheet::cell_at(int x, int y, int& col, int& row) const {
+    const int64_t left = int64_t(x1) + row_header_width, top = int64_t(y1) + col_header_height;
+    if (x < left || y < top) return false;
+    // The first of the frozen, then of the displayable scrollable ones whose
+    // far edge lies beyond the point.
+    auto scan = [](int64_t edge, int64_t p, int frozen, int first, int count, auto&& size) {
+        for (int i = 0; i < frozen; ++i)
+            if (p < (edge += size(i))) return i;
+        for (int i = first; i < count; ++i)
+            if (p < (edge += size(i))) return i;
+        return -1;
+    };
+    const int c = scan(left, x, frozen_col_count(), first_scroll_col(), cols,
+                       [this](int i) { return col_width(i); });
+    const int r = scan(top, y, frozen_row_count(), first_scroll_row(), rows,
+                       [this](int) { return row_height; });
+    if (c < 0 || r < 0) return false;
+    col = c;
+    row = r;
+    return true;
+}
+
+int XSpreadsheet::last_displayed_col() const {
+    const int first = first_scroll_col();
+    int last = first - 1;
+    int64_t x = col_left(first);
+    for (int c = first; c < cols && x < x2; ++c) {
+        last = c;
+        x += col_width(c);
+    }
+    return last;
+}
+
+int XSpreadsheet::last_displayed_row() const {
+    const int first = first_scroll_row();
+    int last = first - 1;
+    int64_t y = int64_t(y1) + col_header_height + int64_t(frozen_row_count()) * row_height;
+    for (int r = first; r < rows && y < y2; ++r) {
+        last = r;
+        y += row_height;
+    }
+    return last;
+}
+
+bool XSpreadsheet::col_displayed(int col) const {
+    if (col < 0 || col >= cols) return false;
+    if (col < frozen_cols) return true;
+    return col >= first_scroll_col() && col <= last_displayed_col();
+}
+
+bool XSpreadsheet::row_displayed(int row) const {
+    if (row < 0 || row >= rows) return false;
+    if (row < frozen_rows) return true;
+    return row >= first_scroll_row() && row <= last_displayed_row();
+}
+
+// Scrolling right stops once the target is the first scrollable column: a
+// column wider than the space left beside the frozen ones is then as
+// visible as it can be, and scrolling on would only hide it (and run the
+// scroll offset off the end of the grid).
+void XSpreadsheet::ensure_visible(int col, int row) {
+    if (col >= frozen_cols && col < cols) {
+        if (col < first_scroll_col()) scroll_col = col - frozen_cols;
+        while (!col_displayed(col) && first_scroll_col() < col) ++scroll_col;
+    }
+    if (row >= frozen_rows && row < rows) {
+        if (row < first_scroll_row()) scroll_row = row - frozen_rows;
+        while (!row_displayed(row) && first_scroll_row() < row) ++scroll_row;
+    }
+}
+
+// ---- Painting ----------------------------------------------------------------
+
+void XSpreadsheet::draw() {
+    if (!visible || !display || !manager || !gc) return;
+    // 1. Style and colours.
+    const SStyle s = manager->resolve(style_name);
+    auto pixel = [this](Srgb c) {
+        return xf::alloc_color_cached(manager->display, manager->screen, c.r, c.g, c.b);
+    };
+    const Palette px{pixel(cell_bg), pixel(grid_color), pixel(header_bg), pixel(header_sel_bg),
+                     pixel(sel_bg)};
+    XSetFunction(display, gc, GXcopy);
+    line_width(display, gc, 1);
+
+    // 2. The shell, in cell_bg on the plain path.
+    XSetForeground(display, gc, px.cell_bg);
+    xf::draw_shell(display, window, gc, s, cell_bg, true, 1.0, x1, y1, x2, y2, true);
+
+    XRectangle clip{to16(x1), to16(y1), 0, 0};
+    clip.width = (unsigned short)std::clamp<int64_t>(int64_t(to16(x2)) - clip.x, 0, USHRT_MAX);
+    clip.height = (unsigned short)std::clamp<int64_t>(int64_t(to16(y2)) - clip.y, 0, USHRT_MAX);
+    XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
+
+    const int frozen_c = frozen_col_count(), frozen_r = frozen_row_count();
+    const int first_c = first_scroll_col(), first_r = first_scroll_row();
+    const int last_c = last_displayed_col(), last_r = last_displayed_row();
+    auto each_col = [&](auto&& paint) {
+        for (int c = 0; c < frozen_c; ++c) paint(c);
+        for (int c = first_c; c <= last_c; ++c) paint(c);
+    };
+    auto each_row = [&](auto&& paint) {
+        for (int r = 0; r < frozen_r; ++r) paint(r);
+        for (int r = first_r; r <= last_r; ++r) paint(r);
+    };
+
+    // 3. Cells.
+    each_col([&](int c) { each_row([&](int r) { draw_cell(s, px, c, r); }); });
+
+    // 4. Column header band.
+    XSetForeground(display, gc, px.header_bg);
+    fill_rect(display, window, gc, x1, y1, int64_t(x2) - x1, col_header_height);
+    each_col([&](int c) { draw_col_header(s, px, c); });
+
+    // 5. Row header band.
+    XSetForeground(display, gc, px.header_bg);
+    fill_rect(display, window, gc, x1, int64_t(y1) + col_header_height, row_header_width,
+              int64_t(y2) - y1 - col_header_height);
+    each_row([&](int r) { draw_row_header(s, px, r); });
+
+    // 6. Corner.
+    XSetForeground(display, gc, px.header_bg);
+    fill_rect(display, window, gc, x1, y1, row_header_width, col_header_height);
+    XSetForeground(display, gc, px.grid);
+    line_width(display, gc, 1);
+    outline_rect(display, window, gc, x1, y1, row_header_width, col_header_height);
+
+    // 7. Freeze line under the frozen rows; frozen columns get none.
+    if (frozen_rows > 0) {
+        const int64_t y = int64_t(y1) + col_header_height + int64_t(frozen_rows) * row_height;
+        XSetForeground(display, gc, s.border_pixel);
+        line_width(display, gc, 2);
+        XDrawLine(display, window, gc, to16(x1), to16(y), to16(x2), to16(y));
+        line_width(display, gc, 1);
+    }
+
+    // 8, 9. The current cell's frame and the editor, only where the cell is
+    // displayed: a cell scrolled out has its row top above the grid.
+    if (col_displayed(cur_col) && row_displayed(cur_row)) draw_current_cell(s, px);
+
+    // 10. Outline, inside the rectangle (its right and bottom lines on the
+    // last column and row), unless the shell was a card with its own.
+    if (xf::shell_rounded_flag()) {
+        xf::shell_rounded_flag() = false;
+    } else {
+        XSetForeground(display, gc, s.border_pixel);
+        line_width(display, gc, 1);
+        outline_rect(display, window, gc, x1, y1, int64_t(x2) - x1 - 1, int64_t(y2) - y1 - 1);
+    }
+
+    XSetClipMask(display, gc, None);
+    // 11.
+    XFlush(display);
+}
+
+void XSpreadsheet::draw_cell(const SStyle& s, const Palette& px, int col, int row) {
+    const int x = col_left(col), y = row_top(row), w = col_width(col);
+    // 1. Selection fill; the current cell stays unfilled.
+    const bool current = col == cur_col && row == cur_row;
+    if (!current && between(col, cur_col, sel_col) && between(row, cur_row, sel_row)) {
+        XSetForeground(display, gc, px.sel_bg);
+        fill_rect(display, window, gc, x, y, w, row_height);
+    }
+    // 2. Grid lines.
+    XSetForeground(display, gc, px.grid);
+    line_width(display, gc, grid_line_width);
+    outline_rect(display, window, gc, x, y, w, row_height);
+    line_width(display, gc, 1);
+    // 3. The value: numbers and formula results against the right edge,
+    // text from the left; not clipped to the cell.
+    if (editing && current) return;
+    const std::string shown = display_text(col, row);
+    if (shown.empty()) return;
+    const Cell* cell = cell_ref(col, row);
+    const int baseline = y + row_height - 5;
+    if (cell && (cell->is_number || cell->is_formula)) {
+        if (!s.font) return;
+        XSetFont(display, gc, s.font->fid);
+        XSetForeground(display, gc, s.fg_pixel);
+        draw_string(display, window, gc, clamp_int(int64_t(x) + w - text_width(s.font, shown) - 4),
+                    baseline, shown);
+    } else {
+        xf::draw_text_at(display, window, gc, s, x + 4, baseline, shown);
+    }
+}
+
+void XSpreadsheet::draw_col_header(const SStyle& s, const Palette& px, int col) {
+    const int x = col_left(col), w = col_width(col);
+    if (between(col, cur_col, sel_col)) {
+        XSetForeground(display, gc, px.header_sel_bg);
+        fill_rect(display, window, gc, x, y1, w, col_header_height);
+    }
+    XSetForeground(display, gc, px.grid);
+    line_width(display, gc, grid_line_width);
+    outline_rect(display, window, gc, x, y1, w, col_header_height);
+    line_width(display, gc, 1);
+    if (!s.font) return;
+    const std::string label = column_name(col);
+    XSetFont(display, gc, s.font->fid);
+    XSetForeground(display, gc, s.fg_pixel);
+    draw_string(display, window, gc, x + (w - text_width(s.font, label)) / 2,
+                y1 + col_header_height - 6, label);
+}
+
+void XSpreadsheet::draw_row_header(const SStyle& s, const Palette& px, int row) {
+    const int y = row_top(row);
+    if (between(row, cur_row, sel_row)) {
+        XSetForeground(display, gc, px.header_sel_bg);
+        fill_rect(display, window, gc, x1, y, row_header_width, row_height);
+    }
+    XSetForeground(display, gc, px.grid);
+    line_width(display, gc, grid_line_width);
+    outline_rect(display, window, gc, x1, y, row_header_width, row_height);
+    line_width(display, gc, 1);
+    if (!s.font) return;
+    const std::string label = std::to_string(row + 1);
+    XSetFont(display, gc, s.font->fid);
+    XSetForeground(display, gc, s.fg_pixel);
+    draw_string(display, window, gc, x1 + (row_header_width - text_width(s.font, label)) / 2,
+                y + row_height - 5, label);
+}
+
+void XSpreadsheet::draw_current_cell(const SStyle& s, const Palette& px) {
+    const int x = col_left(cur_col), y = row_top(cur_row), w = col_width(cur_col);
+    XSetForeground(display, gc, s.border_pixel);
+    line_width(display, gc, 2);
+    outline_rect(display, window, gc, x, y, w, row_height);
+    line_width(display, gc, 1);
+    if (!editing) return;
+
+    XSetForeground(display, gc, px.cell_bg);
+    fill_rect(display, window, gc, int64_t(x) + 1, int64_t(y) + 1, int64_t(w) - 2,
+              int64_t(row_height) - 2);
+    xf::draw_text_at(display, window, gc, s, x + 4, y + row_height - 5, edit_text);
+    const size_t before =
+        std::min(size_t(std::max(edit_cursor, 0)), edit_text.size()); // the app may write both
+    const int t =
+        s.font ? text_width(s.font, edit_text.substr(0, before)) : clamp_int(int64_t(before) * 8);
+    const int64_t caret = int64_t(x) + 4 + t;
+    XSetForeground(display, gc, s.fg_pixel);
+    XDrawLine(display, window, gc, to16(caret), to16(int64_t(y) + 3), to16(caret),
+              to16(int64_t(y) + row_height - 3));
+}
