@@ -6,9 +6,11 @@ under the same Wine, and for the Linux tabrisk on the same X server.
     bench/first_paint.py [runs]
 
 One Xvfb, no window manager (windows land where they ask to be, at 100,
-100). A run starts the program and polls one screen pixel inside the
-window's client area (XGetImage of one pixel, about every millisecond) until
-it shows the colour that only a painted window has there; then the program
+100). A run starts the program and polls a short vertical line of screen pixels
+through the window's client area (one XGetImage, about every millisecond)
+until it shows the colour that only the painted window has: the bare
+window's own colour, or the grey of tabrisk's grid headers (the last widget
+drawn above it is painted by then too, since the frame is presented whole); then the program
 is ended and the next one starts. The programs take turns, so that each
 sees the same machine; Wine's server stays up for the whole benchmark, as
 it does for a user who starts programs one after another.
@@ -26,21 +28,29 @@ sys.path.insert(0, str(ROOT / "tests/e2e"))
 import xgrab  # noqa: E402
 
 WINE_RUN = ROOT / "build/win/wine-run"
-# Screen point and the colour it shows once painted. Client areas start at
-# (101, 101) or lower (the border); (150, 110) lies in the menu strip of
-# tabrisk's window and in the bare window's single colour.
-POINT = (150, 110)
+# The probed line: x = 300, y = 150..349, which crosses the grid's column
+# headers (window rows 92..113) whether Wine frames the window (client from
+# about y = 123) or not (from y = 101).
+LINE = (300, 150, 200)
 BARE_COLOUR = 0x3060C0
+HEADER_GREY = 0xE8E8E8
 
 
 def first_paint(command, env, display, done, limit=60):
+    x, y0, n = LINE
+    # The previous program's window may outlive it for a moment.
+    deadline = time.perf_counter() + 10
+    while done({display.grab(x, y0, 1, n).rgb(x, y) for y in range(y0, y0 + n)}):
+        if time.perf_counter() > deadline:
+            raise RuntimeError("the screen still shows a painted window")
+        time.sleep(0.01)
     start = time.perf_counter()
     p = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                          start_new_session=True)
     try:
         while time.perf_counter() - start < limit:
-            img = display.grab(POINT[0], POINT[1], 1, 1)
-            if done(img.rgb(*POINT)):
+            img = display.grab(x, y0, 1, n)
+            if done({img.rgb(x, y) for y in range(y0, y0 + n)}):
                 return time.perf_counter() - start
             time.sleep(0.001)
         raise RuntimeError(f"{command[-1]}: no first paint within {limit} s")
@@ -71,18 +81,11 @@ def main():
     env["PV_WINEPREFIX"] = str(ROOT / "build/win/wineprefix-bench")
     display = xgrab.Display(name)
     try:
-        # The background before any paint: what the root shows there.
-        empty = display.grab(POINT[0], POINT[1], 1, 1).rgb(*POINT)
+        def shows(colour):
+            return lambda colours: colour in colours
 
-        def painted(colour):
-            return lambda c: c == colour
-
-        def tabrisk_painted(c):
-            # Anything but the root and the window's own white background.
-            return c not in (empty, 0xFFFFFF)
-
-        done = {"bare Win32 window (Wine)": painted(BARE_COLOUR),
-                "tabrisk.exe (Wine)": tabrisk_painted, "tabrisk (libX11)": tabrisk_painted}
+        done = {"bare Win32 window (Wine)": shows(BARE_COLOUR),
+                "tabrisk.exe (Wine)": shows(HEADER_GREY), "tabrisk (libX11)": shows(HEADER_GREY)}
         for label, command in programs.items():  # warm: the prefix, the server, the caches
             first_paint(command, env, display, done[label])
         times = {label: [] for label in programs}

@@ -11,24 +11,6 @@
 
 namespace {
 
-#ifndef _WIN32
-// Holds one connection for the whole program. An X server started without
-// -noreset resets itself when its last client leaves, and a display opened
-// while it does is refused; every test here opens and closes its own. (The
-// emulation has no server, and Wine's own processes keep theirs busy.)
-class KeepServerUp : public ::testing::Environment {
-  public:
-    void SetUp() override { display_ = XOpenDisplay(nullptr); }
-    void TearDown() override {
-        if (display_) XCloseDisplay(display_);
-    }
-
-  private:
-    Display* display_ = nullptr;
-};
-::testing::Environment* const kKeepServerUp = ::testing::AddGlobalTestEnvironment(new KeepServerUp);
-#endif
-
 constexpr uint32_t kWhite = 0xffffff, kGrid = 0xa0a0a0;
 constexpr uint32_t kSelBg = 0xdcebfa, kHeaderBg = 0xe8e8e8, kHeaderSelBg = 0xc6dcf5;
 
