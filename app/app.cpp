@@ -2,7 +2,6 @@
 
 #include "toolkit/xf/draw.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,33 +170,12 @@ bool App::button_press(const XButtonEvent& b) {
 bool App::button_release(const XButtonEvent& b) {
     if (b.button != 1) return false;
     if (toolbar.on_button_release(b.x, b.y, int(b.button))) return true;
-    if (grid.dragging) {
-        grid.dragging = false;
-        grid.resize_col = -1;
-        return true;
-    }
-    if (grid.resize_col >= 0) {
-        grid.resize_col = -1;
-        return true;
-    }
-    return false;
+    return grid.on_button_release(b.button);
 }
 
 bool App::motion(const XMotionEvent& m) {
     const int x = m.x, y = m.y;
     if (menu.on_motion(x, y)) return true;
     if (toolbar.on_motion(x, y)) return true;
-    if (grid.resize_col >= 0 && size_t(grid.resize_col) < grid.col_widths.size()) {
-        const int width = std::max(24, x - grid.resize_start_x + grid.resize_start_width);
-        grid.col_widths[size_t(grid.resize_col)] = width;
-        return true;
-    }
-    int col = 0, row = 0;
-    if (grid.dragging && grid.cell_at(x, y, col, row)) {
-        grid.sel_col = col;
-        grid.sel_row = row;
-        grid.ensure_visible(col, row);
-        return true;
-    }
-    return false;
+    return grid.on_motion(x, y); // a column resize (24 px at least) or a drag selection
 }
