@@ -12,6 +12,7 @@ namespace x11w {
 
 RecursiveMutex g_mu;
 _XDisplay* g_display = nullptr;
+bool g_gdi_pending = false;
 std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
 const wchar_t kWindowClass[] = L"PavluneXWin32";
 
@@ -84,6 +85,7 @@ bool make_dib(DrawableImpl& d, int width, int height) {
         return false;
     }
     SelectObject(hdc, bitmap);
+    d.dc = DcState{};
     d.bitmap = bitmap;
     d.bits = static_cast<uint32_t*>(bits);
     d.hdc = hdc;
@@ -93,7 +95,10 @@ bool make_dib(DrawableImpl& d, int width, int height) {
 }
 
 void free_dib(DrawableImpl& d) {
-    if (d.hdc) DeleteDC(d.hdc);
+    if (d.hdc) {
+        release_dc(d);
+        DeleteDC(d.hdc);
+    }
     if (d.bitmap) DeleteObject(d.bitmap);
     d.hdc = nullptr;
     d.bitmap = nullptr;
@@ -102,6 +107,7 @@ void free_dib(DrawableImpl& d) {
 
 void fill_dib(DrawableImpl& d, uint32_t pixel) {
     if (!d.bits) return;
+    sync_bits();
     std::fill_n(d.bits, static_cast<size_t>(d.width) * static_cast<size_t>(d.height), pixel);
 }
 
@@ -111,6 +117,7 @@ void resize_dib(DrawableImpl& d, int width, int height) {
     if (!make_dib(fresh, width, height)) return;
     fill_dib(fresh, d.background);
     if (d.bits) {
+        sync_bits();
         const int rows = std::min(d.height, height);
         const int cols = std::min(d.width, width);
         for (int y = 0; y < rows; ++y)
@@ -119,6 +126,7 @@ void resize_dib(DrawableImpl& d, int width, int height) {
     }
     free_dib(d);
     d.hdc = fresh.hdc;
+    d.dc = DcState{};
     d.bitmap = fresh.bitmap;
     d.bits = fresh.bits;
     d.width = width;
@@ -131,6 +139,7 @@ void present(DrawableImpl* d) {
     if (!screen) return;
     BitBlt(screen, 0, 0, d->width, d->height, d->hdc, 0, 0, SRCCOPY);
     ReleaseDC(d->hwnd, screen);
+    g_gdi_pending = true; // the copy may still read the buffer
 }
 
 SIZE outer_size(int width, int height) {
@@ -254,6 +263,7 @@ int XFlush(Display*) {
     for (auto& d : g_drawables)
         if (d->is_window && d->mapped) present(d.get());
     GdiFlush();
+    g_gdi_pending = false;
     return 0;
 }
 
