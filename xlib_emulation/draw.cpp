@@ -1,6 +1,9 @@
 // The drawing requests: points, lines, rectangles, arcs, polygons and area
 // copies, each one GDI call (or two) on the target's memory DC after
-// apply_gc, plus the batch forms, which repeat the single form.
+// apply_gc, plus the batch forms, which repeat the single form. Fills and
+// straight one-pixel lines without a clip mask skip GDI: they write the
+// back buffer's rows themselves, exactly the pixels FillRect and the
+// cosmetic pen would (under Wine a fifth of FillRect's cost).
 //
 // Coverage follows X, not GDI: GDI leaves out the last pixel of a line and
 // the right and bottom edge of a rectangle or ellipse box, so outlines get a

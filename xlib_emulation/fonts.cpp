@@ -2,12 +2,14 @@
 // monospace, bold, italic) that choose one of two Windows faces: Consolas for
 // the fixed and courier families, Tahoma for everything else. Every load is
 // a new GDI font with a new identifier; sharing is the caller's business.
-// Metrics come from GetTextMetricsW, and text goes through UTF-16 to
-// GetTextExtentPoint32W and TextOutW.
+// Metrics come from GetTextMetricsW. Text goes through UTF-16: XTextWidth
+// sums advances from per-font tables (measured with GetTextExtentPoint32W,
+// a block at a time) and measures on a DC what the tables cannot answer;
+// XDrawString hands GDI glyph runs where the tables know every glyph, and
+// the characters to TextOutW otherwise.
 #include "x11_win32.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <climits>
 #include <cstdlib>

@@ -16,7 +16,7 @@
 // Files, by concern:
 //   display.cpp      the display, drawables and back buffers, windows, presentation
 //   gc.cpp           graphics contexts, apply_gc and its GDI object caches, clearing
-//   draw.cpp         the drawing requests and their batch forms
+//   draw.cpp         the drawing requests, their batch forms, direct fills
 //   fonts.cpp        the font table, font names to GDI fonts, text
 //   images.cpp       pixmaps, bitmaps and client-side images
 //   window_proc.cpp  the window procedure: Win32 messages to X events
