@@ -4,6 +4,8 @@
 // WM_PAINT (window_proc.cpp) and on XFlush/XSync.
 #include "x11_win32.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -105,10 +107,20 @@ void free_dib(DrawableImpl& d) {
     d.bits = nullptr;
 }
 
+void fill_pixels(uint32_t* p, size_t n, uint32_t pixel) {
+    const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), v);
+    }
+    for (; i < n; ++i) p[i] = pixel;
+}
+
 void fill_dib(DrawableImpl& d, uint32_t pixel) {
     if (!d.bits) return;
     sync_bits();
-    std::fill_n(d.bits, static_cast<size_t>(d.width) * static_cast<size_t>(d.height), pixel);
+    fill_pixels(d.bits, static_cast<size_t>(d.width) * static_cast<size_t>(d.height), pixel);
 }
 
 void resize_dib(DrawableImpl& d, int width, int height) {

@@ -12,8 +12,6 @@
 // exactly width by height pixels (10..14).
 #include "x11_win32.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -129,18 +127,6 @@ bool thin_straight_line(const DrawableImpl& d, const _XGC& gc, int x1, int y1, i
     for (int v : {x1, y1, x2, y2})
         if (v < -kCoordLimit || v > kCoordLimit) return false;
     return x1 == x2 || y1 == y2;
-}
-
-// n pixels of one value, four at a time: every x86-64 processor has SSE2,
-// and the compiler does not vectorise the plain loop at -O2.
-void fill_pixels(uint32_t* p, size_t n, uint32_t pixel) {
-    const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), v);
-    }
-    for (; i < n; ++i) p[i] = pixel;
 }
 
 } // namespace

@@ -529,7 +529,7 @@ int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned in
     const int64_t x1 = std::min<int64_t>(int64_t{x} + width, d->width);
     const int64_t y1 = std::min<int64_t>(int64_t{y} + height, d->height);
     for (int64_t row = y0; x0 < x1 && row < y1; ++row)
-        std::fill(d->bits + row * d->width + x0, d->bits + row * d->width + x1, d->background);
+        fill_pixels(d->bits + row * d->width + x0, static_cast<size_t>(x1 - x0), d->background);
     ++d->generation;
     if (exposures) {
         XEvent e = {};

@@ -181,6 +181,10 @@ void free_dib(DrawableImpl& d);
 // and holding the old pixels at the top left. Nothing happens for a size that
 // is not positive, equal to the current one, or cannot be made.
 void resize_dib(DrawableImpl& d, int width, int height);
+// n pixels of one value from p on, eight at a time: every x86-64 processor
+// has SSE2, and the compiler does not vectorise the plain loop at -O2 (a
+// 1200 x 800 clear took a sixth of a spreadsheet repaint).
+void fill_pixels(uint32_t* p, size_t n, uint32_t pixel);
 // Fills the whole back buffer with one pixel value.
 void fill_dib(DrawableImpl& d, uint32_t pixel);
 // Selects the DC's own pen, brush and font back and forgets what the DC held
