@@ -18,8 +18,9 @@
 // XSync, divided by the run's length. Prints the median round of each figure:
 //   frame_us FRAME MODE TOTAL CALLS SYNC   microseconds per frame
 //   call_us CASE MODE US                   microseconds per call
-// On the emulation two more cases, mode "gdi", time TextOutW and FillRect on
-// the window's DC alone: the floor that GDI itself sets.
+// On the emulation three more cases, mode "gdi", time TextOutW, the glyph run
+// that XDrawString hands GDI, and FillRect on the window's DC alone: the
+// floor that GDI itself sets.
 #ifdef _WIN32
 // The switches and the DCs; first, because <windows.h> must come before the
 // Xlib names that it also uses.
@@ -123,17 +124,30 @@ std::vector<std::pair<const char*, std::function<void(int)>>> cases(const Bench&
 #ifdef _WIN32
 // GDI alone on the window's back buffer, with the font selected around the
 // whole run and the DC's colours and alignment as the emulation left them:
-// what TextOutW and FillRect cost without the emulation around them.
-double gdi_calls(const Bench& b, const char* name, int count) {
+// what TextOutW, ExtTextOutW of the same text as glyph indices with their
+// advances (what XDrawString hands GDI), and FillRect cost without the
+// emulation around them.
+double gdi_calls(const Bench& b, const std::string& name, int count) {
     HDC hdc = x11w::drawable(b.w)->hdc;
     HGDIOBJ old = SelectObject(hdc, x11w::g_fonts.at(b.font->fid).hfont);
     HBRUSH brush = CreateSolidBrush(RGB(0x20, 0x40, 0x60));
-    const bool text = std::string(name) == "textout_10";
+    const wchar_t text[] = L"12345.6789";
+    WORD glyphs[10];
+    INT dx[10];
+    GetGlyphIndicesW(hdc, text, 10, glyphs, 0);
+    for (int i = 0; i < 10; ++i) {
+        SIZE size;
+        GetTextExtentPoint32W(hdc, text + i, 1, &size);
+        dx[i] = size.cx;
+    }
     const double us = b.calls(
         [&](int i) {
             const int x = 10 + (i * 97) % 1080, y = 20 + (i * 61) % 760;
-            if (text) {
-                TextOutW(hdc, x, y, L"12345.6789", 10);
+            if (name == "textout_10") {
+                TextOutW(hdc, x, y, text, 10);
+            } else if (name == "glyphs_10") {
+                ExtTextOutW(hdc, x, y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs),
+                            10, dx);
             } else {
                 const RECT box = {x, y, x + 84, y + 20};
                 FillRect(hdc, &box, brush);
@@ -189,6 +203,11 @@ int main(int argc, char** argv) {
     std::map<std::string, std::vector<Round>> frame_rounds;
     std::map<std::string, std::vector<double>> call_rounds;
     for (int r = 0; r < rounds; ++r) {
+#ifdef _WIN32
+        set_mode(kModes[0]);
+        for (const char* name : {"textout_10", "glyphs_10", "fillrect_84x20"})
+            call_rounds[std::string(name) + " gdi"].push_back(gdi_calls(b, name, per_case));
+#endif
         for (const Mode& m : kModes) {
             set_mode(m);
             for (const auto& f : frame_kinds)
@@ -201,11 +220,6 @@ int main(int argc, char** argv) {
                 call_rounds[std::string(c.first) + " " + m.name].push_back(
                     b.calls(c.second, per_case));
         }
-#ifdef _WIN32
-        set_mode(kModes[0]);
-        for (const char* name : {"textout_10", "fillrect_84x20"})
-            call_rounds[std::string(name) + " gdi"].push_back(gdi_calls(b, name, per_case));
-#endif
     }
     set_mode(kModes[0]);
 

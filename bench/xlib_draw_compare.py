@@ -16,7 +16,8 @@ Two frames (see bench/xlib_draw_frame.h): "grid", fills, outlines, lines and
 300 strings; "sheet", the spreadsheet's repaint with about 500 measured
 strings. And the single calls: XTextWidth and XDrawString of 10 characters,
 XDrawString of 3, an 84 x 20 XFillRectangle, a one-pixel grid line; with
-GDI's own TextOutW and FillRect on the emulation's DC as the floor.
+GDI's own TextOutW, glyph-run ExtTextOutW and FillRect on the emulation's DC
+as the floor.
 """
 import collections
 import pathlib
@@ -34,7 +35,8 @@ from xdisplay import x_display  # noqa: E402
 MODES = ("x11", "fast", "plain", "bypassed")
 FRAMES = ("grid", "sheet")
 CALLS = ("text_width_10", "draw_string_10", "draw_string_3", "fill_84x20", "line_1px")
-FLOORS = {"draw_string_10": "textout_10", "fill_84x20": "fillrect_84x20"}
+FLOORS = (("draw_string_10", "textout_10"), ("draw_string_10", "glyphs_10"),
+          ("fill_84x20", "fillrect_84x20"))
 
 
 def run(command, env, frames, calls):
@@ -81,7 +83,7 @@ def main():
         row = "".join(f"{fig[m]:10.3f}" for m in MODES)
         ratio = fig["fast"] / fig["x11"] if fig["x11"] > 0 else float("inf")
         print(f"  {case:16}{row}   {ratio:8.2f}  {fig['plain'] / fig['fast']:9.1f}")
-    for case, floor in FLOORS.items():
+    for case, floor in FLOORS:
         print(f"  GDI alone: {floor:16} {med(calls[(floor, 'gdi')]):8.3f}  (against {case})")
 
 
