@@ -1,18 +1,29 @@
-// Per-frame cost of one repaint (xlib_draw_frame.h) in whichever tree this is
-// built: the emulation under Wine with its GDI object caches warm and with
-// them bypassed, or libX11 against an X server. xlib_draw_compare.py runs
-// both builds in one go and prints the ratios.
+// Per-frame and per-call costs of repaints (xlib_draw_frame.h) in whichever
+// tree this is built: the emulation under Wine, or libX11 against an X
+// server. xlib_draw_compare.py runs both builds in one go and prints the
+// ratios.
 //
-//   xlib_draw_bench [frames per round] [rounds]
+//   xlib_draw_bench [frames per round] [rounds] [calls per case]
+//
+// The emulation runs everything in three modes, interleaved round by round:
+// "fast" (its direct paths, advance tables and the state its DCs keep),
+// "plain" (every request on plain GDI, as the switch x11w::g_plain_gdi
+// makes it, with the GDI object caches) and "bypassed" (plain, and the
+// caches bypassed too). libX11 runs once per round, as "x11".
 //
 // A frame is done when its pixels are: the calls of the frame, then XSync,
 // which on the emulation presents the back buffer (a whole-window BitBlt)
-// and against an X server waits until it has executed every request.
-// Prints one line per mode, "frame_us MODE TOTAL CALLS SYNC": the median
-// round's microseconds per frame in all, in the calls, and in the XSync.
+// and against an X server waits until it has executed every request. A
+// call's cost is that of a run of the same call and its XSync, less an idle
+// XSync, divided by the run's length. Prints the median round of each figure:
+//   frame_us FRAME MODE TOTAL CALLS SYNC   microseconds per frame
+//   call_us CASE MODE US                   microseconds per call
+// On the emulation three more cases, mode "gdi", time TextOutW, the glyph run
+// that XDrawString hands GDI, and FillRect on the window's DC alone: the
+// floor that GDI itself sets.
 #ifdef _WIN32
-// The switch that bypasses the caches; first, because <windows.h> must come
-// before the Xlib names that it also uses.
+// The switches and the DCs; first, because <windows.h> must come before the
+// Xlib names that it also uses.
 #include "x11_win32.h"
 #endif
 
@@ -22,40 +33,144 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using Micros = std::chrono::duration<double, std::micro>;
+
+struct Mode {
+    const char* name;
+    bool plain, bypass;
+};
+#ifdef _WIN32
+const Mode kModes[] = {{"fast", false, false}, {"plain", true, false}, {"bypassed", true, true}};
+void set_mode(const Mode& m) {
+    x11w::g_plain_gdi = m.plain;
+    x11w::g_bypass_caches = m.bypass;
+}
+#else
+const Mode kModes[] = {{"x11", false, false}};
+void set_mode(const Mode&) {}
+#endif
 
 struct Round {
     double total, calls, sync; // microseconds per frame
 };
 
-Round run_round(Display* dpy, Window w, GC gc, XFontStruct* font, int frames) {
-    using clock = std::chrono::steady_clock;
-    std::chrono::duration<double, std::micro> calls{0}, sync{0};
-    for (int f = 0; f < frames; ++f) {
-        const auto start = clock::now();
-        bench::draw_frame(dpy, w, gc, font, f);
-        const auto drawn = clock::now();
-        XSync(dpy, False);
-        calls += drawn - start;
-        sync += clock::now() - drawn;
+struct Bench {
+    Display* dpy;
+    Window w;
+    GC gc;
+    XFontStruct* font;
+
+    using Frame = void (*)(Display*, Window, GC, XFontStruct*, int);
+    Round frames(Frame draw, int count) const {
+        Micros calls{0}, sync{0};
+        for (int f = 0; f < count; ++f) {
+            const auto start = Clock::now();
+            draw(dpy, w, gc, font, f);
+            const auto drawn = Clock::now();
+            XSync(dpy, False);
+            calls += drawn - start;
+            sync += Clock::now() - drawn;
+        }
+        return Round{(calls + sync).count() / count, calls.count() / count, sync.count() / count};
     }
-    return Round{(calls + sync).count() / frames, calls.count() / frames, sync.count() / frames};
+
+    // The run and its XSync, less an XSync with nothing to wait for (a
+    // round trip to the server; on the emulation the present).
+    double calls(const std::function<void(int)>& call, int count) const {
+        XSync(dpy, False);
+        auto start = Clock::now();
+        XSync(dpy, False);
+        const Micros idle = Clock::now() - start;
+        start = Clock::now();
+        for (int i = 0; i < count; ++i) call(i);
+        XSync(dpy, False);
+        return std::max(0.0, (Micros(Clock::now() - start) - idle).count()) / count;
+    }
+};
+
+// The single calls of a repaint: 10 characters measured, 10 and 3 drawn, a
+// cell-sized fill, and a one-pixel grid line, across the window.
+std::vector<std::pair<const char*, std::function<void(int)>>> cases(const Bench& b) {
+    Display* dpy = b.dpy;
+    const Window w = b.w;
+    GC gc = b.gc;
+    XFontStruct* font = b.font;
+    const auto x_at = [](int i) { return 10 + (i * 97) % 1080; };
+    const auto y_at = [](int i) { return 20 + (i * 61) % 760; };
+    return {
+        {"text_width_10", [=](int) { XTextWidth(font, "12345.6789", 10); }},
+        {"draw_string_10",
+         [=](int i) { XDrawString(dpy, w, gc, x_at(i), y_at(i), "12345.6789", 10); }},
+        {"draw_string_3", [=](int i) { XDrawString(dpy, w, gc, x_at(i), y_at(i), "123", 3); }},
+        {"fill_84x20", [=](int i) { XFillRectangle(dpy, w, gc, x_at(i), y_at(i), 84, 20); }},
+        {"line_1px",
+         [=](int i) {
+             if (i % 2)
+                 XDrawLine(dpy, w, gc, x_at(i), y_at(i), x_at(i) + 84, y_at(i));
+             else
+                 XDrawLine(dpy, w, gc, x_at(i), y_at(i), x_at(i), y_at(i) + 20);
+         }},
+    };
 }
 
-void report(const char* mode, std::vector<Round> rounds) {
-    std::sort(rounds.begin(), rounds.end(),
-              [](const Round& a, const Round& b) { return a.total < b.total; });
-    const Round& m = rounds[rounds.size() / 2];
-    std::printf("frame_us %s %.1f %.1f %.1f\n", mode, m.total, m.calls, m.sync);
+#ifdef _WIN32
+// GDI alone on the window's back buffer, with the font selected around the
+// whole run and the DC's colours and alignment as the emulation left them:
+// what TextOutW, ExtTextOutW of the same text as glyph indices with their
+// advances (what XDrawString hands GDI), and FillRect cost without the
+// emulation around them.
+double gdi_calls(const Bench& b, const std::string& name, int count) {
+    HDC hdc = x11w::drawable(b.w)->hdc;
+    HGDIOBJ old = SelectObject(hdc, x11w::g_fonts.at(b.font->fid).hfont);
+    HBRUSH brush = CreateSolidBrush(RGB(0x20, 0x40, 0x60));
+    const wchar_t text[] = L"12345.6789";
+    WORD glyphs[10];
+    INT dx[10];
+    GetGlyphIndicesW(hdc, text, 10, glyphs, 0);
+    for (int i = 0; i < 10; ++i) {
+        SIZE size;
+        GetTextExtentPoint32W(hdc, text + i, 1, &size);
+        dx[i] = size.cx;
+    }
+    const double us = b.calls(
+        [&](int i) {
+            const int x = 10 + (i * 97) % 1080, y = 20 + (i * 61) % 760;
+            if (name == "textout_10") {
+                TextOutW(hdc, x, y, text, 10);
+            } else if (name == "glyphs_10") {
+                ExtTextOutW(hdc, x, y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs),
+                            10, dx);
+            } else {
+                const RECT box = {x, y, x + 84, y + 20};
+                FillRect(hdc, &box, brush);
+            }
+        },
+        count);
+    SelectObject(hdc, old);
+    DeleteObject(brush);
+    return us;
+}
+#endif
+
+template <class T> T median(std::vector<T> v, bool (*less)(const T&, const T&)) {
+    std::sort(v.begin(), v.end(), less);
+    return v[v.size() / 2];
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int per_case = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2000;
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         std::fprintf(stderr, "xlib_draw_bench: cannot open the display\n");
@@ -69,24 +184,54 @@ int main(int argc, char** argv) {
     XEvent e;
     XNextEvent(dpy, &e); // mapped and exposed: drawing now reaches real pixels
     GC gc = XCreateGC(dpy, w, 0, nullptr);
-    XFontStruct* font = XLoadQueryFont(dpy, "fixed");
+    // The application's font: Consolas 13 on the emulation, misc-fixed 13
+    // on an X server.
+    XFontStruct* font = XLoadQueryFont(dpy, "-misc-fixed-medium-r-normal--13-*");
     if (!font) {
-        std::fprintf(stderr, "xlib_draw_bench: no font \"fixed\"\n");
+        std::fprintf(stderr, "xlib_draw_bench: no font \"-misc-fixed-medium-r-normal--13-*\"\n");
         return 1;
     }
+    const Bench b{dpy, w, gc, font};
+    const std::pair<const char*, Bench::Frame> frame_kinds[] = {{"grid", bench::draw_frame},
+                                                                {"sheet", bench::draw_sheet_frame}};
 
-    run_round(dpy, w, gc, font, 10); // warm: caches, fonts, the server's glyphs
-    std::vector<Round> warm, bypassed;
-    for (int r = 0; r < rounds; ++r) {
-        warm.push_back(run_round(dpy, w, gc, font, frames));
-#ifdef _WIN32
-        x11w::g_bypass_caches = true;
-        bypassed.push_back(run_round(dpy, w, gc, font, frames));
-        x11w::g_bypass_caches = false;
-#endif
+    // Warm: caches, advance tables, fonts, the server's glyphs.
+    for (const Mode& m : kModes) {
+        set_mode(m);
+        for (const auto& f : frame_kinds) b.frames(f.second, 5);
     }
-    report("warm", warm);
-    if (!bypassed.empty()) report("bypassed", bypassed);
+    std::map<std::string, std::vector<Round>> frame_rounds;
+    std::map<std::string, std::vector<double>> call_rounds;
+    for (int r = 0; r < rounds; ++r) {
+#ifdef _WIN32
+        set_mode(kModes[0]);
+        for (const char* name : {"textout_10", "glyphs_10", "fillrect_84x20"})
+            call_rounds[std::string(name) + " gdi"].push_back(gdi_calls(b, name, per_case));
+#endif
+        for (const Mode& m : kModes) {
+            set_mode(m);
+            for (const auto& f : frame_kinds)
+                frame_rounds[std::string(f.first) + " " + m.name].push_back(
+                    b.frames(f.second, frames));
+            XSetForeground(dpy, gc, 0x202020);
+            XSetFont(dpy, gc, font->fid);
+            XSetLineAttributes(dpy, gc, 0, LineSolid, CapButt, JoinMiter);
+            for (const auto& c : cases(b))
+                call_rounds[std::string(c.first) + " " + m.name].push_back(
+                    b.calls(c.second, per_case));
+        }
+    }
+    set_mode(kModes[0]);
+
+    for (const auto& f : frame_rounds) {
+        const Round m = median<Round>(
+            f.second, [](const Round& a, const Round& c) { return a.total < c.total; });
+        std::printf("frame_us %s %.1f %.1f %.1f\n", f.first.c_str(), m.total, m.calls, m.sync);
+    }
+    for (const auto& c : call_rounds)
+        std::printf(
+            "call_us %s %.3f\n", c.first.c_str(),
+            median<double>(c.second, [](const double& a, const double& d) { return a < d; }));
     XFreeFont(dpy, font);
     XFreeGC(dpy, gc);
     XCloseDisplay(dpy);

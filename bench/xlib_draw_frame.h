@@ -1,13 +1,21 @@
-// One repaint-sized frame in plain Xlib, the same code in both trees: a
-// full-window clear, a few hundred fills and rectangle outlines, short
-// lines, and a few hundred short strings placed with XTextWidth, the way a
-// spreadsheet grid repaints. Colours come from a small palette, as an
-// interface's do, so a warm cache serves nearly every call.
+// Repaint-sized frames in plain Xlib, the same code in both trees, and the
+// single calls that make them up.
+//
+// draw_frame: a full-window clear, a few hundred fills and rectangle
+// outlines, short lines, and a few hundred short strings placed with
+// XTextWidth. draw_sheet_frame: the spreadsheet's repaint as the grid view
+// paints it — a clear, the header bands and their cells, about 400 cell
+// fills of 84 x 20, about 20 grid lines, and about 500 strings of 3 to 12
+// characters, each measured with XTextWidth first to be aligned in its cell,
+// and a column of row totals.
+// Colours come from a small palette, as an interface's do, so a warm cache
+// serves nearly every call.
 #pragma once
 
 #include "toolkit/xlib.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace bench {
 
@@ -50,6 +58,136 @@ inline void draw_frame(Display* dpy, Window w, GC gc, XFontStruct* font, int fra
         const int width = XTextWidth(font, text, n);
         XSetForeground(dpy, gc, palette[4 + i % 3]);
         XDrawString(dpy, w, gc, 10 + col * 78 + 72 - width, 40 + row * 36 + 22, text, n);
+    }
+}
+
+// The spreadsheet grid's geometry: a row-number band, 12 columns of 84 px
+// and 34 rows of 20 px under a 22 px letter band, one pixel of grid line
+// between cells.
+constexpr int kSheetCols = 12;
+constexpr int kSheetRows = 34;
+constexpr int kCellW = 84;
+constexpr int kCellH = 20;
+constexpr int kRowBand = 44;
+constexpr int kColBand = 22;
+constexpr int kSheetTop = 40; // below a formula line
+
+inline void draw_sheet_frame(Display* dpy, Window w, GC gc, XFontStruct* font, int frame) {
+    const unsigned long white = 0xffffff, header = 0xe8eef7, header_edge = 0xc8d0dc,
+                        grid = 0xd0d7de, ink = 0x202020, muted = 0x6a737d, selection = 0xcce0ff,
+                        accent = 0x3b6ea8;
+    static const char* const words[] = {"Revenue",    "Cost",  "Margin",  "Q3 total", "North",
+                                        "South-west", "Units", "Average", "Forecast", "n/a"};
+    const int ascent = font->ascent;
+    char text[32];
+    XClearWindow(dpy, w);
+    XSetLineAttributes(dpy, gc, 0, LineSolid, CapButt, JoinMiter);
+    XSetFont(dpy, gc, font->fid);
+
+    // The formula line: a label and the current cell's text.
+    XSetForeground(dpy, gc, header);
+    XFillRectangle(dpy, w, gc, 0, 0, kFrameWidth, kSheetTop - 2);
+    XSetForeground(dpy, gc, ink);
+    const int cur_col = frame % kSheetCols, cur_row = frame % kSheetRows;
+    int n = std::snprintf(text, sizeof text, "%c%d", 'A' + cur_col, cur_row + 1);
+    XDrawString(dpy, w, gc, 8, 12 + ascent, text, n);
+    n = std::snprintf(text, sizeof text, "=SUM(B%d:K%d)", cur_row + 1, cur_row + 1);
+    XDrawString(dpy, w, gc, 8 + XTextWidth(font, "A00", 3) + 16, 12 + ascent, text, n);
+
+    // Header bands, then one fill per header cell and its label: letters
+    // centred, row numbers right-aligned.
+    const int top = kSheetTop;
+    XSetForeground(dpy, gc, header_edge);
+    XFillRectangle(dpy, w, gc, 0, top, kFrameWidth, kColBand);
+    XFillRectangle(dpy, w, gc, 0, top, kRowBand, kFrameHeight - top);
+    for (int c = 0; c < kSheetCols; ++c) {
+        const int x = kRowBand + 1 + c * (kCellW + 1);
+        XSetForeground(dpy, gc, c == cur_col ? selection : header);
+        XFillRectangle(dpy, w, gc, x, top, kCellW, kColBand - 1);
+        text[0] = static_cast<char>('A' + c);
+        XSetForeground(dpy, gc, ink);
+        XDrawString(dpy, w, gc, x + (kCellW - XTextWidth(font, text, 1)) / 2, top + 4 + ascent,
+                    text, 1);
+    }
+    for (int r = 0; r < kSheetRows; ++r) {
+        const int y = top + kColBand + r * (kCellH + 1);
+        XSetForeground(dpy, gc, r == cur_row ? selection : header);
+        XFillRectangle(dpy, w, gc, 0, y, kRowBand - 1, kCellH);
+        n = std::snprintf(text, sizeof text, "%d", r + 1);
+        XSetForeground(dpy, gc, muted);
+        XDrawString(dpy, w, gc, kRowBand - 6 - XTextWidth(font, text, n), y + 3 + ascent, text, n);
+    }
+
+    // Cells: a fill each (the selection block and the current cell stand
+    // out), and the cell's text — numbers right-aligned, words left-aligned
+    // and cut to the cell by their measured width.
+    for (int r = 0; r < kSheetRows; ++r) {
+        for (int c = 0; c < kSheetCols; ++c) {
+            const int x = kRowBand + 1 + c * (kCellW + 1);
+            const int y = top + kColBand + r * (kCellH + 1);
+            const bool selected = c >= 2 && c < 5 && r >= 6 && r < 12;
+            XSetForeground(dpy, gc, selected ? selection : white);
+            XFillRectangle(dpy, w, gc, x, y, kCellW, kCellH);
+            const int k = r * kSheetCols + c + frame;
+            if (c == 0) {
+                n = std::snprintf(text, sizeof text, "%s", words[k % 10]);
+                while (n > 1 && XTextWidth(font, text, n) > kCellW - 6) --n;
+                XSetForeground(dpy, gc, ink);
+                XDrawString(dpy, w, gc, x + 3, y + 3 + ascent, text, n);
+            } else {
+                n = std::snprintf(text, sizeof text, "%d.%02d", (k * 7919) % 1000000 / (1 + c % 4),
+                                  k % 100);
+                XSetForeground(dpy, gc, k % 17 == 0 ? accent : ink);
+                XDrawString(dpy, w, gc, x + kCellW - 3 - XTextWidth(font, text, n), y + 3 + ascent,
+                            text, n);
+            }
+        }
+    }
+
+    // The row totals beside the grid, under their own header.
+    const int total_x = kRowBand + 1 + kSheetCols * (kCellW + 1);
+    const int total_w = kFrameWidth - total_x - 4;
+    XSetForeground(dpy, gc, ink);
+    XDrawString(dpy, w, gc, total_x + total_w - 3 - XTextWidth(font, "Total", 5), top + 4 + ascent,
+                "Total", 5);
+    for (int r = 0; r < kSheetRows; ++r) {
+        const int y = top + kColBand + r * (kCellH + 1);
+        XSetForeground(dpy, gc, header);
+        XFillRectangle(dpy, w, gc, total_x, y, total_w, kCellH);
+        n = std::snprintf(text, sizeof text, "%d.%02d", (r * 104729 + frame) % 10000000, r % 100);
+        XSetForeground(dpy, gc, ink);
+        XDrawString(dpy, w, gc, total_x + total_w - 3 - XTextWidth(font, text, n), y + 3 + ascent,
+                    text, n);
+    }
+
+    // Grid lines: the column edges over the whole grid, and a heavier rule
+    // every five rows.
+    const int grid_bottom = top + kColBand + kSheetRows * (kCellH + 1);
+    XSetForeground(dpy, gc, grid);
+    for (int c = 0; c <= kSheetCols; ++c) {
+        const int x = kRowBand + c * (kCellW + 1);
+        XDrawLine(dpy, w, gc, x, top, x, grid_bottom);
+    }
+    XSetForeground(dpy, gc, header_edge);
+    for (int r = 0; r <= kSheetRows; r += 5) {
+        const int y = top + kColBand - 1 + r * (kCellH + 1);
+        XDrawLine(dpy, w, gc, 0, y, kRowBand + kSheetCols * (kCellW + 1), y);
+    }
+
+    // The current cell's frame and the sheet tabs along the bottom.
+    XSetForeground(dpy, gc, accent);
+    XDrawRectangle(dpy, w, gc, kRowBand + cur_col * (kCellW + 1),
+                   top + kColBand - 1 + cur_row * (kCellH + 1), kCellW + 1, kCellH + 1);
+    static const char* const tabs[] = {"Sales", "Summary", "Sheet 3"};
+    int tab_x = 8;
+    for (const char* t : tabs) {
+        const int len = static_cast<int>(std::strlen(t));
+        const int tw = XTextWidth(font, t, len) + 20;
+        XSetForeground(dpy, gc, header);
+        XFillRectangle(dpy, w, gc, tab_x, kFrameHeight - 22, tw, 20);
+        XSetForeground(dpy, gc, ink);
+        XDrawString(dpy, w, gc, tab_x + 10, kFrameHeight - 18 + ascent, t, len);
+        tab_x += tw + 4;
     }
 }
 

@@ -4,6 +4,8 @@
 // WM_PAINT (window_proc.cpp) and on XFlush/XSync.
 #include "x11_win32.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@ namespace x11w {
 
 RecursiveMutex g_mu;
 _XDisplay* g_display = nullptr;
+bool g_gdi_pending = false;
 std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
 const wchar_t kWindowClass[] = L"PavluneXWin32";
 
@@ -84,6 +87,7 @@ bool make_dib(DrawableImpl& d, int width, int height) {
         return false;
     }
     SelectObject(hdc, bitmap);
+    d.dc = DcState{};
     d.bitmap = bitmap;
     d.bits = static_cast<uint32_t*>(bits);
     d.hdc = hdc;
@@ -93,16 +97,30 @@ bool make_dib(DrawableImpl& d, int width, int height) {
 }
 
 void free_dib(DrawableImpl& d) {
-    if (d.hdc) DeleteDC(d.hdc);
+    if (d.hdc) {
+        release_dc(d);
+        DeleteDC(d.hdc);
+    }
     if (d.bitmap) DeleteObject(d.bitmap);
     d.hdc = nullptr;
     d.bitmap = nullptr;
     d.bits = nullptr;
 }
 
+void fill_pixels(uint32_t* p, size_t n, uint32_t pixel) {
+    const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), v);
+    }
+    for (; i < n; ++i) p[i] = pixel;
+}
+
 void fill_dib(DrawableImpl& d, uint32_t pixel) {
     if (!d.bits) return;
-    std::fill_n(d.bits, static_cast<size_t>(d.width) * static_cast<size_t>(d.height), pixel);
+    sync_bits();
+    fill_pixels(d.bits, static_cast<size_t>(d.width) * static_cast<size_t>(d.height), pixel);
 }
 
 void resize_dib(DrawableImpl& d, int width, int height) {
@@ -111,6 +129,7 @@ void resize_dib(DrawableImpl& d, int width, int height) {
     if (!make_dib(fresh, width, height)) return;
     fill_dib(fresh, d.background);
     if (d.bits) {
+        sync_bits();
         const int rows = std::min(d.height, height);
         const int cols = std::min(d.width, width);
         for (int y = 0; y < rows; ++y)
@@ -119,6 +138,7 @@ void resize_dib(DrawableImpl& d, int width, int height) {
     }
     free_dib(d);
     d.hdc = fresh.hdc;
+    d.dc = DcState{};
     d.bitmap = fresh.bitmap;
     d.bits = fresh.bits;
     d.width = width;
@@ -131,6 +151,7 @@ void present(DrawableImpl* d) {
     if (!screen) return;
     BitBlt(screen, 0, 0, d->width, d->height, d->hdc, 0, 0, SRCCOPY);
     ReleaseDC(d->hwnd, screen);
+    g_gdi_pending = true; // the copy may still read the buffer
 }
 
 SIZE outer_size(int width, int height) {
@@ -254,6 +275,7 @@ int XFlush(Display*) {
     for (auto& d : g_drawables)
         if (d->is_window && d->mapped) present(d.get());
     GdiFlush();
+    g_gdi_pending = false;
     return 0;
 }
 

@@ -1,6 +1,9 @@
 // The drawing requests: points, lines, rectangles, arcs, polygons and area
 // copies, each one GDI call (or two) on the target's memory DC after
-// apply_gc, plus the batch forms, which repeat the single form.
+// apply_gc, plus the batch forms, which repeat the single form. Fills and
+// straight one-pixel lines without a clip mask skip GDI: they write the
+// back buffer's rows themselves, exactly the pixels FillRect and the
+// cosmetic pen would (under Wine a fifth of FillRect's cost).
 //
 // Coverage follows X, not GDI: GDI leaves out the last pixel of a line and
 // the right and bottom edge of a rectangle or ellipse box, so outlines get a
@@ -9,6 +12,7 @@
 // exactly width by height pixels (10..14).
 #include "x11_win32.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace x11w;
@@ -46,10 +50,11 @@ void line_to_end(DrawableImpl& d, HDC hdc, const _XGC& gc, POINT end, Draw&& dra
     const uint32_t* p = nullptr;
     if (end.x >= 0 && end.y >= 0 && end.x < d.width && end.y < d.height)
         p = d.bits + static_cast<size_t>(end.y) * d.width + end.x;
-    GdiFlush(); // the pixel is read from memory, behind GDI's back
+    sync_bits(); // the pixel is read from memory, behind GDI's back
     const uint32_t before = p ? *p : 0;
     draw();
     GdiFlush();
+    g_gdi_pending = false;
     if (p && *p == before) plot(hdc, gc, end.x, end.y);
 }
 
@@ -90,7 +95,8 @@ enum class ArcKind { outline, filled };
 
 int arc(Drawable id, GC gc, int x, int y, unsigned int width, unsigned int height, int angle1,
         int angle2, ArcKind kind) {
-    return with_gc(id, gc, kind == ArcKind::outline, [&](DrawableImpl&, const _XGC& g, HDC hdc) {
+    const unsigned needs = kNeedPen | (kind == ArcKind::outline ? kNeedNullBrush : kNeedBrush);
+    return with_gc(id, gc, needs, [&](DrawableImpl&, const _XGC& g, HDC hdc) {
         const RECT box = outline_box(x, y, width, height);
         if (std::abs(static_cast<int64_t>(angle2)) >= kFullTurn) {
             Ellipse(hdc, box.left, box.top, box.right, box.bottom);
@@ -113,17 +119,76 @@ int arc(Drawable id, GC gc, int x, int y, unsigned int width, unsigned int heigh
     });
 }
 
+// A line that the cosmetic pen draws as one row or column of pixels, end
+// pixel included: the default thin solid pen, GXcopy, no clip mask, and
+// coordinates inside the range where GDI keeps them exact.
+bool thin_straight_line(const DrawableImpl& d, const _XGC& gc, int x1, int y1, int x2, int y2) {
+    if (!direct_ok(d, gc) || gc.function != GXcopy || !cosmetic_pen(gc)) return false;
+    for (int v : {x1, y1, x2, y2})
+        if (v < -kCoordLimit || v > kCoordLimit) return false;
+    return x1 == x2 || y1 == y2;
+}
+
 } // namespace
+
+namespace x11w {
+
+bool direct_ok(const DrawableImpl& d, const _XGC& gc) {
+    return !g_plain_gdi && d.bits && !gc.clip_mask;
+}
+
+void direct_fill(DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    ++d.generation; // as apply_gc: drawn into with a GC
+    // What FillRect and a solid pen write into a 32-bit DIB: the colour
+    // without bits 24-31.
+    const uint32_t pixel = gc.foreground & 0xffffff;
+    const auto fill = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+        l = std::max<int64_t>(l, 0);
+        t = std::max<int64_t>(t, 0);
+        r = std::min<int64_t>(r, d.width);
+        b = std::min<int64_t>(b, d.height);
+        if (l >= r || t >= b) return;
+        sync_bits();
+        for (int64_t row = t; row < b; ++row)
+            fill_pixels(d.bits + row * d.width + l, static_cast<size_t>(r - l), pixel);
+    };
+    if (!gc.has_clip_rects) {
+        fill(x0, y0, x1, y1);
+        return;
+    }
+    // The clip region is the union of the rectangles: filling each part
+    // that overlaps, overlaps included, writes the same pixels once more.
+    const int64_t ox = gc.clip_x_origin, oy = gc.clip_y_origin;
+    for (const XRectangle& c : gc.clip_rects) {
+        const int64_t cx = c.x + ox, cy = c.y + oy;
+        fill(std::max(x0, cx), std::max(y0, cy), std::min(x1, cx + c.width),
+             std::min(y1, cy + c.height));
+    }
+}
+
+} // namespace x11w
 
 extern "C" {
 
 int XDrawPoint(Display*, Drawable d, GC gc, int x, int y) {
-    return with_gc(d, gc, false,
+    return with_gc(d, gc, kNeedBrush,
                    [&](DrawableImpl&, const _XGC& g, HDC hdc) { plot(hdc, g, x, y); });
 }
 
 int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
-    return with_gc(d, gc, false, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+    {
+        Guard guard(g_mu);
+        DrawableImpl* b = drawable(d);
+        GC g = ensure_gc(gc);
+        if (!b || !b->hdc || !g) return 0;
+        if (thin_straight_line(*b, *g, x1, y1, x2, y2)) {
+            remember_objects(*g, kNeedPen | kNeedBrush);
+            direct_fill(*b, *g, std::min(x1, x2), std::min(y1, y2), int64_t{std::max(x1, x2)} + 1,
+                        int64_t{std::max(y1, y2)} + 1);
+            return 1;
+        }
+    }
+    return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         line_to_end(b, hdc, g, POINT{x2, y2}, [&] {
             MoveToEx(hdc, x1, y1, nullptr);
             LineTo(hdc, x2, y2);
@@ -133,7 +198,7 @@ int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
 
 int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
     if (!points || npoints < 2) return 0;
-    return with_gc(d, gc, false, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+    return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const std::vector<POINT> p = absolute_points(points, npoints, mode);
         line_to_end(b, hdc, g, p.back(), [&] { Polyline(hdc, p.data(), npoints); });
     });
@@ -141,7 +206,7 @@ int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mod
 
 int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
                    unsigned int height) {
-    return with_gc(d, gc, true, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+    return with_gc(d, gc, kNeedPen | kNeedNullBrush, [&](DrawableImpl&, const _XGC&, HDC hdc) {
         const RECT box = outline_box(x, y, width, height);
         Rectangle(hdc, box.left, box.top, box.right, box.bottom);
     });
@@ -149,7 +214,19 @@ int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width
 
 int XFillRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
                    unsigned int height) {
-    return with_gc(d, gc, false, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+    {
+        Guard guard(g_mu);
+        DrawableImpl* b = drawable(d);
+        GC g = ensure_gc(gc);
+        if (!b || !b->hdc || !g) return 0;
+        if (direct_ok(*b, *g)) {
+            remember_objects(*g, kNeedBrush);
+            direct_fill(*b, *g, gdi_coord(x), gdi_coord(y), gdi_coord(int64_t{x} + width),
+                        gdi_coord(int64_t{y} + height));
+            return 1;
+        }
+    }
+    return with_gc(d, gc, kNeedBrush, [&](DrawableImpl&, const _XGC&, HDC hdc) {
         const RECT r = {gdi_coord(x), gdi_coord(y), gdi_coord(int64_t{x} + width),
                         gdi_coord(int64_t{y} + height)};
         HBRUSH brush = static_cast<HBRUSH>(GetCurrentObject(hdc, OBJ_BRUSH));
@@ -169,7 +246,7 @@ int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsi
 
 int XFillPolygon(Display*, Drawable d, GC gc, XPoint* points, int npoints, int, int mode) {
     if (!points || npoints < 3) return 0;
-    return with_gc(d, gc, false, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+    return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl&, const _XGC&, HDC hdc) {
         const std::vector<POINT> p = absolute_points(points, npoints, mode);
         Polygon(hdc, p.data(), npoints);
     });
@@ -180,7 +257,7 @@ int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y
     Guard guard(g_mu);
     DrawableImpl* s = drawable(src);
     if (!s || !s->hdc) return 0;
-    return with_gc(dest, gc, false, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+    return with_gc(dest, gc, 0, [&](DrawableImpl&, const _XGC&, HDC hdc) {
         BitBlt(hdc, dest_x, dest_y, gdi_coord(width), gdi_coord(height), s->hdc, src_x, src_y,
                SRCCOPY);
     });

@@ -2,10 +2,14 @@
 // monospace, bold, italic) that choose one of two Windows faces: Consolas for
 // the fixed and courier families, Tahoma for everything else. Every load is
 // a new GDI font with a new identifier; sharing is the caller's business.
-// Metrics come from GetTextMetricsW, and text goes through UTF-16 to
-// GetTextExtentPoint32W and TextOutW.
+// Metrics come from GetTextMetricsW. Text goes through UTF-16: XTextWidth
+// sums advances from per-font tables (measured with GetTextExtentPoint32W,
+// a block at a time) and measures on a DC what the tables cannot answer;
+// XDrawString hands GDI glyph runs where the tables know every glyph, and
+// the characters to TextOutW otherwise.
 #include "x11_win32.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -14,12 +18,304 @@ namespace x11w {
 
 std::map<Font, FontImpl> g_fonts;
 
+// Advances of one font per UTF-16 code unit, as GetTextExtentPoint32W gives
+// them for the code unit alone, in blocks of 128 measured the first time one
+// of their characters is. The width of a string is their sum wherever GDI's
+// measurement adds up: it does not kern (Windows and Wine leave kerning to
+// the callers of GetCharacterPlacement), it measures a character the same
+// wherever it stands, and it has no extra spacing on our DCs. Where it may not
+// add up, the table holds -1 and the string is measured whole on a DC:
+// controls, combining marks, joiners and bidirectional marks, surrogates,
+// variation selectors, and the scripts that Windows shapes (Hebrew, Arabic,
+// the Indic and South-East Asian scripts, Hangul jamo, Mongolian, Tibetan...).
+// A font whose kerning pairs do not measure as the sum of their characters
+// is measured on the DC throughout.
+//
+// The table also holds each unit's glyph in the font itself (GetGlyphIndicesW;
+// kNoGlyph where the font has none and GDI would take it from a linked
+// font), so that XDrawString can hand GDI the glyphs and their advances:
+// ExtTextOutW with ETO_GLYPH_INDEX and those advances puts the same glyphs at
+// the same places as TextOutW, without measuring the string again (under
+// Wine a quarter of a 10-character string's cost).
+struct AdvanceTable {
+    static constexpr int kBlockBits = 7;
+    static constexpr int kBlockSize = 1 << kBlockBits;
+    static constexpr WORD kNoGlyph = 0xffff;
+    struct Block {
+        int32_t advance[kBlockSize]; // -1: measured with its string
+        WORD glyph[kBlockSize];
+    };
+    bool additive = true;
+    std::unique_ptr<Block> blocks[0x10000 >> kBlockBits];
+};
+
+namespace {
+
+// The DC that XTextWidth measures on, and the font it holds (null: its own).
+HDC g_measure_dc = nullptr;
+HGDIOBJ g_measure_own_font = nullptr;
+HFONT g_measure_font = nullptr;
+
+HDC measuring_dc(HFONT font) {
+    if (!g_measure_dc) g_measure_dc = CreateCompatibleDC(nullptr);
+    if (!g_measure_dc) return nullptr;
+    if (g_measure_font != font) {
+        HGDIOBJ previous = SelectObject(g_measure_dc, font);
+        if (!previous) return nullptr;
+        if (!g_measure_font) g_measure_own_font = previous;
+        g_measure_font = font;
+    }
+    return g_measure_dc;
+}
+
+// Width of UTF-16 text in `font` on the measuring DC.
+int measure(HFONT font, const wchar_t* text, int n) {
+    HDC dc = measuring_dc(font);
+    SIZE size = {0, 0};
+    if (dc && n > 0) GetTextExtentPoint32W(dc, text, n, &size);
+    return size.cx;
+}
+
+// Width of UTF-16 text in `font`, measured on a scratch DC: the plain path.
+int text_extent(HFONT font, const wchar_t* text, int n) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc, text, n, &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return size.cx;
+}
+
+// Code units measured with their string, never from the table (see above).
+bool measured_whole(unsigned c) {
+    struct Range {
+        unsigned first, last;
+    };
+    static const Range kRanges[] = {
+        {0x0000, 0x001f}, {0x007f, 0x009f}, {0x00ad, 0x00ad}, // controls, soft hyphen
+        {0x0300, 0x036f}, {0x0483, 0x0489},                   // combining marks
+        {0x0590, 0x08ff},                                     // Hebrew, Arabic, Syriac, Thaana...
+        {0x0900, 0x0dff},                                     // Indic scripts
+        {0x0e00, 0x0fff},                                     // Thai, Lao, Tibetan
+        {0x1000, 0x109f}, {0x1100, 0x11ff},                   // Myanmar, Hangul jamo
+        {0x135d, 0x135f}, {0x1700, 0x18af},                   // Ethiopic marks; to Mongolian
+        {0x1900, 0x1cff}, {0x1dc0, 0x1dff},                   // Limbu to Vedic; marks
+        {0x200b, 0x200f}, {0x2028, 0x202e},                   // joiners, bidirectional marks
+        {0x2060, 0x206f}, {0x20d0, 0x20ff},                   // format characters; marks
+        {0x2cef, 0x2cf1}, {0x2d7f, 0x2d7f}, {0x2de0, 0x2dff}, // combining marks
+        {0x302a, 0x302f}, {0x3099, 0x309a},                   // tone and kana marks
+        {0xa66f, 0xa67f}, {0xa69e, 0xa69f}, {0xa6f0, 0xa6f1}, // combining marks
+        {0xa800, 0xabff}, {0xd7b0, 0xd7ff},                   // shaped scripts; jamo
+        {0xd800, 0xdfff},                                     // surrogates
+        {0xfb1d, 0xfdff}, {0xfe00, 0xfe0f}, {0xfe20, 0xfe2f}, // presentation forms; selectors
+        {0xfe70, 0xfeff}, {0xfff0, 0xfffc}, {0xfffe, 0xffff}, // Arabic forms, BOM; specials
+    };
+    for (const Range& r : kRanges)
+        if (c >= r.first && c <= r.last) return true;
+    return false;
+}
+
+// The block of advances holding `c`, measured now if it is new; null when
+// no DC can measure it.
+const AdvanceTable::Block* advance_block(AdvanceTable& t, HFONT font, unsigned c) {
+    std::unique_ptr<AdvanceTable::Block>& slot = t.blocks[c >> AdvanceTable::kBlockBits];
+    if (slot) return slot.get();
+    HDC dc = measuring_dc(font);
+    if (!dc) return nullptr;
+    auto block = std::make_unique<AdvanceTable::Block>();
+    const unsigned first = c & ~unsigned{AdvanceTable::kBlockSize - 1};
+    wchar_t units[AdvanceTable::kBlockSize];
+    for (int i = 0; i < AdvanceTable::kBlockSize; ++i) {
+        units[i] = static_cast<wchar_t>(first + i);
+        SIZE size = {0, 0};
+        if (measured_whole(units[i]) || !GetTextExtentPoint32W(dc, &units[i], 1, &size))
+            block->advance[i] = -1;
+        else
+            block->advance[i] = size.cx;
+    }
+    if (GetGlyphIndicesW(dc, units, AdvanceTable::kBlockSize, block->glyph,
+                         GGI_MARK_NONEXISTING_GLYPHS) != AdvanceTable::kBlockSize)
+        std::fill(std::begin(block->glyph), std::end(block->glyph), AdvanceTable::kNoGlyph);
+    slot = std::move(block);
+    return slot.get();
+}
+
+int32_t advance(AdvanceTable& t, HFONT font, unsigned c) {
+    const AdvanceTable::Block* block = advance_block(t, font, c);
+    return block ? block->advance[c & (AdvanceTable::kBlockSize - 1)] : -1;
+}
+
+// Whether the font's kerning pairs measure as the sum of their characters,
+// which is what GDI does; a GDI that kerned would show it in any pair with
+// a non-zero amount. At most 4096 pairs are read.
+bool kerning_adds_up(AdvanceTable& t, HFONT font) {
+    HDC dc = measuring_dc(font);
+    if (!dc) return false;
+    const DWORD n = GetKerningPairsW(dc, 0, nullptr);
+    if (n == 0) return true;
+    std::vector<KERNINGPAIR> pairs(std::min<DWORD>(n, 4096));
+    const DWORD got = GetKerningPairsW(dc, static_cast<DWORD>(pairs.size()), pairs.data());
+    for (DWORD i = 0; i < got && i < pairs.size(); ++i) {
+        const KERNINGPAIR& p = pairs[i];
+        if (p.iKernAmount == 0) continue;
+        const int32_t a = advance(t, font, p.wFirst), b = advance(t, font, p.wSecond);
+        if (a < 0 || b < 0) continue;
+        const wchar_t text[2] = {p.wFirst, p.wSecond};
+        SIZE size = {0, 0};
+        if (!GetTextExtentPoint32W(dc, text, 2, &size) || size.cx != a + b) return false;
+    }
+    return true;
+}
+
+AdvanceTable& table_of(FontImpl& f) {
+    if (!f.advances) {
+        f.advances = std::make_shared<AdvanceTable>();
+        f.advances->additive = kerning_adds_up(*f.advances, f.hfont);
+    }
+    return *f.advances;
+}
+
+int pin_width(int64_t w) {
+    return static_cast<int>(w > INT_MAX ? INT_MAX : w < INT_MIN ? INT_MIN : w);
+}
+
+// The first `count` bytes of UTF-8 text as UTF-16, exactly as widen converts
+// them (conversion stops at an embedded NUL byte; invalid bytes become
+// replacement characters), held on the stack when short. Text without a
+// byte above 0x7f is copied unit for unit.
+class Utf16 {
+  public:
+    Utf16(const char* s, int count) {
+        int n = 0;
+        bool ascii = true;
+        for (; n < count && s[n]; ++n) ascii = ascii && static_cast<unsigned char>(s[n]) < 0x80;
+        if (n == 0) return;
+        if (ascii) {
+            wchar_t* out = reserve(n);
+            for (int i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(s[i]);
+            size_ = n;
+            return;
+        }
+        // widen's own conversion: a NUL-terminated copy, length -1.
+        std::string copy(s, static_cast<size_t>(n));
+        const int units = MultiByteToWideChar(CP_UTF8, 0, copy.c_str(), -1, nullptr, 0);
+        if (units <= 1) return;
+        MultiByteToWideChar(CP_UTF8, 0, copy.c_str(), -1, reserve(units), units);
+        size_ = units - 1; // the terminator
+    }
+    Utf16(const Utf16&) = delete;
+    Utf16& operator=(const Utf16&) = delete;
+    const wchar_t* data() const { return heap_.empty() ? local_ : heap_.data(); }
+    int size() const { return size_; }
+
+  private:
+    wchar_t* reserve(int n) {
+        if (n <= kLocal) return local_;
+        heap_.resize(static_cast<size_t>(n));
+        return heap_.data();
+    }
+    static constexpr int kLocal = 256;
+    wchar_t local_[kLocal];
+    std::vector<wchar_t> heap_;
+    int size_ = 0;
+};
+
+// XTextWidth from the table: the sum of the advances, or the measurement of
+// the whole string where one of its characters has no advance there.
+int table_width(FontImpl& f, const char* s, int count) {
+    AdvanceTable& t = table_of(f);
+    if (t.additive) {
+        // ASCII, the common case, without converting: the bytes are the units.
+        const AdvanceTable::Block* ascii = advance_block(t, f.hfont, 0);
+        int64_t sum = 0;
+        int i = 0;
+        for (; ascii && i < count; ++i) {
+            const unsigned char b = static_cast<unsigned char>(s[i]);
+            if (b == 0 || b >= 0x80 || ascii->advance[b] < 0) break;
+            sum += ascii->advance[b];
+        }
+        if (ascii && (i == count || s[i] == 0)) return pin_width(sum);
+    }
+    const Utf16 text(s, count);
+    if (t.additive) {
+        int64_t sum = 0;
+        int i = 0;
+        for (; i < text.size(); ++i) {
+            const int32_t a = advance(t, f.hfont, text.data()[i]);
+            if (a < 0) break;
+            sum += a;
+        }
+        if (i == text.size()) return pin_width(sum);
+    }
+    return measure(f.hfont, text.data(), text.size());
+}
+
+// XDrawString's text as the font's own glyphs and their advances, for
+// ExtTextOutW with ETO_GLYPH_INDEX; false (draw the characters) where a unit
+// has no advance in the table or no glyph in the font.
+class GlyphRun {
+  public:
+    bool build(FontImpl& f, const Utf16& text) {
+        AdvanceTable& t = table_of(f);
+        if (!t.additive) return false;
+        const int n = text.size();
+        if (n > kLocal) {
+            heap_glyphs_.resize(static_cast<size_t>(n));
+            heap_dx_.resize(static_cast<size_t>(n));
+        }
+        WORD* glyphs = this->glyphs();
+        INT* dx = this->dx();
+        for (int i = 0; i < n; ++i) {
+            const unsigned c = text.data()[i];
+            const AdvanceTable::Block* block = advance_block(t, f.hfont, c);
+            if (!block) return false;
+            const unsigned k = c & (AdvanceTable::kBlockSize - 1);
+            if (block->advance[k] < 0 || block->glyph[k] == AdvanceTable::kNoGlyph) return false;
+            glyphs[i] = block->glyph[k];
+            dx[i] = block->advance[k];
+        }
+        return true;
+    }
+    WORD* glyphs() { return heap_glyphs_.empty() ? local_glyphs_ : heap_glyphs_.data(); }
+    INT* dx() { return heap_dx_.empty() ? local_dx_ : heap_dx_.data(); }
+
+  private:
+    static constexpr int kLocal = 256;
+    WORD local_glyphs_[kLocal];
+    INT local_dx_[kLocal];
+    std::vector<WORD> heap_glyphs_;
+    std::vector<INT> heap_dx_;
+};
+
+} // namespace
+
+void deselect_font(HFONT font) {
+    for (auto& d : g_drawables) {
+        if (d->hdc && d->dc.font == font) {
+            SelectObject(d->hdc, d->dc.own_font);
+            d->dc.font = nullptr;
+        }
+    }
+    if (g_measure_dc && g_measure_font == font) {
+        SelectObject(g_measure_dc, g_measure_own_font);
+        g_measure_font = nullptr;
+    }
+}
+
 void free_all_fonts() {
     for (auto& entry : g_fonts) {
-        if (entry.second.hfont) DeleteObject(entry.second.hfont);
+        if (entry.second.hfont) {
+            deselect_font(entry.second.hfont);
+            DeleteObject(entry.second.hfont);
+        }
         delete entry.second.info;
     }
     g_fonts.clear();
+    if (g_measure_dc) DeleteDC(g_measure_dc);
+    g_measure_dc = nullptr;
+    g_measure_font = nullptr;
 }
 
 namespace {
@@ -62,25 +358,6 @@ FontRequest parse_name(const std::string& name) {
     // field logic), only these spellings.
     r.italic = has("-i-") || has("italic") || has("oblique");
     return r;
-}
-
-// Width of UTF-16 text in `font`, measured on a scratch DC.
-int text_extent(HFONT font, const std::wstring& text) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc) return 0;
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size = {0, 0};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return size.cx;
-}
-
-// The first `count` bytes of UTF-8 text as UTF-16; conversion stops at an
-// embedded NUL byte.
-std::wstring widen_prefix(const char* s, int count) {
-    if (!s || count <= 0) return std::wstring();
-    return widen(std::string(s, static_cast<size_t>(count)).c_str());
 }
 
 } // namespace
@@ -128,7 +405,7 @@ XFontStruct* XLoadQueryFont(Display*, const char* name) {
     info->min_bounds.descent = info->max_bounds.descent = tm.tmDescent;
     info->ascent = tm.tmAscent;
     info->descent = tm.tmDescent;
-    g_fonts[info->fid] = FontImpl{font, info};
+    g_fonts[info->fid] = FontImpl{font, info, nullptr};
     return info;
 }
 
@@ -137,6 +414,7 @@ int XFreeFont(Display*, XFontStruct* font_struct) {
     if (!font_struct) return 0;
     auto it = g_fonts.find(font_struct->fid);
     if (it != g_fonts.end()) {
+        deselect_font(it->second.hfont); // never deleted while a DC holds it
         DeleteObject(it->second.hfont);
         delete it->second.info;
         g_fonts.erase(it);
@@ -154,20 +432,31 @@ int XTextWidth(XFontStruct* font_struct, const char* string, int count) {
         const int64_t w = int64_t{count} * font_struct->max_bounds.width;
         return static_cast<int>(w > INT_MAX ? INT_MAX : w < INT_MIN ? INT_MIN : w);
     }
-    return text_extent(it->second.hfont, widen_prefix(string, count));
+    if (g_plain_gdi) {
+        const Utf16 text(string, count);
+        return text_extent(it->second.hfont, text.data(), text.size());
+    }
+    return table_width(it->second, string, count);
 }
 
 int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, int length) {
     if (!string) return 0;
-    return with_gc(
-        d, gc, false,
-        [&](DrawableImpl&, const _XGC&, HDC hdc) {
-            // Left end of the baseline at (x, y); the alignment stays set.
-            SetTextAlign(hdc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-            const std::wstring text = widen_prefix(string, length);
-            if (!text.empty()) TextOutW(hdc, x, y, text.c_str(), static_cast<int>(text.size()));
-        },
-        true);
+    return with_gc(d, gc, kNeedFont, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+        // Left end of the baseline at (x, y); the alignment stays set.
+        set_text_align(b, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+        const Utf16 text(string, length);
+        if (text.size() <= 0) return;
+        auto it = g.font && !g_plain_gdi ? g_fonts.find(g.font) : g_fonts.end();
+        if (it != g_fonts.end()) {
+            GlyphRun run;
+            if (run.build(it->second, text)) {
+                ExtTextOutW(hdc, x, y, ETO_GLYPH_INDEX, nullptr,
+                            reinterpret_cast<LPCWSTR>(run.glyphs()), text.size(), run.dx());
+                return;
+            }
+        }
+        TextOutW(hdc, x, y, text.data(), text.size());
+    });
 }
 
 // The text cell background is not painted: callers fill it themselves.

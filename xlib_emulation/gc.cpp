@@ -1,12 +1,16 @@
 // Graphics contexts, apply_gc with its GDI object caches, and window clearing.
 //
 // A GC is a plain record (_XGC) owned by g_gcs; the handle is its address.
-// Nothing of a GC lives in a memory DC between calls: every drawing request
-// calls apply_gc, which selects a pen, a brush, the font, the clip region and
-// the raster operation, and the Applied scope selects the previous objects
-// back when the request ends. Pens, brushes and mask-derived clip regions
-// come from process-wide caches keyed by value. Clearing writes the window
-// background straight into the back buffer and uses no GC.
+// Every drawing request calls apply_gc, which gives the drawable's memory DC
+// the pen, brush or font the request draws with, the text colours, the clip
+// region and the raster operation. The DC keeps the cached pen and brush,
+// the font, the colours and the raster operation it was last given
+// (DcState), so a repaint's run of requests with the same state selects
+// nothing; objects made for one request and the clip region are undone by
+// the Applied scope when the request ends. Nothing selected belongs to a GC,
+// so freeing one deselects nothing. Pens, brushes and mask-derived clip
+// regions come from process-wide caches keyed by value. Clearing writes the
+// window background straight into the back buffer and uses no GC.
 #include "x11_win32.h"
 
 #include <algorithm>
@@ -19,6 +23,7 @@ std::map<PenKey, HPEN> g_pen_cache;
 std::map<uint32_t, HBRUSH> g_brush_cache;
 std::map<ClipKey, HRGN> g_clip_cache;
 bool g_bypass_caches = false;
+bool g_plain_gdi = false;
 
 void free_all_gcs() {
     if (g_display) g_display->default_gc = nullptr;
@@ -57,11 +62,15 @@ uint32_t pen_style(const _XGC& gc) {
 
 constexpr uint32_t kDefaultPenStyle = PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER; // 0x2200
 
+bool thin_default_pen(int line_width, uint32_t style) {
+    return line_width <= 1 && style == kDefaultPenStyle;
+}
+
 HPEN make_pen(uint32_t color, int line_width, int width, uint32_t style) {
     const COLORREF c = to_colorref(color);
     // The default thin line is a cosmetic pen: exactly one pixel wide, with
     // GDI's usual rule of leaving out the last pixel of a segment.
-    if (line_width <= 1 && style == kDefaultPenStyle) return CreatePen(PS_SOLID, 1, c);
+    if (thin_default_pen(line_width, style)) return CreatePen(PS_SOLID, 1, c);
     LOGBRUSH brush = {BS_SOLID, c, 0};
     HPEN pen = ExtCreatePen(style | PS_GEOMETRIC, static_cast<DWORD>(width), &brush, 0, nullptr);
     return pen ? pen : CreatePen(PS_SOLID, width, c);
@@ -155,11 +164,14 @@ class RegionUnion {
 
 } // namespace
 
+bool cosmetic_pen(const _XGC& gc) { return thin_default_pen(gc.line_width, pen_style(gc)); }
+
 HRGN clip_region(const _XGC& gc) {
     const int64_t ox = gc.clip_x_origin, oy = gc.clip_y_origin;
     if (gc.clip_mask) {
         const DrawableImpl* m = drawable(gc.clip_mask);
         if (!m || !m->bits) return nullptr;
+        sync_bits();
         // One rectangle per maximal run of set pixels in each row.
         RegionUnion region;
         for (int r = 0; r < m->height; ++r) {
@@ -186,73 +198,166 @@ HRGN clip_region(const _XGC& gc) {
     return nullptr;
 }
 
-void apply_gc(Applied& a, DrawableImpl& d, const _XGC& gc, bool no_fill, bool text) {
-    HDC hdc = d.hdc;
-    a.hdc = hdc;
+namespace {
 
-    const uint32_t style = pen_style(gc);
-    const int width = gc.line_width > 0 ? gc.line_width : 1;
-    a.pen = cached_object(g_pen_cache, PenKey{gc.foreground, width, style}, kPenCacheLimit,
-                          a.pen_cached,
-                          [&] { return make_pen(gc.foreground, gc.line_width, width, style); });
+// Selects `object` into the DC unless it is selected already; `current`
+// and `own` are the DcState fields of its kind. Null selects the DC's own.
+void select_into(DrawableImpl& d, HGDIOBJ& current, HGDIOBJ& own, HGDIOBJ object) {
+    if (current == object) return;
+    HGDIOBJ target = object ? object : own;
+    if (!target) return; // the DC's own object is selected already
+    HGDIOBJ previous = SelectObject(d.hdc, target);
+    if (!previous) return; // refused: GDI keeps what it had
+    if (!current) own = previous;
+    current = object;
+}
 
-    if (no_fill) {
-        a.brush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-        a.brush_cached = true; // stock objects are never deleted
-    } else {
-        a.brush = cached_object(g_brush_cache, gc.foreground, kBrushCacheLimit, a.brush_cached,
-                                [&] { return CreateSolidBrush(to_colorref(gc.foreground)); });
+// Text colours, background mode and raster operation: set when they differ
+// from what the DC holds, or always on the plain path.
+void set_colors(DrawableImpl& d, const _XGC& gc, bool plain) {
+    DcState& s = d.dc;
+    const COLORREF text = to_colorref(gc.foreground), bk = to_colorref(gc.background);
+    if (plain || s.text_color != text) {
+        SetTextColor(d.hdc, text);
+        s.text_color = text;
     }
+    if (plain || s.bk_color != bk) {
+        SetBkColor(d.hdc, bk);
+        s.bk_color = bk;
+    }
+    if (plain || s.bk_mode != TRANSPARENT) {
+        SetBkMode(d.hdc, TRANSPARENT);
+        s.bk_mode = TRANSPARENT;
+    }
+    const int rop = rop2_for(gc.function);
+    if (plain || s.rop != rop) {
+        SetROP2(d.hdc, rop);
+        s.rop = rop;
+    }
+}
+
+} // namespace
+
+void release_dc(DrawableImpl& d) {
+    DcState& s = d.dc;
+    if (d.hdc) {
+        if (s.pen && s.own_pen) SelectObject(d.hdc, s.own_pen);
+        if (s.brush && s.own_brush) SelectObject(d.hdc, s.own_brush);
+        if (s.font && s.own_font) SelectObject(d.hdc, s.own_font);
+        if (s.rop && s.rop != R2_COPYPEN) SetROP2(d.hdc, R2_COPYPEN);
+    }
+    s.pen = s.brush = s.font = nullptr;
+    s.rop = R2_COPYPEN;
+}
+
+void remember_objects(const _XGC& gc, unsigned needs) {
+    if (g_bypass_caches) return;
+    if ((needs & kNeedPen) && g_pen_cache.size() < kPenCacheLimit) {
+        const uint32_t style = pen_style(gc);
+        const int width = gc.line_width > 0 ? gc.line_width : 1;
+        bool cached = false;
+        cached_object(g_pen_cache, PenKey{gc.foreground, width, style}, kPenCacheLimit, cached,
+                      [&] { return make_pen(gc.foreground, gc.line_width, width, style); });
+    }
+    if ((needs & kNeedBrush) && g_brush_cache.size() < kBrushCacheLimit) {
+        bool cached = false;
+        cached_object(g_brush_cache, gc.foreground, kBrushCacheLimit, cached,
+                      [&] { return CreateSolidBrush(to_colorref(gc.foreground)); });
+    }
+}
+
+void set_text_align(DrawableImpl& d, UINT align) {
+    if (d.dc.align == align && !g_plain_gdi) return;
+    SetTextAlign(d.hdc, align);
+    d.dc.align = align;
+}
+
+void apply_gc(Applied& a, DrawableImpl& d, const _XGC& gc, unsigned needs) {
+    HDC hdc = d.hdc;
+    DcState& s = d.dc;
+    a.d = &d;
+    a.plain = g_plain_gdi;
+    // The plain path gives the DC what X's GC holds, whatever the request
+    // draws with: the pen and a brush always, and the font for text.
+    if (a.plain) needs |= kNeedPen | (needs & kNeedNullBrush ? 0u : unsigned{kNeedBrush});
 
     // An object that could not be made is not selected: GDI keeps the
     // DC's previous one and the drawing proceeds.
-    if (a.pen) a.old_pen = SelectObject(hdc, a.pen);
-    if (a.brush) a.old_brush = SelectObject(hdc, a.brush);
-    SetTextColor(hdc, to_colorref(gc.foreground));
-    SetBkColor(hdc, to_colorref(gc.background));
-    SetBkMode(hdc, TRANSPARENT);
+    if (needs & kNeedPen) {
+        const uint32_t style = pen_style(gc);
+        const int width = gc.line_width > 0 ? gc.line_width : 1;
+        bool cached = false;
+        HPEN pen =
+            cached_object(g_pen_cache, PenKey{gc.foreground, width, style}, kPenCacheLimit, cached,
+                          [&] { return make_pen(gc.foreground, gc.line_width, width, style); });
+        if (pen) {
+            select_into(d, s.pen, s.own_pen, pen);
+            if (!cached) a.owned_pen = pen;
+        }
+    }
+    if (needs & kNeedNullBrush) {
+        select_into(d, s.brush, s.own_brush, GetStockObject(NULL_BRUSH));
+    } else if (needs & kNeedBrush) {
+        bool cached = false;
+        HBRUSH brush = cached_object(g_brush_cache, gc.foreground, kBrushCacheLimit, cached,
+                                     [&] { return CreateSolidBrush(to_colorref(gc.foreground)); });
+        if (brush) {
+            select_into(d, s.brush, s.own_brush, brush);
+            if (!cached) a.owned_brush = brush;
+        }
+    }
+    set_colors(d, gc, a.plain);
 
-    // Only text needs the font, and selecting one is the dearest step here:
-    // Wine realises the font on every selection (about 10 us, several times
-    // the cost of a small fill).
-    if (text && gc.font) {
-        auto it = g_fonts.find(gc.font);
-        if (it != g_fonts.end() && it->second.hfont)
-            a.old_font = SelectObject(hdc, it->second.hfont);
+    // Only text needs the font. A GC without a loaded font draws with the
+    // DC's own font, so a font left selected by an earlier request goes.
+    if (needs & kNeedFont) {
+        HGDIOBJ font = nullptr;
+        if (gc.font) {
+            auto it = g_fonts.find(gc.font);
+            if (it != g_fonts.end()) font = it->second.hfont;
+        }
+        select_into(d, s.font, s.own_font, font);
     }
 
+    HRGN region = nullptr;
+    bool region_cached = false;
     const DrawableImpl* mask = gc.clip_mask ? drawable(gc.clip_mask) : nullptr;
     if (mask && !mask->bits) {
         // A freed mask clips nothing, even where its old region is cached:
         // its slot and generation outlive its pixels.
-        a.region = nullptr;
+        region = nullptr;
     } else if (gc.clip_mask) {
-        const DrawableImpl* m = mask;
-        const ClipKey key{gc.clip_mask, m ? m->generation : 0u, gc.clip_x_origin, gc.clip_y_origin};
-        a.region = cached_object(g_clip_cache, key, kClipCacheLimit, a.region_cached,
-                                 [&] { return clip_region(gc); });
+        const ClipKey key{gc.clip_mask, mask ? mask->generation : 0u, gc.clip_x_origin,
+                          gc.clip_y_origin};
+        region = cached_object(g_clip_cache, key, kClipCacheLimit, region_cached,
+                               [&] { return clip_region(gc); });
     } else {
-        a.region = clip_region(gc);
+        region = clip_region(gc);
     }
-    SelectClipRgn(hdc, a.region);
+    // No region stays selected between requests, so there is nothing to
+    // deselect when this one has none.
+    if (region) {
+        SelectClipRgn(hdc, region);
+        a.clipped = true;
+        if (!region_cached) a.owned_region = region;
+    }
 
     // A drawable that has been drawn into gets a new clip-cache key the next
     // time it serves as a mask.
     ++d.generation;
-
-    a.old_rop = SetROP2(hdc, rop2_for(gc.function));
 }
 
 Applied::~Applied() {
-    if (!hdc) return;
-    if (old_pen) SelectObject(hdc, old_pen);
-    if (old_brush) SelectObject(hdc, old_brush);
-    if (old_font) SelectObject(hdc, old_font);
-    SelectClipRgn(hdc, nullptr);
-    if (old_rop) SetROP2(hdc, old_rop);
-    if (pen && !pen_cached) DeleteObject(pen);
-    if (brush && !brush_cached) DeleteObject(brush);
-    if (region && !region_cached) DeleteObject(region);
+    if (!d || !d->hdc) return;
+    DcState& s = d->dc;
+    if (clipped) SelectClipRgn(d->hdc, nullptr);
+    // Objects made for this request alone leave the DC before they go.
+    if (owned_pen && s.pen == owned_pen) select_into(*d, s.pen, s.own_pen, nullptr);
+    if (owned_brush && s.brush == owned_brush) select_into(*d, s.brush, s.own_brush, nullptr);
+    if (plain) release_dc(*d);
+    if (owned_pen) DeleteObject(owned_pen);
+    if (owned_brush) DeleteObject(owned_brush);
+    if (owned_region) DeleteObject(owned_region);
 }
 
 ArcPoints arc_points(int x, int y, int width, int height, int angle1, int angle2) {
@@ -417,13 +522,14 @@ int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned in
     Guard guard(g_mu);
     DrawableImpl* d = drawable(w);
     if (!d || !d->bits) return 0;
+    sync_bits();
     // In 64 bits: x + width must not wrap for widths near 2^32.
     const int64_t x0 = std::max<int64_t>(x, 0);
     const int64_t y0 = std::max<int64_t>(y, 0);
     const int64_t x1 = std::min<int64_t>(int64_t{x} + width, d->width);
     const int64_t y1 = std::min<int64_t>(int64_t{y} + height, d->height);
     for (int64_t row = y0; x0 < x1 && row < y1; ++row)
-        std::fill(d->bits + row * d->width + x0, d->bits + row * d->width + x1, d->background);
+        fill_pixels(d->bits + row * d->width + x0, static_cast<size_t>(x1 - x0), d->background);
     ++d->generation;
     if (exposures) {
         XEvent e = {};

@@ -166,6 +166,7 @@ XImage* XGetImage(Display* display, Drawable id, int x, int y, unsigned int widt
         return nullptr;
     }
     std::memset(im->data, 0, bytes);
+    sync_bits();
     // Only the part inside the buffer is copied; the rest stays 0.
     const Span s = inside(x, y, width, height, d->width, d->height);
     for (int64_t i = s.first_row; !s.empty() && i < s.end_row; ++i)
@@ -186,6 +187,7 @@ int XPutImage(Display*, Drawable id, GC gc, XImage* image, int src_x, int src_y,
     // bounded by the drawable however large width and height are.
     const Span s = inside(dest_x, dest_y, width, height, d->width, d->height);
     if (!g || (!g->clip_mask && !g->has_clip_rects)) {
+        sync_bits();
         for (int64_t i = s.first_row; !s.empty() && i < s.end_row; ++i) {
             uint32_t* row = d->bits + (dest_y + i) * d->width + dest_x;
             for (int64_t j = s.first_col; j < s.end_col; ++j)
@@ -210,9 +212,10 @@ int XPutImage(Display*, Drawable id, GC gc, XImage* image, int src_x, int src_y,
                 image_pixel(*image, src_x + s.first_col + j, src_y + s.first_row + i);
     {
         Applied applied;
-        apply_gc(applied, *d, *g, false);
+        apply_gc(applied, *d, *g, 0);
         BitBlt(d->hdc, static_cast<int>(dest_x + s.first_col),
                static_cast<int>(dest_y + s.first_row), tw, th, temp.hdc, 0, 0, SRCCOPY);
+        g_gdi_pending = true;
     }
     free_dib(temp);
     return 1;

@@ -162,7 +162,10 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         HDC dc = BeginPaint(hwnd, &ps);
         // The whole buffer, whatever the paint rectangle: the copy is cheap
         // next to the bookkeeping of partial updates.
-        if (d && d->hdc && dc) BitBlt(dc, 0, 0, d->width, d->height, d->hdc, 0, 0, SRCCOPY);
+        if (d && d->hdc && dc) {
+            BitBlt(dc, 0, 0, d->width, d->height, d->hdc, 0, 0, SRCCOPY);
+            g_gdi_pending = true;
+        }
         EndPaint(hwnd, &ps);
         if (d && (d->event_mask & kExposureMask)) {
             XEvent e = {};

@@ -16,7 +16,7 @@
 // Files, by concern:
 //   display.cpp      the display, drawables and back buffers, windows, presentation
 //   gc.cpp           graphics contexts, apply_gc and its GDI object caches, clearing
-//   draw.cpp         the drawing requests and their batch forms
+//   draw.cpp         the drawing requests, their batch forms, direct fills
 //   fonts.cpp        the font table, font names to GDI fonts, text
 //   images.cpp       pixmaps, bitmaps and client-side images
 //   window_proc.cpp  the window procedure: Win32 messages to X events
@@ -73,6 +73,27 @@ struct _XGC {
 
 namespace x11w {
 
+// What a drawable's memory DC holds between requests. A request selects
+// only the objects it draws with, and only when they differ from the ones
+// already selected: selecting a font costs about 6 us under Wine even when
+// it is the font already selected, a pen or brush about 0.2 us. Only objects
+// that outlive their selection stay selected: cached pens and brushes, which
+// are never deleted, and loaded fonts, which XFreeFont deselects from every
+// DC before deleting them. An object made for one request is deselected and
+// deleted at its end, and no clip region stays selected. `own_*` are the
+// objects the DC was made with, selected back before the DC is deleted;
+// null fields mean "not selected yet" (the DC's own object, or an
+// unknown colour or mode).
+struct DcState {
+    HGDIOBJ own_pen = nullptr, own_brush = nullptr, own_font = nullptr;
+    HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr; // selected now; null: the DC's own
+    COLORREF text_color = CLR_INVALID;
+    COLORREF bk_color = CLR_INVALID;
+    int bk_mode = 0;
+    int rop = 0;
+    UINT align = GDI_ERROR;
+};
+
 // One root, window or pixmap. Every field starts at zero/false/null.
 struct DrawableImpl {
     bool is_window = false; // made by XCreateSimpleWindow
@@ -91,12 +112,18 @@ struct DrawableImpl {
     // Advanced each time a GC is applied to this drawable for drawing; part
     // of the clip-region cache key when the drawable serves as a clip mask.
     uint32_t generation = 0;
+    DcState dc; // reset whenever hdc is made or deleted
 };
+
+// Advances of one font per UTF-16 code unit, filled a block at a time the
+// first time a character of the block is measured (fonts.cpp).
+struct AdvanceTable;
 
 // A loaded font: the GDI font and the record handed to the caller.
 struct FontImpl {
     HFONT hfont = nullptr;
     XFontStruct* info = nullptr;
+    std::shared_ptr<AdvanceTable> advances; // made by the first XTextWidth
 };
 
 // ---------------------------------------------------------------------------
@@ -154,8 +181,27 @@ void free_dib(DrawableImpl& d);
 // and holding the old pixels at the top left. Nothing happens for a size that
 // is not positive, equal to the current one, or cannot be made.
 void resize_dib(DrawableImpl& d, int width, int height);
+// n pixels of one value from p on, eight at a time: every x86-64 processor
+// has SSE2, and the compiler does not vectorise the plain loop at -O2 (a
+// 1200 x 800 clear took a sixth of a spreadsheet repaint).
+void fill_pixels(uint32_t* p, size_t n, uint32_t pixel);
 // Fills the whole back buffer with one pixel value.
 void fill_dib(DrawableImpl& d, uint32_t pixel);
+// Selects the DC's own pen, brush and font back and forgets what the DC held
+// (its raster operation back to R2_COPYPEN): before the DC or a selected
+// object is deleted, and after every request on the plain GDI path.
+void release_dc(DrawableImpl& d);
+
+// Set after GDI drawing that may still sit in the thread's GDI batch; code
+// that reads or writes a back buffer's bits directly calls sync_bits first,
+// which flushes the batch (GdiFlush) when something is pending.
+extern bool g_gdi_pending;
+inline void sync_bits() {
+    if (g_gdi_pending) {
+        GdiFlush();
+        g_gdi_pending = false;
+    }
+}
 // Copies a mapped window's whole back buffer to its Win32 window.
 void present(DrawableImpl* d);
 
@@ -171,8 +217,11 @@ SIZE outer_size(int width, int height);
 // Deletes every GC (clearing the display's default_gc) and empties g_gcs;
 // empties the clip-region cache too, whose keys name this display's drawables.
 void free_all_gcs();
-// Deletes every HFONT and XFontStruct and empties g_fonts.
+// Deletes every HFONT and XFontStruct and empties g_fonts, and the DC that
+// XTextWidth measures on.
 void free_all_fonts();
+// Selects the DC's own font back into every DC that holds `font`.
+void deselect_font(HFONT font);
 
 // The GDI colour order of a pixel: red and blue swapped, bits 24-31 dropped.
 inline COLORREF to_colorref(uint32_t pixel) {
@@ -216,25 +265,34 @@ extern std::map<PenKey, HPEN> g_pen_cache;
 extern std::map<uint32_t, HBRUSH> g_brush_cache;
 extern std::map<ClipKey, HRGN> g_clip_cache;
 // When set, apply_gc neither reads nor fills the caches: every object is made
-// and deleted within its call. Only the benchmark sets it, to measure what the
-// caches save.
+// and deleted within its call. Only the benchmark and the tests set it, to
+// measure what the caches save.
 extern bool g_bypass_caches;
+// When set, every request takes the plain GDI path: the DC is given the
+// whole GC (pen, brush, and the font for text) and its own objects back after
+// each request, XTextWidth measures on a scratch DC, and nothing writes the
+// back buffer's bits in place of GDI. The equality test and the benchmark
+// run the same calls both ways; the results are the same pixel for pixel.
+extern bool g_plain_gdi;
 
-// What apply_gc selected into a drawable's memory DC, undone by the
-// destructor when the drawing call ends. `*_cached` marks objects that belong
-// to a cache (or are stock objects) and must not be deleted.
+// The GDI objects a request draws with: apply_gc selects only these (the
+// plain path selects the pen and a brush always, as X's GC would).
+enum Needs : unsigned {
+    kNeedPen = 1,
+    kNeedBrush = 2,     // the foreground brush
+    kNeedNullBrush = 4, // outlines: the stock null brush
+    kNeedFont = 8,      // the GC's font, or the DC's own without a loaded one
+};
+
+// What a request left to undo: objects made for it alone (deselected, then
+// deleted), the clip region it selected, and on the plain path the whole DC.
 struct Applied {
-    HPEN pen = nullptr;
-    HBRUSH brush = nullptr;
-    HRGN region = nullptr;
-    bool pen_cached = false;
-    bool brush_cached = false;
-    bool region_cached = false;
-    HGDIOBJ old_pen = nullptr;
-    HGDIOBJ old_brush = nullptr;
-    HGDIOBJ old_font = nullptr; // null when no font was selected
-    int old_rop = 0;
-    HDC hdc = nullptr; // null when nothing was applied
+    DrawableImpl* d = nullptr; // null when nothing was applied
+    HGDIOBJ owned_pen = nullptr;
+    HGDIOBJ owned_brush = nullptr;
+    HRGN owned_region = nullptr;
+    bool clipped = false;
+    bool plain = false;
     Applied() = default;
     Applied(const Applied&) = delete;
     Applied& operator=(const Applied&) = delete;
@@ -242,28 +300,44 @@ struct Applied {
 };
 
 // Turns the GC's state into GDI state on d's memory DC (which must exist):
-// pen, brush (the null brush when no_fill), text colours, the font when
-// `text` (the requests that draw text ask for it), clip region and raster
-// operation. Advances d.generation.
-void apply_gc(Applied& out, DrawableImpl& d, const _XGC& gc, bool no_fill, bool text = false);
+// the objects in `needs`, text colours, clip region and raster operation.
+// Advances d.generation.
+void apply_gc(Applied& out, DrawableImpl& d, const _XGC& gc, unsigned needs);
 // The GC's clip region in drawable coordinates, owned by the caller: from its
 // clip mask, else from its rectangle list (empty list: empty region), else null.
 HRGN clip_region(const _XGC& gc);
+// Whether the GC's lines are drawn with the one-pixel cosmetic pen: width 0
+// or 1, solid, butt (or not-last) caps, miter joins.
+bool cosmetic_pen(const _XGC& gc);
+// Sets the DC's text alignment unless it is already set.
+void set_text_align(DrawableImpl& d, UINT align);
 
 // The skeleton of every drawing request: under g_mu, look up the drawable and
 // the GC (the default GC for null), give up with 0 when either or the memory
 // DC is missing, apply the GC, run `draw(d, gc, hdc)` and restore the DC.
-template <class Draw>
-int with_gc(Drawable id, GC gc, bool no_fill, Draw&& draw, bool text = false) {
+template <class Draw> int with_gc(Drawable id, GC gc, unsigned needs, Draw&& draw) {
     Guard guard(g_mu);
     DrawableImpl* d = drawable(id);
     GC g = ensure_gc(gc);
     if (!d || !d->hdc || !g) return 0;
     Applied applied;
-    apply_gc(applied, *d, *g, no_fill, text);
+    apply_gc(applied, *d, *g, needs);
     draw(*d, *g, d->hdc);
+    g_gdi_pending = true;
     return 1;
 }
+
+// Direct writes into the back buffer where they give exactly GDI's pixels
+// (draw.cpp): a GC without a clip mask on a drawable with bits, off the
+// plain path. The rectangle [x0, x1) x [y0, y1) is clipped to the drawable
+// and to the GC's clip rectangles, and takes the foreground as FillRect
+// would write it (bits 24-31 cleared). Advances d.generation as apply_gc.
+// A direct write still leaves in the caches the pen and brush (`needs`) that
+// GDI would have drawn with, while they have room: the caches, and the GDI
+// objects the process holds, are the same whichever path drew.
+bool direct_ok(const DrawableImpl& d, const _XGC& gc);
+void remember_objects(const _XGC& gc, unsigned needs);
+void direct_fill(DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
 
 // GDI keeps device coordinates to 27 bits; X sizes are unsigned 32-bit values
 // that callers add to signed positions. Sums are formed in 64 bits and pinned

@@ -1,0 +1,606 @@
+// The fast paths against plain GDI. The emulation writes fills and straight
+// thin lines into the back buffer itself, measures text from per-font
+// advance tables, draws text as glyph runs, and lets each DC keep the objects
+// and colours it was last given; the switch x11w::g_plain_gdi sends the same
+// calls through plain GDI instead. Here the same calls go both ways, onto two
+// canvases of one display, and every pixel and every answer must agree; text
+// widths must also agree with GetTextExtentPoint32W itself.
+#include "canvas_fixture.h"
+
+#include <climits>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr int kW = 96;
+constexpr int kH = 64;
+constexpr uint32_t kPaper = 0x203040;
+
+// The fonts the toolkit asks for, and a few more sizes and styles.
+const char* const kFontNames[] = {
+    "-misc-fixed-medium-r-normal--13-*",
+    "fixed",
+    "helvetica",
+    "-*-helvetica-bold-r-normal--13-*",
+    "-*-helvetica-medium-i-normal--11-*",
+    "-*-courier-bold-r-normal--16-*",
+    "-*-helvetica-medium-r-normal--20-*",
+};
+
+std::string utf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xe0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+// What GDI measures for UTF-8 text in a loaded font, on a DC of its own.
+int gdi_width(const XFontStruct* f, const std::string& text) {
+    const std::wstring w = x11w::widen(text.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, x11w::g_fonts.at(f->fid).hfont);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return size.cx;
+}
+
+int width_of(XFontStruct* f, const std::string& text) {
+    return XTextWidth(f, text.data(), static_cast<int>(text.size()));
+}
+
+// Random text: mostly ASCII, with Latin, Greek, Cyrillic, CJK and Hangul,
+// and now and then what only the DC measures right (combining marks,
+// Hebrew and Arabic, joiners, controls, characters beyond the BMP), invalid
+// UTF-8 and an embedded NUL.
+std::string random_text(std::mt19937& rng, int max_chars) {
+    const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+    std::string out;
+    const int n = 1 + static_cast<int>(pick(static_cast<uint32_t>(max_chars)));
+    for (int i = 0; i < n; ++i) {
+        const uint32_t k = pick(100);
+        struct Range {
+            uint32_t below;         // k < below picks this range
+            char32_t first, second; // first + pick(span), or second + pick(span)
+            uint32_t span;
+        };
+        static const Range ranges[] = {
+            {60, 0x20, 0x20, 95},         {70, 0xa0, 0xa0, 0x1b0},     {76, 0x370, 0x370, 0x190},
+            {80, 0x4e00, 0xac00, 0x100},  {83, 0x2000, 0x2000, 0x300}, {85, 0x300, 0x300, 0x70},
+            {87, 0x5d0, 0x627, 27},       {88, 0x200d, 0x200f, 1},     {89, 0x09, 0x7f, 1},
+            {90, 0x1f600, 0x10348, 0x40}, {100, 0x20, 0x20, 95},
+        };
+        const Range* r = ranges;
+        while (k >= r->below) ++r;
+        const char32_t c = (pick(2) ? r->first : r->second) + pick(r->span);
+        if (k == 90) {
+            out += pick(2) ? "\xff" : "\xe2\x82"; // invalid, truncated
+            continue;
+        }
+        if (k == 91 && i > 0) {
+            out += '\0';
+            continue;
+        }
+        out += utf8(std::u32string(1, c));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Widths from the tables against GDI's own measurement
+
+class Widths : public CanvasTest {};
+
+TEST_F(Widths, EveryCharacterOfASpreadMeasuresAsGdiMeasuresIt) {
+    for (const char* name : kFontNames) {
+        SCOPED_TRACE(name);
+        XFontStruct* f = XLoadQueryFont(display, name);
+        ASSERT_NE(f, nullptr);
+        // Every code unit of the first blocks, then a stride over the BMP
+        // outside the surrogates.
+        std::vector<char32_t> units;
+        for (char32_t c = 1; c < 0x800; ++c) units.push_back(c);
+        for (char32_t c = 0x800; c < 0x10000; c += 37)
+            if (c < 0xd800 || c > 0xdfff) units.push_back(c);
+        for (char32_t c : units) {
+            const std::string text = utf8(std::u32string(1, c));
+            ASSERT_EQ(width_of(f, text), gdi_width(f, text)) << std::hex << "U+" << uint32_t(c);
+        }
+        EXPECT_NE(x11w::g_fonts.at(f->fid).advances, nullptr); // the table answered
+    }
+}
+
+TEST_F(Widths, PairsAndRandomStringsAddUpAsGdiMeasuresThem) {
+    std::mt19937 rng(20240601);
+    for (const char* name : kFontNames) {
+        SCOPED_TRACE(name);
+        XFontStruct* f = XLoadQueryFont(display, name);
+        char pair[3] = {0, 0, 0};
+        for (int a = 0x20; a < 0x7f; ++a)
+            for (int b = 0x20; b < 0x7f; ++b) {
+                pair[0] = static_cast<char>(a);
+                pair[1] = static_cast<char>(b);
+                ASSERT_EQ(XTextWidth(f, pair, 2), gdi_width(f, pair)) << pair;
+            }
+        for (int i = 0; i < 2000; ++i) {
+            const std::string text = random_text(rng, 24);
+            ASSERT_EQ(width_of(f, text), gdi_width(f, text.c_str())) << text;
+        }
+    }
+}
+
+TEST_F(Widths, KerningPairsMeasureAsGdiMeasuresThem) {
+    // GDI does not kern what it measures, so a font with kerning pairs is
+    // served from the table like any other: each pair, measured in a string,
+    // gives what GDI gives.
+    int fonts_with_pairs = 0;
+    for (const char* name : kFontNames) {
+        SCOPED_TRACE(name);
+        XFontStruct* f = XLoadQueryFont(display, name);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, x11w::g_fonts.at(f->fid).hfont);
+        std::vector<KERNINGPAIR> pairs(GetKerningPairsW(dc, 0, nullptr));
+        if (!pairs.empty())
+            pairs.resize(GetKerningPairsW(dc, static_cast<DWORD>(pairs.size()), pairs.data()));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        fonts_with_pairs += !pairs.empty();
+        for (const KERNINGPAIR& p : pairs) {
+            const std::string text = "a" + utf8(std::u32string{p.wFirst, p.wSecond}) + "Wa";
+            ASSERT_EQ(width_of(f, text), gdi_width(f, text)) << p.wFirst << " " << p.wSecond;
+        }
+    }
+    EXPECT_GT(fonts_with_pairs, 0); // the faces here do have pairs
+}
+
+TEST_F(Widths, WhatTheTableCannotAnswerIsMeasuredWhole) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"surrogate pair", utf8(U"ab\U0001F600cd")},
+        {"lone surrogates as invalid UTF-8", "a\xed\xa0\x80z"},
+        {"combining marks", utf8(U"e\u0301a\u0308\u0323")},
+        {"Hebrew", utf8(U"\u05e9\u05dc\u05d5\u05dd 12")},
+        {"Arabic", utf8(U"\u0645\u0631\u062d\u0628\u0627")},
+        {"joiners and marks", utf8(U"a\u200db\u200fc\u202ed")},
+        {"tab and controls", "a\tb\x01"},
+        {"invalid bytes", "ab\xff\xfe\xc0"},
+        {"truncated sequence", "abc\xe2\x82"},
+        {"a NUL ends the text", std::string("abc\0def", 7)},
+        {"Devanagari", utf8(U"\u0928\u092e\u0938\u094d\u0924\u0947")},
+        {"variation selector", utf8(U"\u2764\ufe0f")},
+        {"longer than the stack buffer", std::string(300, 'x') + utf8(U"\u00e9")},
+        {"long ASCII", std::string(5000, 'm')},
+    };
+    for (const char* name : kFontNames) {
+        XFontStruct* f = XLoadQueryFont(display, name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.what);
+            EXPECT_EQ(width_of(f, c.text), gdi_width(f, c.text.c_str()));
+        }
+    }
+}
+
+TEST_F(Widths, ThePlainPathAnswersTheSame) {
+    std::mt19937 rng(7);
+    XFontStruct* f = XLoadQueryFont(display, "helvetica");
+    for (int i = 0; i < 500; ++i) {
+        const std::string text = random_text(rng, 16);
+        const int n = static_cast<int>(text.size());
+        const int table = XTextWidth(f, text.data(), n);
+        x11w::g_plain_gdi = true;
+        const int plain = XTextWidth(f, text.data(), n);
+        x11w::g_plain_gdi = false;
+        ASSERT_EQ(table, plain) << text;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing both ways
+
+class FastPaths : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        fast = XCreatePixmap(display, 1, kW, kH, 32);
+        plain = XCreatePixmap(display, 1, kW, kH, 32);
+        ASSERT_TRUE(fast && plain);
+        gc = XCreateGC(display, fast, 0, nullptr);
+        x11w::fill_dib(*x11w::drawable(fast), kPaper);
+        x11w::fill_dib(*x11w::drawable(plain), kPaper);
+        const unsigned char checker[] = {0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa,
+                                         0xff, 0x00, 0xff, 0x00, 0x0f, 0xf0, 0x0f, 0xf0};
+        mask = XCreateBitmapFromData(display, fast, reinterpret_cast<const char*>(checker), 16, 8);
+        for (const char* name : kFontNames) fonts.push_back(XLoadQueryFont(display, name));
+    }
+    void TearDown() override {
+        x11w::g_plain_gdi = false;
+        XCloseDisplay(display);
+    }
+
+    // Runs `draw(drawable)` on the fast canvas through the fast paths and on
+    // the plain canvas through plain GDI; their answers must agree.
+    template <class Draw> void both(Draw&& draw) {
+        x11w::g_plain_gdi = false;
+        const int a = draw(fast);
+        x11w::g_plain_gdi = true;
+        const int b = draw(plain);
+        x11w::g_plain_gdi = false;
+        EXPECT_EQ(a, b) << last;
+    }
+
+    // The first differing pixel, or -1.
+    int first_difference() const {
+        const x11w::DrawableImpl* a = x11w::drawable(fast);
+        const x11w::DrawableImpl* b = x11w::drawable(plain);
+        GdiFlush();
+        for (int i = 0; i < kW * kH; ++i)
+            if (a->bits[i] != b->bits[i]) return i;
+        return -1;
+    }
+    std::string where(int i) const {
+        const x11w::DrawableImpl* a = x11w::drawable(fast);
+        const x11w::DrawableImpl* b = x11w::drawable(plain);
+        char s[96];
+        std::snprintf(s, sizeof s, "(%d, %d): fast %06x, plain %06x", i % kW, i / kW, a->bits[i],
+                      b->bits[i]);
+        return s;
+    }
+
+    // What the fast canvas's DC holds is what its record says it holds.
+    void expect_dc_matches_its_record() const {
+        const x11w::DrawableImpl* d = x11w::drawable(fast);
+        const x11w::DcState& s = d->dc;
+        // Fields not set yet (null, CLR_INVALID, 0) claim nothing.
+        const HGDIOBJ font = s.font ? s.font : s.own_font;
+        EXPECT_TRUE(!s.pen || GetCurrentObject(d->hdc, OBJ_PEN) == s.pen);
+        EXPECT_TRUE(!s.brush || GetCurrentObject(d->hdc, OBJ_BRUSH) == s.brush);
+        EXPECT_TRUE(!font || GetCurrentObject(d->hdc, OBJ_FONT) == font);
+        EXPECT_TRUE(s.text_color == CLR_INVALID || GetTextColor(d->hdc) == s.text_color);
+        EXPECT_TRUE(s.bk_color == CLR_INVALID || GetBkColor(d->hdc) == s.bk_color);
+        EXPECT_TRUE(!s.rop || GetROP2(d->hdc) == s.rop);
+        EXPECT_TRUE(s.align == GDI_ERROR || GetTextAlign(d->hdc) == s.align);
+        HRGN probe = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(GetClipRgn(d->hdc, probe), 0); // no clip region between requests
+        DeleteObject(probe);
+    }
+
+    // A palette as an interface's, and colours with bits 24-31 set, which GDI
+    // drops.
+    static uint32_t random_colour(std::mt19937& rng) {
+        static const uint32_t palette[] = {0xffffff,   0x000000,   0x3b6ea8, 0xd0d7de,
+                                           0xff000000, 0x80ff8000, 0x010203, 0xe8eef7};
+        return rng() % 3 ? palette[rng() % 8] : static_cast<uint32_t>(rng());
+    }
+
+    static int coord(std::mt19937& rng) {
+        const uint32_t k = rng() % 50;
+        if (k == 0)
+            return static_cast<int>(rng() % 2 ? 1u << 28 : -(1 << 28)); // beyond GDI's range
+        if (k == 1) return rng() % 2 ? INT_MAX : INT_MIN;
+        return static_cast<int>(rng() % 140) - 20;
+    }
+
+    static unsigned extent(std::mt19937& rng) {
+        const uint32_t k = rng() % 40;
+        if (k == 0) return UINT_MAX;
+        if (k == 1) return 0;
+        return rng() % 70;
+    }
+
+    // Says what is being compared, for failure messages.
+    template <class... Args> void note(const char* format, Args... args) {
+        char s[160];
+        std::snprintf(s, sizeof s, format, args...);
+        last = s;
+    }
+
+    // One random request or GC change; `n` numbers it in `last`.
+    void random_step(std::mt19937& rng, int n) {
+        Display* dpy = display;
+        const uint32_t k = rng() % 100;
+        const int x = coord(rng), y = coord(rng);
+        if (k < 8) {
+            const uint32_t c = random_colour(rng);
+            note("#%d foreground %08x", n, c);
+            XSetForeground(dpy, gc, c);
+        } else if (k < 10) {
+            const int f = rng() % 4 ? GXcopy : static_cast<int>(rng() % 17);
+            note("#%d function %d", n, f);
+            XSetFunction(dpy, gc, f);
+        } else if (k < 13) {
+            const bool plain_line = rng() % 3;
+            const unsigned w = plain_line ? rng() % 2 : rng() % 4;
+            const int style = plain_line ? LineSolid : static_cast<int>(rng() % 3);
+            const int cap = plain_line ? CapButt : static_cast<int>(rng() % 4);
+            const int join = plain_line ? JoinMiter : static_cast<int>(rng() % 3);
+            note("#%d line attributes %u %d %d %d", n, w, style, cap, join);
+            XSetLineAttributes(dpy, gc, w, style, cap, join);
+            dashed = style != LineSolid;
+        } else if (k < 17) {
+            const uint32_t c = rng() % 4;
+            note("#%d clip %u", n, c);
+            if (c == 0) {
+                XSetClipMask(dpy, gc, None);
+            } else if (c == 1) {
+                XSetClipMask(dpy, gc, mask);
+                XSetClipOrigin(dpy, gc, static_cast<int>(rng() % 40) - 10,
+                               static_cast<int>(rng() % 40) - 10);
+            } else {
+                XRectangle r[3];
+                const int count = static_cast<int>(rng() % 4);
+                for (XRectangle& e : r)
+                    e = XRectangle{static_cast<short>(rng() % 120 - 20),
+                                   static_cast<short>(rng() % 90 - 20),
+                                   static_cast<unsigned short>(rng() % 60),
+                                   static_cast<unsigned short>(rng() % 50)};
+                XSetClipRectangles(dpy, gc, static_cast<int>(rng() % 11) - 5,
+                                   static_cast<int>(rng() % 11) - 5, r, count, Unsorted);
+            }
+        } else if (k < 20) {
+            // A loaded font, none, or one freed meanwhile.
+            const uint32_t c = rng() % 10;
+            Font fid = c == 0 ? 0 : fonts[rng() % fonts.size()]->fid;
+            if (c == 1) {
+                const size_t i = rng() % fonts.size();
+                fid = fonts[i]->fid;
+                XFreeFont(dpy, fonts[i]);
+                fonts[i] = XLoadQueryFont(
+                    dpy, kFontNames[rng() % (sizeof kFontNames / sizeof *kFontNames)]);
+            }
+            note("#%d font %lu (%u)", n, static_cast<unsigned long>(fid), c);
+            XSetFont(dpy, gc, fid);
+        } else if (k < 40) {
+            const unsigned w = extent(rng), h = extent(rng);
+            note("#%d fill %d %d %u %u", n, x, y, w, h);
+            both([&](Drawable d) { return XFillRectangle(dpy, d, gc, x, y, w, h); });
+        } else if (k < 56) {
+            // Mostly straight, sometimes a point or a slope. Dashed lines
+            // stay short: Wine steps a dash pattern pixel by pixel over the
+            // whole line, visible or not (a line of 100,000 pixels takes
+            // seconds).
+            const uint32_t shape = rng() % 8;
+            const auto end = [&] {
+                return dashed ? static_cast<int>(rng() % 140) - 20 : coord(rng);
+            };
+            const int x1 = dashed ? static_cast<int>(rng() % 140) - 20 : x;
+            const int y1 = dashed ? static_cast<int>(rng() % 100) - 20 : y;
+            int x2 = shape < 3 ? end() : x1, y2 = shape >= 3 && shape < 6 ? end() : y1;
+            if (shape == 7) y2 = end(), x2 = end();
+            note("#%d line %d %d %d %d", n, x1, y1, x2, y2);
+            both([&](Drawable d) { return XDrawLine(dpy, d, gc, x1, y1, x2, y2); });
+        } else if (k < 76) {
+            const std::string text = random_text(rng, 14);
+            const int len = static_cast<int>(text.size());
+            const int ty = static_cast<int>(rng() % 90) - 10;
+            note("#%d string at %d %d (%d bytes) %.40s", n, x, ty, len, text.c_str());
+            both([&](Drawable d) { return XDrawString(dpy, d, gc, x, ty, text.data(), len); });
+            XFontStruct* f = fonts[rng() % fonts.size()];
+            both([&](Drawable) { return XTextWidth(f, text.data(), len); });
+        } else if (k < 82) {
+            XRectangle r[4];
+            XSegment s[4];
+            for (int i = 0; i < 4; ++i) {
+                r[i] = XRectangle{static_cast<short>(coord(rng) % 200),
+                                  static_cast<short>(coord(rng) % 200),
+                                  static_cast<unsigned short>(rng() % 40),
+                                  static_cast<unsigned short>(rng() % 30)};
+                const short sx = static_cast<short>(rng() % 120 - 10),
+                            sy = static_cast<short>(rng() % 90 - 10);
+                s[i] = i % 2 ? XSegment{sx, sy, static_cast<short>(sx + rng() % 50 - 25), sy}
+                             : XSegment{sx, sy, sx, static_cast<short>(sy + rng() % 50 - 25)};
+            }
+            note("#%d batches", n);
+            both([&](Drawable d) { return XFillRectangles(dpy, d, gc, r, 4); });
+            both([&](Drawable d) { return XDrawSegments(dpy, d, gc, s, 4); });
+        } else if (k < 94) {
+            // GDI between the direct writes: outlines, points, arcs, copies.
+            const uint32_t c = rng() % 5;
+            const unsigned w = rng() % 50, h = rng() % 40;
+            note("#%d gdi %u at %d %d %u %u", n, c, x, y, w, h);
+            both([&](Drawable d) {
+                switch (c) {
+                case 0: return XDrawRectangle(dpy, d, gc, x, y, w, h);
+                case 1: return XDrawPoint(dpy, d, gc, x, y);
+                case 2: return XFillArc(dpy, d, gc, x, y, w, h, 0, 270 * 64);
+                case 3: return XCopyArea(dpy, d, d, gc, x, y, w, h, y, x);
+                default: return XDrawLine(dpy, d, gc, x, y, x + 7, y + 3);
+                }
+            });
+        } else {
+            // Direct writes without a GC: a cleared area, an image put.
+            const unsigned w = rng() % 50, h = rng() % 40;
+            const bool clear = rng() % 2;
+            note("#%d %s at %d %d %u %u", n, clear ? "clear" : "put image", x, y, w, h);
+            if (clear) {
+                both([&](Drawable d) { return XClearArea(dpy, d, x, y, w, h, False); });
+            } else {
+                XImage* im = XGetImage(dpy, mask, 0, 0, 16, 8, AllPlanes, ZPixmap);
+                both([&](Drawable d) { return XPutImage(dpy, d, gc, im, 0, 0, x, y, 16, 8); });
+                XDestroyImage(im);
+            }
+        }
+    }
+
+    Display* display = nullptr;
+    Pixmap fast = 0, plain = 0, mask = 0;
+    GC gc = nullptr;
+    std::vector<XFontStruct*> fonts;
+    bool dashed = false; // the GC's lines are dashed
+    std::string last;    // the request being compared, for failure messages
+};
+
+TEST_F(FastPaths, ARandomMixOfRequestsDrawsTheSamePixelsBothWays) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 rng(seed);
+        for (int n = 0; n < 1500; ++n) {
+            random_step(rng, n);
+            const int diff = first_difference();
+            ASSERT_EQ(diff, -1) << "seed " << seed << ", after " << last << ": " << where(diff);
+        }
+        expect_dc_matches_its_record();
+    }
+}
+
+TEST_F(FastPaths, EdgeCasesOfFillsAndLinesDrawTheSamePixelsBothWays) {
+    XRectangle overlapping[] = {{0, 0, 30, 20}, {10, 10, 30, 20}, {-5, 40, 200, 3}};
+    struct Case {
+        const char* what;
+        int clip;           // 0 none, 1 overlapping rectangles at (3, -2), 2 an empty list
+        int x1, y1, x2, y2; // a line, or a fill of x2 by y2 when x1 == INT_MIN is not used
+        bool fill;
+    };
+    const Case cases[] = {
+        {"fill inside", 0, 5, 6, 20, 10, true},
+        {"fill over every edge", 0, -10, -10, 200, 200, true},
+        {"fill of UINT_MAX", 0, -3, -3, -1, -1, true},
+        {"fill of nothing", 0, 5, 5, 0, 9, true},
+        {"fill far outside", 0, 500, 5, 10, 10, true},
+        {"fill under overlapping clips", 1, 0, 0, 96, 64, true},
+        {"fill under an empty clip list", 2, 0, 0, 96, 64, true},
+        {"line left to right", 0, 3, 4, 50, 4, false},
+        {"line right to left", 0, 50, 7, 3, 7, false},
+        {"line top to bottom", 0, 9, 2, 9, 40, false},
+        {"line bottom to top", 0, 11, 40, 11, 2, false},
+        {"a point", 0, 20, 20, 20, 20, false},
+        {"line through the edges", 0, -50, 30, 500, 30, false},
+        {"line beyond GDI's range", 0, -(1 << 28), 31, 1 << 28, 31, false},
+        {"line at INT_MIN", 0, INT_MIN, 33, 40, 33, false},
+        {"line under overlapping clips", 1, 0, 12, 95, 12, false},
+        {"column under overlapping clips", 1, 15, 0, 15, 63, false},
+        {"line under an empty clip list", 2, 0, 12, 95, 12, false},
+        {"slope", 0, 2, 2, 40, 30, false},
+    };
+    for (const Case& c : cases) {
+        last = c.what;
+        if (c.clip == 1)
+            XSetClipRectangles(display, gc, 3, -2, overlapping, 3, Unsorted);
+        else if (c.clip == 2)
+            XSetClipRectangles(display, gc, 0, 0, overlapping, 0, Unsorted);
+        else
+            XSetClipMask(display, gc, None);
+        for (uint32_t colour : {0xffffffu, 0xff3b6ea8u}) {
+            XSetForeground(display, gc, colour);
+            both([&](Drawable d) {
+                return c.fill
+                           ? XFillRectangle(display, d, gc, c.x1, c.y1, static_cast<unsigned>(c.x2),
+                                            static_cast<unsigned>(c.y2))
+                           : XDrawLine(display, d, gc, c.x1, c.y1, c.x2, c.y2);
+            });
+            const int diff = first_difference();
+            ASSERT_EQ(diff, -1) << c.what << ": " << where(diff);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The direct paths are taken, and the DC keeps what it was given
+
+TEST_F(FastPaths, FillsAndStraightThinLinesWriteTheBitsAndLeaveTheDcAlone) {
+    const x11w::DrawableImpl* d = x11w::drawable(fast);
+    XSetForeground(display, gc, 0x3b6ea8);
+    XFillRectangle(display, fast, gc, 2, 2, 10, 10);
+    XDrawLine(display, fast, gc, 0, 20, 40, 20);
+    XSetClipRectangles(display, gc, 0, 0, nullptr, 0, Unsorted);
+    XFillRectangle(display, fast, gc, 2, 2, 10, 10);
+    EXPECT_EQ(d->dc.brush, nullptr); // no brush was ever selected
+    EXPECT_EQ(d->dc.pen, nullptr);
+    EXPECT_EQ(d->bits[3 * kW + 3], 0x3b6ea8u);
+    EXPECT_EQ(d->bits[20 * kW + 40], 0x3b6ea8u);
+    // A clip mask, or a slope, goes through GDI, whose objects then stay.
+    XSetClipMask(display, gc, mask);
+    XFillRectangle(display, fast, gc, 0, 0, 8, 8);
+    EXPECT_NE(d->dc.brush, nullptr);
+    XSetClipMask(display, gc, None);
+    XDrawLine(display, fast, gc, 0, 30, 10, 35);
+    EXPECT_NE(d->dc.pen, nullptr);
+    const HGDIOBJ pen = d->dc.pen;
+    XDrawLine(display, fast, gc, 0, 40, 10, 45);
+    EXPECT_EQ(d->dc.pen, pen);
+    EXPECT_EQ(GetCurrentObject(d->hdc, OBJ_PEN), pen);
+}
+
+TEST_F(FastPaths, TextKeepsItsFontSelectedAndAGcWithoutOneGetsTheDcsOwnBack) {
+    const x11w::DrawableImpl* d = x11w::drawable(fast);
+    HGDIOBJ own = GetCurrentObject(d->hdc, OBJ_FONT);
+    XSetFont(display, gc, fonts[0]->fid);
+    both([&](Drawable dr) { return XDrawString(display, dr, gc, 2, 20, "abc", 3); });
+    const HGDIOBJ held = x11w::g_fonts.at(fonts[0]->fid).hfont;
+    EXPECT_EQ(GetCurrentObject(d->hdc, OBJ_FONT), held);
+    both([&](Drawable dr) { return XDrawString(display, dr, gc, 2, 40, "def", 3); });
+    EXPECT_EQ(d->dc.font, held);
+    // A GC without a font draws with the DC's own font, as on the plain path.
+    XSetFont(display, gc, 0);
+    both([&](Drawable dr) { return XDrawString(display, dr, gc, 30, 30, "Wg", 2); });
+    EXPECT_EQ(GetCurrentObject(d->hdc, OBJ_FONT), own);
+    EXPECT_EQ(first_difference(), -1);
+}
+
+// Live GDI objects of one type, by scanning the handle table as the GDI
+// leak test does (GetGuiResources answers 0 under Wine).
+int live(DWORD type) {
+    int n = 0;
+    for (uintptr_t h = 1; h <= 0xffff; ++h) {
+        const DWORD t = GetObjectType(reinterpret_cast<HGDIOBJ>(h));
+        if (t == type || (type == OBJ_DC && t == OBJ_MEMDC)) ++n;
+    }
+    return n;
+}
+
+TEST_F(FastPaths, AFontHeldByADcIsDeselectedBeforeItIsFreed) {
+    XFontStruct* f = XLoadQueryFont(display, "helvetica");
+    HFONT hfont = x11w::g_fonts.at(f->fid).hfont;
+    XSetFont(display, gc, f->fid);
+    both([&](Drawable d) { return XDrawString(display, d, gc, 2, 20, "held", 4); });
+    XTextWidth(f, "held", 4); // and the measuring DC holds it too
+    ASSERT_EQ(x11w::drawable(fast)->dc.font, hfont);
+    XFreeFont(display, f);
+    EXPECT_EQ(GetObjectType(hfont), 0u); // really deleted: nothing held it
+    EXPECT_EQ(x11w::drawable(fast)->dc.font, nullptr);
+    // The GC still names the freed font: the DC's own font, both ways.
+    both([&](Drawable d) { return XDrawString(display, d, gc, 2, 50, "after", 5); });
+    EXPECT_EQ(first_difference(), -1);
+}
+
+TEST_F(FastPaths, ClosingTheDisplayWithFontsHeldLeavesNoFontOrDcBehind) {
+    XCloseDisplay(display);
+    const int fonts_before = live(OBJ_FONT), dcs_before = live(OBJ_DC);
+    display = XOpenDisplay(nullptr);
+    Pixmap p = XCreatePixmap(display, 1, 40, 30, 32);
+    Pixmap q = XCreatePixmap(display, 1, 40, 30, 32);
+    GC g = XCreateGC(display, p, 0, nullptr);
+    for (const char* name : kFontNames) {
+        XFontStruct* f = XLoadQueryFont(display, name);
+        XSetFont(display, g, f->fid);
+        XDrawString(display, p, g, 1, 20, "x", 1);
+        XDrawString(display, q, g, 1, 20, "y", 1);
+        XTextWidth(f, "xyz", 3);
+    }
+    XFreePixmap(display, q); // its DC goes with the font still selected
+    XCloseDisplay(display);
+    EXPECT_EQ(live(OBJ_FONT), fonts_before);
+    EXPECT_EQ(live(OBJ_DC), dcs_before);
+    display = XOpenDisplay(nullptr); // for TearDown
+}
+
+} // namespace
