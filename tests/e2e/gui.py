@@ -177,6 +177,9 @@ class Session:
         if WINDOWS:
             self.env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(EMULATOR[0]),
                                                      "wineprefix-e2e")
+            # A session lasts as long as its scenarios (the storm: minutes);
+            # the test's own time limit bounds it.
+            self.env["PV_WINE_TIMEOUT"] = "3600"
         self.wm_process = None
         if self.wm:
             self.wm_process = subprocess.Popen(["openbox"], env=self.env,
