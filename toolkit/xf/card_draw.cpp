@@ -339,8 +339,8 @@ void blend_area(CachedCard& card, const Area& a, XImage* got, uint32_t* dst) {
 
 // Fills the core's rows `fill` (raster coordinates, the raster's top-left
 // corner at (ox, oy)), one rectangle for each stretch of rows of one colour.
-void fill_face(Display* display, Drawable d, GC gc, const CardLayout& L, const Area& fill, int64_t ox,
-               int64_t oy) {
+void fill_face(Display* display, Drawable d, GC gc, const CardLayout& L, const Area& fill,
+               int64_t ox, int64_t oy) {
     for (int y = fill.y; y < fill.y + fill.h;) {
         const uint32_t colour = L.colour[size_t(y - L.core.y)];
         int end = y + 1;
