@@ -1,7 +1,8 @@
 // Cards onto drawables: the rounded look's widget faces. A card is
 // rasterized once per distinct description, kept in a process-wide cache and
-// blended onto what the drawable already holds, through an XGetImage /
-// XPutImage round trip of the part of the card that overlaps the drawable.
+// blended onto what the drawable already holds: the parts of its overlap
+// with the drawable that are not opaque (shadow, corners, edges) through an
+// XGetImage / XPutImage round trip, its opaque face filled directly.
 #pragma once
 
 #include "toolkit/srgb.h"
