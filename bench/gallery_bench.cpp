@@ -8,7 +8,8 @@
 //
 // For reference, the rounded panel also with the cards read back and put
 // whole (the first draw_card, which read its face back too), and with the
-// canvas's geometry asked of the server on every card.
+// canvas's geometry asked of the server on every card; and XSync alone, one
+// round trip, which on an X server every card's read back costs at least.
 #include "bench/ui_bench.h"
 #include "gallery_scene.h"
 #include "toolkit/xf/card_draw.h"
@@ -66,11 +67,13 @@ int main() {
         rounded();
         xf::remember_drawable(gallery.display, gallery.canvas);
     }));
+    cases.push_back(ui.frame("xsync_alone", [] {}));
     bench::report_cases(cases);
     std::printf("ratio rounded/plain %.2f\n", cases[1].seconds / cases[0].seconds);
     std::printf("ratio whole-raster rounded/plain %.2f\n", cases[2].seconds / cases[0].seconds);
     std::printf("compare repaint_rounded_panel repaint_plain_panel\n");
     std::printf("compare repaint_rounded_whole_rasters repaint_plain_panel\n");
     std::printf("compare repaint_rounded_asking_geometry repaint_plain_panel\n");
+    std::printf("compare repaint_plain_panel xsync_alone\n");
     return 0;
 }
