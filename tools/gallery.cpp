@@ -19,7 +19,6 @@
 #include "toolkit/xf/cache.h"
 #include "toolkit/xlib.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
