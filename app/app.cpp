@@ -10,10 +10,18 @@ namespace {
 
 const char kFont[] = "-misc-fixed-medium-r-normal--13-*";
 
-// The two styles, registered before any widget exists; every widget draws
-// with the fallback, "default". Results are not checked: a style that could
-// not be registered falls back like any unknown name.
-SStyle_Manager make_styles(Display* display, Window window, int screen, GC gc) {
+// Whether a button-1 press at (x, y) lands on a widget's face, as every
+// clickable widget tests it.
+template <class W> bool on_face(const W& w, int x, int y) {
+    return xf::rounded_contains(x, y, w.x1, w.y1, w.x2, w.y2,
+                                xf::radius_for(w.x2 - w.x1, w.y2 - w.y1, 0));
+}
+
+} // namespace
+
+// Registered before any widget exists. Results are not checked: a style
+// that could not be registered falls back like any unknown name.
+SStyle_Manager make_app_styles(Display* display, Window window, int screen, GC gc) {
     SStyle_Manager m(display, window, screen, gc);
     m.add_theme_style("default", 6, 1, kFont);
     m.add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240}, 6, 1,
@@ -22,9 +30,8 @@ SStyle_Manager make_styles(Display* display, Window window, int screen, GC gc) {
     return m;
 }
 
-// The menus. None of their entries has an effect: choosing one only closes
-// the menu.
-void set_menus(GtkMenuBar& menu) {
+// None of their entries has an effect: choosing one only closes the menu.
+void set_app_menus(GtkMenuBar& menu) {
     menu.titles = {"File", "Edit", "View", "Insert", "Format", "Data", "Tools", "Help"};
     menu.menus = {
         {"New", "Open...", "Save", "Save As...", "Close", "Exit"},
@@ -38,22 +45,13 @@ void set_menus(GtkMenuBar& menu) {
     };
 }
 
-// Whether a button-1 press at (x, y) lands on a widget's face, as every
-// clickable widget tests it.
-template <class W> bool on_face(const W& w, int x, int y) {
-    return xf::rounded_contains(x, y, w.x1, w.y1, w.x2, w.y2,
-                                xf::radius_for(w.x2 - w.x1, w.y2 - w.y1, 0));
-}
-
-} // namespace
-
 App::App(Display* d, int s, Window w, GC g)
-    : display(d), screen(s), window(w), gc(g), manager(make_styles(d, w, s, g)),
+    : display(d), screen(s), window(w), gc(g), manager(make_app_styles(d, w, s, g)),
       menu(d, s, w, g, &manager, 0, 0, 1200, 28), toolbar(d, s, w, g, &manager, 0, 28, 1200, 36),
       label(d, s, w, g, &manager, 0, 64, 60, 28), entry(d, s, w, g, &manager, 60, 64, 1140, 28),
       tabs(d, s, w, g, &manager, 0, 774, 1200, 26), grid(d, s, w, g, &manager, 0, 92, 1200, 682),
       chart(d, s, w, g, &manager, 600, 92, 600, 682), book(make_workbook()) {
-    set_menus(menu);
+    set_app_menus(menu);
     label.text = "A1";
     entry.placeholder = "Cell contents or formula...";
     // The notebook's own pages go; the sheets' tabs come below.

@@ -19,6 +19,13 @@
 #include "toolkit/widgets/toolbar.h"
 #include "toolkit/xlib.h"
 
+// The application's two styles, "default" from the active theme (the
+// fallback of every widget) and "dark", in its font.
+SStyle_Manager make_app_styles(Display* display, Window window, int screen, GC gc);
+
+// The application's eight menus.
+void set_app_menus(GtkMenuBar& menu);
+
 struct App {
     Display* display;
     int screen;

@@ -12,6 +12,7 @@
 //   recalculate   480 formula cells: chains down and across, ranges.
 // Besides the case lines, "ns_per_formula_cell" gives the recalculation's
 // cost per formula cell.
+#include "app/workbook.h"
 #include "bench/ui_bench.h"
 #include "toolkit/widgets/spreadsheet.h"
 
@@ -25,19 +26,7 @@ std::string name(int col, int row) {
 }
 
 // The program's Sheet1: sales by quarter with a total row.
-void fill_sample(XSpreadsheet& g) {
-    const char* const rows[6][5] = {
-        {"Product", "Q1 Sales", "Q2 Sales", "Q3 Sales", "Q4 Sales"},
-        {"Widget", "1200", "1500", "1800", "2100"},
-        {"Gadget", "900", "1100", "1300", "1600"},
-        {"Doohickey", "2000", "2400", "2800", "3200"},
-        {"", "", "", "", ""},
-        {"Total", "=SUM(B2:B5)", "=SUM(C2:C5)", "=SUM(D2:D5)", "=SUM(E2:E5)"},
-    };
-    for (int c = 0; c < g.cols; ++c)
-        for (int r = 0; r < g.rows; ++r) g.set_cell_text(c, r, c < 5 && r < 6 ? rows[r][c] : "");
-    g.recalculate();
-}
+void fill_sample(XSpreadsheet& g) { sync_sheet_to_widget(g, make_workbook().sheets[0]); }
 
 void fill_full(XSpreadsheet& g) {
     for (int c = 0; c < g.cols; ++c)

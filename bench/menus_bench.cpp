@@ -14,15 +14,7 @@ int main() {
     SStyle_Manager* m = ui.manager.get();
 
     GtkMenuBar menu(ui.display, ui.screen, ui.window, ui.gc, m, 0, 0, 1200, 28);
-    menu.titles = {"File", "Edit", "View", "Insert", "Format", "Data", "Tools", "Help"};
-    menu.menus = {{"New", "Open...", "Save", "Save As...", "Close", "Exit"},
-                  {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete"},
-                  {"Zoom In", "Zoom Out", "Chart", "Grid Lines"},
-                  {"Row", "Column", "Chart", "Function"},
-                  {"Bold", "Italic", "Underline", "Number", "Currency", "Percent"},
-                  {"Sort A-Z", "Sort Z-A", "Filter", "Sum", "Average"},
-                  {"Options", "Macro"},
-                  {"About Tabrisk"}};
+    set_app_menus(menu);
     GtkToolbar toolbar(ui.display, ui.screen, ui.window, ui.gc, m, 0, 28, 1200, 36);
     toolbar.hover = 2;
     GtkNotebook tabs(ui.display, ui.screen, ui.window, ui.gc, m, 0, 774, 1200, 26);

@@ -11,6 +11,7 @@
 // line "case_us NAME MICROSECONDS", the median of interleaved rounds.
 #pragma once
 
+#include "app/app.h"
 #include "bench/bench_util.h"
 #include "toolkit/style.h"
 #include "toolkit/xf/cache.h"

@@ -1,5 +1,7 @@
 #include "gallery_scene.h"
 
+#include "app/app.h"
+#include "app/workbook.h"
 #include "toolkit/theme.h"
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/card_draw.h"
@@ -8,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-const char kFont[] = "-misc-fixed-medium-r-normal--13-*";
 
 // The panel's layout: the application's widgets from top to bottom with
 // room between them for the rounded look's shadows, which reach about 20
@@ -29,60 +29,24 @@ constexpr Slot kGrid{0, 164, kInner, 320};
 constexpr Slot kChart{0, 496, kInner, 254};
 constexpr Slot kTabs{0, 762, kInner, 26};
 
-// The sample sales figures of the application's first sheet, row 5 left
-// empty, totals in row 6.
-const char* const kSample[][5] = {
-    {"Product", "Q1 Sales", "Q2 Sales", "Q3 Sales", "Q4 Sales"},
-    {"Widget", "1200", "1500", "1800", "2100"},
-    {"Gadget", "900", "1100", "1300", "1600"},
-    {"Doohickey", "2000", "2400", "2800", "3200"},
-    {"", "", "", "", ""},
-    {"Total", "=SUM(B2:B5)", "=SUM(C2:C5)", "=SUM(D2:D5)", "=SUM(E2:E5)"},
-};
-
+// The application's menus, with one list open and its first item
+// highlighted: the drop-down is a card of its own in the rounded look.
 void set_menus(GtkMenuBar& menu) {
-    menu.titles = {"File", "Edit", "View", "Insert", "Format", "Data", "Tools", "Help"};
-    menu.menus = {
-        {"New", "Open...", "Save", "Save As...", "Close", "Exit"},
-        {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete"},
-        {"Zoom In", "Zoom Out", "Chart", "Grid Lines"},
-        {"Row", "Column", "Chart", "Function"},
-        {"Bold", "Italic", "Underline", "Number", "Currency", "Percent"},
-        {"Sort A-Z", "Sort Z-A", "Filter", "Sum", "Average"},
-        {"Options", "Macro"},
-        {"About Tabrisk"},
-    };
-    // One list open, its first item highlighted: the drop-down is a card
-    // of its own in the rounded look.
+    set_app_menus(menu);
     menu.open = 6;
     menu.hot = 0;
 }
 
-// The grid holds the sample and nothing of its constructor's own parts list.
-void fill_grid(XSpreadsheet& grid) {
-    for (int c = 0; c < grid.cols; ++c)
-        for (int r = 0; r < grid.rows; ++r) grid.set_cell_text(c, r, "");
-    for (int r = 0; r < int(std::size(kSample)); ++r)
-        for (int c = 0; c < 5; ++c) grid.set_cell_text(c, r, kSample[r][c]);
-    grid.recalculate();
+// The grid and the chart show the application's first sheet as the
+// application shows it.
+void fill_grid(XSpreadsheet& grid, const SheetData& sheet) {
+    sync_sheet_to_widget(grid, sheet);
     grid.grid_color = Srgb{160, 160, 160};
 }
 
-// The chart plots the typed figures of rows 2 to 4 as the application does.
-void fill_chart(XGraph& chart) {
+void fill_chart(XGraph& chart, const SheetData& sheet) {
     chart.text = "Quarterly Sales";
-    chart.series.clear();
-    chart.view_start = 0;
-    chart.view_count = 0;
-    for (int r = 1; r <= 3; ++r) {
-        XGraph::Series s;
-        s.name = kSample[r][0];
-        s.kind = 0;
-        s.color = Srgb{50, 100, 200};
-        for (int c = 1; c <= 4; ++c) s.values.push_back(std::stod(kSample[r][c]));
-        chart.series.push_back(s);
-    }
-    chart.x_labels = {"Q1", "Q2", "Q3", "Q4"};
+    rebuild_graph(chart, sheet);
 }
 
 unsigned long theme_pixel(Display* display, int screen, PvRgb8 PvTheme::*slot,
@@ -97,15 +61,6 @@ unsigned long theme_pixel(Display* display, int screen, PvRgb8 PvTheme::*slot,
 template <class W>
 W placed(Display* d, int s, Drawable t, GC g, SStyle_Manager* m, int x0, const Slot& at) {
     return W(d, s, t, g, m, x0 + kInset + at.x, at.y, at.w, at.h);
-}
-
-SStyle_Manager make_styles(Display* display, Window window, int screen, GC gc) {
-    SStyle_Manager m(display, window, screen, gc);
-    m.add_theme_style("default", 6, 1, kFont);
-    m.add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240}, 6, 1,
-                   kFont);
-    m.set_default("default");
-    return m;
 }
 
 } // namespace
@@ -133,11 +88,12 @@ GalleryPanel::GalleryPanel(Display* d, int s, Drawable t, GC g, SStyle_Manager* 
     set_menus(menu);
     label.text = "A1";
     entry.placeholder = "Cell contents or formula...";
-    fill_grid(grid);
+    const Workbook book = make_workbook();
+    fill_grid(grid, book.sheets[0]);
     entry.set_text(grid.cells[0][0].text);
     tabs.tabs = {"Sheet1", "Sheet2"};
     tabs.current = 0;
-    fill_chart(chart);
+    fill_chart(chart, book.sheets[0]);
 }
 
 void GalleryPanel::draw(unsigned long background) {
@@ -159,7 +115,7 @@ Gallery::Gallery(Display* d, int s, Window w, GC g)
       canvas(XCreatePixmap(d, w, kGalleryWidth, kGalleryHeight, unsigned(PVXDefaultDepth(d, s)))),
       background(theme_pixel(d, s, &PvTheme::bg, PVXWhitePixel(d, s))),
       divider(theme_pixel(d, s, &PvTheme::border, xf::alloc_color_cached(d, s, 200, 200, 200))),
-      manager(make_styles(d, canvas, s, g)),
+      manager(make_app_styles(d, canvas, s, g)),
       plain(d, s, canvas, g, &manager, 0, gallery_plain_look(), "Plain look"),
       rounded(d, s, canvas, g, &manager, kPanelWidth, gallery_rounded_look(), "Rounded look") {
     // The canvas never changes size: draw_card need not ask for it.

@@ -24,16 +24,6 @@ constexpr double kFarItem = 4503599627370496.0; // 2^52
 // The range's ends stay within this, so that its span and margin are finite.
 constexpr double kRangeLimit = DBL_MAX / 4;
 
-short to_x(int64_t v) { return short(std::clamp<int64_t>(v, SHRT_MIN, SHRT_MAX)); }
-unsigned short to_extent(int64_t v) {
-    return (unsigned short)(std::clamp<int64_t>(v, 0, USHRT_MAX));
-}
-// A rectangle by its corners, pinned corner by corner.
-XRectangle rect16(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-    const short l = to_x(x1), t = to_x(y1);
-    return XRectangle{l, t, to_extent(to_x(x2) - l), to_extent(to_x(y2) - t)};
-}
-
 // The integer part that positions are made of, far beyond any drawable but
 // safe to convert; NaN (from 0 * inf on a plot of no height) counts as 0.
 int64_t part(double v) {
@@ -124,12 +114,12 @@ void set_line(Display* display, GC gc, unsigned width, int style) {
 
 void draw_line(Display* display, Drawable d, GC gc, int64_t xa, int64_t ya, int64_t xb,
                int64_t yb) {
-    XDrawLine(display, d, gc, to_x(xa), to_x(ya), to_x(xb), to_x(yb));
+    XDrawLine(display, d, gc, xf::to_x16(xa), xf::to_x16(ya), xf::to_x16(xb), xf::to_x16(yb));
 }
 
 void draw_text(Display* display, Drawable d, GC gc, const SStyle& style, int64_t x, int64_t y,
                const std::string& text) {
-    xf::draw_text_at(display, d, gc, style, to_x(x), to_x(y), text);
+    xf::draw_text_at(display, d, gc, style, xf::to_x16(x), xf::to_x16(y), text);
 }
 
 // Where one draw puts things: the plot rectangle, the item width, the view
@@ -339,7 +329,7 @@ void XGraph::draw() {
 
     // 6. Series, clipped to the plot and its frame.
     if (p.pw >= 0 && p.ph >= 0) {
-        XRectangle clip = rect16(p.px, p.py, p.px + p.pw + 1, p.pb + 1);
+        XRectangle clip = xf::rect16(p.px, p.py, p.px + p.pw + 1, p.pb + 1);
         XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
     } else {
         XSetClipRectangles(display, gc, 0, 0, nullptr, 0, Unsorted);
@@ -364,7 +354,7 @@ void XGraph::draw() {
                     flush();
                     continue;
                 }
-                run.push_back(XPoint{to_x(p.x(i)), to_x(p.y(v))});
+                run.push_back(XPoint{xf::to_x16(p.x(i)), xf::to_x16(p.y(v))});
             }
             flush();
             set_line(display, gc, 1, LineSolid);
@@ -385,7 +375,7 @@ void XGraph::draw() {
             } else {
                 const int64_t left = x - body / 2, top = p.y(std::max(b.open, b.close));
                 const int64_t height = std::max<int64_t>(1, p.y(std::min(b.open, b.close)) - top);
-                const XRectangle r = rect16(left, top, left + body, top + height);
+                const XRectangle r = xf::rect16(left, top, left + body, top + height);
                 if (r.width && r.height)
                     XFillRectangle(display, d, gc, r.x, r.y, r.width, r.height);
             }
@@ -419,7 +409,7 @@ void XGraph::draw() {
     // 9. Plot frame; a plot with no room has none.
     if (p.pw >= 0 && p.ph >= 0) {
         XSetForeground(display, gc, axis);
-        const XRectangle r = rect16(p.px, p.py, p.px + p.pw, p.pb);
+        const XRectangle r = xf::rect16(p.px, p.py, p.px + p.pw, p.pb);
         XDrawRectangle(display, d, gc, r.x, r.y, r.width, r.height);
     }
 
@@ -469,7 +459,7 @@ void XGraph::draw() {
         }
         const int64_t tw = text_width(S, readout);
         const int64_t bx = std::min<int64_t>(int64_t(hover_x) + 12, p.px + p.pw - tw - 10);
-        const XRectangle box = rect16(bx, int64_t(y1) + 12, bx + tw + 8, int64_t(y1) + 28);
+        const XRectangle box = xf::rect16(bx, int64_t(y1) + 12, bx + tw + 8, int64_t(y1) + 28);
         XSetForeground(display, gc, bg);
         XFillRectangle(display, d, gc, box.x, box.y, box.width, box.height);
         XSetForeground(display, gc, axis);
@@ -482,7 +472,7 @@ void XGraph::draw() {
         xf::shell_rounded_flag() = false;
     } else {
         XSetForeground(display, gc, S.border_pixel);
-        const XRectangle r = rect16(x1, y1, x2, y2);
+        const XRectangle r = xf::rect16(x1, y1, x2, y2);
         XDrawRectangle(display, d, gc, r.x, r.y, r.width, r.height);
     }
     XFlush(display);

@@ -28,13 +28,9 @@ namespace {
 
 int clamp_int(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
-// X carries rectangle corners as 16-bit values: pin them instead of letting
-// a far-away one wrap around onto the widget.
-short to16(int64_t v) { return short(std::clamp<int64_t>(v, SHRT_MIN, SHRT_MAX)); }
-
 void fill_rect(Display* d, Window w, GC gc, int64_t x, int64_t y, int64_t width, int64_t height) {
     if (width <= 0 || height <= 0) return;
-    const short l = to16(x), t = to16(y);
+    const short l = xf::to_x16(x), t = xf::to_x16(y);
     const int64_t r = std::clamp<int64_t>(x + width, SHRT_MIN, SHRT_MAX);
     const int64_t b = std::clamp<int64_t>(y + height, SHRT_MIN, SHRT_MAX);
     if (r > l && b > t) XFillRectangle(d, w, gc, l, t, unsigned(r - l), unsigned(b - t));
@@ -45,7 +41,7 @@ void fill_rect(Display* d, Window w, GC gc, int64_t x, int64_t y, int64_t width,
 void outline_rect(Display* d, Window w, GC gc, int64_t x, int64_t y, int64_t width,
                   int64_t height) {
     if (width < 0 || height < 0) return;
-    const short l = to16(x), t = to16(y);
+    const short l = xf::to_x16(x), t = xf::to_x16(y);
     const int64_t r = std::clamp<int64_t>(x + width, SHRT_MIN, SHRT_MAX);
     const int64_t b = std::clamp<int64_t>(y + height, SHRT_MIN, SHRT_MAX);
     XDrawRectangle(d, w, gc, l, t, unsigned(r - l), unsigned(b - t));
@@ -250,9 +246,11 @@ void XSpreadsheet::draw() {
     XSetForeground(display, gc, px.cell_bg);
     xf::draw_shell(display, window, gc, s, cell_bg, true, 1.0, x1, y1, x2, y2, true);
 
-    XRectangle clip{to16(x1), to16(y1), 0, 0};
-    clip.width = (unsigned short)std::clamp<int64_t>(int64_t(to16(x2)) - clip.x, 0, USHRT_MAX);
-    clip.height = (unsigned short)std::clamp<int64_t>(int64_t(to16(y2)) - clip.y, 0, USHRT_MAX);
+    XRectangle clip{xf::to_x16(x1), xf::to_x16(y1), 0, 0};
+    clip.width =
+        (unsigned short)std::clamp<int64_t>(int64_t(xf::to_x16(x2)) - clip.x, 0, USHRT_MAX);
+    clip.height =
+        (unsigned short)std::clamp<int64_t>(int64_t(xf::to_x16(y2)) - clip.y, 0, USHRT_MAX);
     XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
 
     const int frozen_c = frozen_col_count(), frozen_r = frozen_row_count();
@@ -293,7 +291,8 @@ void XSpreadsheet::draw() {
         const int64_t y = int64_t(y1) + col_header_height + int64_t(frozen_rows) * row_height;
         XSetForeground(display, gc, s.border_pixel);
         line_width(display, gc, 2);
-        XDrawLine(display, window, gc, to16(x1), to16(y), to16(x2), to16(y));
+        XDrawLine(display, window, gc, xf::to_x16(x1), xf::to_x16(y), xf::to_x16(x2),
+                  xf::to_x16(y));
         line_width(display, gc, 1);
     }
 
@@ -401,6 +400,6 @@ void XSpreadsheet::draw_current_cell(const SStyle& s, const Palette& px) {
         s.font ? text_width(s.font, edit_text.substr(0, before)) : clamp_int(int64_t(before) * 8);
     const int64_t caret = int64_t(x) + 4 + t;
     XSetForeground(display, gc, s.fg_pixel);
-    XDrawLine(display, window, gc, to16(caret), to16(int64_t(y) + 3), to16(caret),
-              to16(int64_t(y) + row_height - 3));
+    XDrawLine(display, window, gc, xf::to_x16(caret), xf::to_x16(int64_t(y) + 3), xf::to_x16(caret),
+              xf::to_x16(int64_t(y) + row_height - 3));
 }

@@ -12,18 +12,7 @@ namespace {
 const Srgb kWhite{255, 255, 255};
 const Srgb kBlack{0, 0, 0};
 
-// X carries coordinates as 16-bit values: pin them rather than let a large
-// one wrap around to the other side of the drawable. A rectangle is pinned
-// corner by corner, so that its far edges stay where they were wherever
-// they can.
-short to_x(int64_t v) { return short(std::clamp<int64_t>(v, SHRT_MIN, SHRT_MAX)); }
-unsigned short to_extent(int64_t v) {
-    return (unsigned short)(std::clamp<int64_t>(v, 0, USHRT_MAX));
-}
-XRectangle rect16(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-    const short l = to_x(x1), t = to_x(y1);
-    return XRectangle{l, t, to_extent(to_x(x2) - l), to_extent(to_x(y2) - t)};
-}
+// A filled rectangle by its corners, in the GC's current foreground.
 void fill_box(Display* display, Drawable d, GC gc, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     const XRectangle r = rect16(x1, y1, x2, y2);
     if (r.width && r.height) XFillRectangle(display, d, gc, r.x, r.y, r.width, r.height);
@@ -55,7 +44,8 @@ void corner_arcs(XArc (&arcs)[4], int x1, int y1, int x2, int y2, int r) {
     const int64_t top[4] = {y1, y1, y2 - d, y2 - d};
     const short start[4] = {90 * 64, 0, 270 * 64, 180 * 64};
     for (int i = 0; i < 4; ++i)
-        arcs[i] = XArc{to_x(left[i]), to_x(top[i]), to_extent(d), to_extent(d), start[i], 90 * 64};
+        arcs[i] = XArc{to_x16(left[i]), to_x16(top[i]), to_extent16(d),
+                       to_extent16(d),  start[i],       90 * 64};
 }
 
 } // namespace
@@ -161,10 +151,10 @@ void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& sty
         return;
     }
     const int64_t l = x1, t = y1, rt = x2, b = y2;
-    XSegment edges[4] = {{to_x(l + r), to_x(t), to_x(rt - r), to_x(t)},
-                         {to_x(rt), to_x(t + r), to_x(rt), to_x(b - r)},
-                         {to_x(l), to_x(t + r), to_x(l), to_x(b - r)},
-                         {to_x(l + r), to_x(b), to_x(rt - r), to_x(b)}};
+    XSegment edges[4] = {{to_x16(l + r), to_x16(t), to_x16(rt - r), to_x16(t)},
+                         {to_x16(rt), to_x16(t + r), to_x16(rt), to_x16(b - r)},
+                         {to_x16(l), to_x16(t + r), to_x16(l), to_x16(b - r)},
+                         {to_x16(l + r), to_x16(b), to_x16(rt - r), to_x16(b)}};
     XDrawSegments(display, d, gc, edges, 4);
     XArc corners[4];
     corner_arcs(corners, x1, y1, x2, y2, r);

@@ -12,9 +12,26 @@
 #include "toolkit/style.h"
 #include "toolkit/xf/design.h"
 
+#include <cstdint>
 #include <string>
 
 namespace xf {
+
+// ---- X coordinates ----
+
+// X carries coordinates as 16-bit values: pin them rather than let a large
+// one wrap around to the other side of the drawable. A rectangle is pinned
+// corner by corner, so that its far edges stay where they were wherever
+// they can.
+inline short to_x16(int64_t v) { return short(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+inline unsigned short to_extent16(int64_t v) {
+    return (unsigned short)(v < 0 ? 0 : v > 65535 ? 65535 : v);
+}
+inline XRectangle rect16(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    const short l = to_x16(x1), t = to_x16(y1);
+    return XRectangle{l, t, to_extent16(int64_t(to_x16(x2)) - l),
+                      to_extent16(int64_t(to_x16(y2)) - t)};
+}
 
 // ---- Geometry ----
 
