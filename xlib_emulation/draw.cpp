@@ -58,6 +58,28 @@ void line_to_end(DrawableImpl& d, HDC hdc, const _XGC& gc, POINT end, Draw&& dra
     if (p && *p == before) plot(hdc, gc, end.x, end.y);
 }
 
+// Marks what a stroke along the points' bounding box may have touched:
+// the box with its right and bottom pixels, and the pen's reach around it.
+void damage_stroke(DrawableImpl& d, const _XGC& gc, const POINT* p, size_t n) {
+    if (n == 0) return;
+    int64_t x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+    for (size_t i = 1; i < n; ++i) {
+        x0 = std::min<int64_t>(x0, p[i].x);
+        y0 = std::min<int64_t>(y0, p[i].y);
+        x1 = std::max<int64_t>(x1, p[i].x);
+        y1 = std::max<int64_t>(y1, p[i].y);
+    }
+    const int64_t r = stroke_reach(gc);
+    damage_drawn(d, gc, x0 - r, y0 - r, x1 + 1 + r, y1 + 1 + r);
+}
+
+// The same around a GDI box (right and bottom edges excluded).
+void damage_box(DrawableImpl& d, const _XGC& gc, const RECT& box) {
+    const int64_t r = stroke_reach(gc);
+    damage_drawn(d, gc, int64_t{box.left} - r, int64_t{box.top} - r, int64_t{box.right} + r,
+                 int64_t{box.bottom} + r);
+}
+
 // A batch form: the single request once per item, in order. A null list is
 // answered with 0 and draws nothing; each single call takes the lock.
 template <class Item, class Draw> int for_each_item(const Item* items, int n, Draw draw) {
@@ -96,8 +118,10 @@ enum class ArcKind { outline, filled };
 int arc(Drawable id, GC gc, int x, int y, unsigned int width, unsigned int height, int angle1,
         int angle2, ArcKind kind) {
     const unsigned needs = kNeedPen | (kind == ArcKind::outline ? kNeedNullBrush : kNeedBrush);
-    return with_gc(id, gc, needs, [&](DrawableImpl&, const _XGC& g, HDC hdc) {
+    return with_gc(id, gc, needs, [&](DrawableImpl& d, const _XGC& g, HDC hdc) {
         const RECT box = outline_box(x, y, width, height);
+        // Pies and chords are outlined with the pen too.
+        damage_box(d, g, box);
         if (std::abs(static_cast<int64_t>(angle2)) >= kFullTurn) {
             Ellipse(hdc, box.left, box.top, box.right, box.bottom);
             return;
@@ -148,6 +172,7 @@ void direct_fill(DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y0, int64_
         r = std::min<int64_t>(r, d.width);
         b = std::min<int64_t>(b, d.height);
         if (l >= r || t >= b) return;
+        damage(d, l, t, r, b);
         sync_bits();
         for (int64_t row = t; row < b; ++row)
             fill_pixels(d.bits + row * d.width + l, static_cast<size_t>(r - l), pixel);
@@ -171,8 +196,10 @@ void direct_fill(DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y0, int64_
 extern "C" {
 
 int XDrawPoint(Display*, Drawable d, GC gc, int x, int y) {
-    return with_gc(d, gc, kNeedBrush,
-                   [&](DrawableImpl&, const _XGC& g, HDC hdc) { plot(hdc, g, x, y); });
+    return with_gc(d, gc, kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+        damage_drawn(b, g, x, y, int64_t{x} + 1, int64_t{y} + 1);
+        plot(hdc, g, x, y);
+    });
 }
 
 int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
@@ -189,6 +216,8 @@ int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
         }
     }
     return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+        const POINT ends[] = {{x1, y1}, {x2, y2}};
+        damage_stroke(b, g, ends, 2);
         line_to_end(b, hdc, g, POINT{x2, y2}, [&] {
             MoveToEx(hdc, x1, y1, nullptr);
             LineTo(hdc, x2, y2);
@@ -200,14 +229,16 @@ int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mod
     if (!points || npoints < 2) return 0;
     return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const std::vector<POINT> p = absolute_points(points, npoints, mode);
+        damage_stroke(b, g, p.data(), p.size());
         line_to_end(b, hdc, g, p.back(), [&] { Polyline(hdc, p.data(), npoints); });
     });
 }
 
 int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
                    unsigned int height) {
-    return with_gc(d, gc, kNeedPen | kNeedNullBrush, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+    return with_gc(d, gc, kNeedPen | kNeedNullBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const RECT box = outline_box(x, y, width, height);
+        damage_box(b, g, box);
         Rectangle(hdc, box.left, box.top, box.right, box.bottom);
     });
 }
@@ -226,9 +257,10 @@ int XFillRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width
             return 1;
         }
     }
-    return with_gc(d, gc, kNeedBrush, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+    return with_gc(d, gc, kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const RECT r = {gdi_coord(x), gdi_coord(y), gdi_coord(int64_t{x} + width),
                         gdi_coord(int64_t{y} + height)};
+        damage_drawn(b, g, r.left, r.top, r.right, r.bottom);
         HBRUSH brush = static_cast<HBRUSH>(GetCurrentObject(hdc, OBJ_BRUSH));
         FillRect(hdc, &r, brush);
     });
@@ -246,8 +278,9 @@ int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsi
 
 int XFillPolygon(Display*, Drawable d, GC gc, XPoint* points, int npoints, int, int mode) {
     if (!points || npoints < 3) return 0;
-    return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+    return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const std::vector<POINT> p = absolute_points(points, npoints, mode);
+        damage_stroke(b, g, p.data(), p.size()); // the pen outlines the polygon
         Polygon(hdc, p.data(), npoints);
     });
 }
@@ -257,7 +290,8 @@ int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y
     Guard guard(g_mu);
     DrawableImpl* s = drawable(src);
     if (!s || !s->hdc) return 0;
-    return with_gc(dest, gc, 0, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+    return with_gc(dest, gc, 0, [&](DrawableImpl& d, const _XGC& g, HDC hdc) {
+        damage_drawn(d, g, dest_x, dest_y, int64_t{dest_x} + width, int64_t{dest_y} + height);
         BitBlt(hdc, dest_x, dest_y, gdi_coord(width), gdi_coord(height), s->hdc, src_x, src_y,
                SRCCOPY);
     });
