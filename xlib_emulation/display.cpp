@@ -273,11 +273,23 @@ void present_damage(DrawableImpl* d) {
     HDC screen = GetDC(d->hwnd);
     if (!screen) return;
     Damage& g = d->damage;
+    // Boxes that overlap, or nearly fill their bounding box, are cheaper
+    // copied as that one box: each copy costs about kMergeSlack pixels.
+    Box all = g.boxes[0];
+    int64_t pixels = 0;
+    for (int i = 0; i < g.count; ++i) {
+        all = unite(all, g.boxes[i]);
+        pixels += area(g.boxes[i]);
+    }
+    if (g.count > 1 && area(all) <= pixels + (g.count - 1) * kMergeSlack) {
+        g.boxes[0] = all;
+        g.count = 1;
+    }
     int kept = 0;
     for (int i = 0; i < g.count; ++i) {
         const Box b = g.boxes[i];
         if (!BitBlt(screen, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, d->hdc, b.x0, b.y0, SRCCOPY))
-            g.boxes[kept++] = b;
+            g.boxes[kept++] = b; // copied again at the next present
     }
     g.count = kept;
     ReleaseDC(d->hwnd, screen);
