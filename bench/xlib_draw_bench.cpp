@@ -18,8 +18,8 @@
 // window) and against an X server waits until it has executed every
 // request. The "repaint" frame flushes eight times besides. A
 // call's cost is that of a run of the same call and its XSync, less an idle
-// XSync (on the emulation one whole-window present), divided by the run's
-// length. Prints the median round of each figure:
+// XSync (on the emulation both present the whole window), divided by the
+// run's length. Prints the median round of each figure:
 //   frame_us FRAME MODE TOTAL CALLS SYNC   microseconds per frame
 //   call_us CASE MODE US                   microseconds per call
 // On the emulation three more cases, mode "gdi", time TextOutW, the glyph run
@@ -79,6 +79,12 @@ struct Bench {
     GC gc;
     XFontStruct* font;
 
+    void damage_all() const {
+#ifdef _WIN32
+        x11w::damage_all(*x11w::drawable(w));
+#endif
+    }
+
     using Frame = void (*)(Display*, Window, GC, XFontStruct*, int);
     Round frames(Frame draw, int count) const {
         Micros calls{0}, sync{0};
@@ -95,17 +101,16 @@ struct Bench {
 
     // The run and its XSync, less an XSync with nothing to wait for (a
     // round trip to the server; on the emulation a whole-window present,
-    // about what presenting a run's damage across the window costs).
+    // which the run's XSync makes too, whatever the run's damage).
     double calls(const std::function<void(int)>& call, int count) const {
         XSync(dpy, False);
-#ifdef _WIN32
-        x11w::damage_all(*x11w::drawable(w));
-#endif
+        damage_all();
         auto start = Clock::now();
         XSync(dpy, False);
         const Micros idle = Clock::now() - start;
         start = Clock::now();
         for (int i = 0; i < count; ++i) call(i);
+        damage_all();
         XSync(dpy, False);
         return std::max(0.0, (Micros(Clock::now() - start) - idle).count()) / count;
     }
