@@ -80,6 +80,39 @@ void damage_box(DrawableImpl& d, const _XGC& gc, const RECT& box) {
                  int64_t{box.bottom} + r);
 }
 
+// What a geometric pen (wide, dashed, other caps or joins) drew, as GDI
+// accounts for it, on top of its reach around the geometry. Wine outlines
+// some degenerate paths with pixels far past the pen (a rectangle of no size
+// in a 3-pixel pen at (x, y) also fills the top row from 0 to y; a pie of no
+// width, thousands of pixels across the DC), and its accumulated bounds then
+// say so: they are what its own screen updates rely on. Without an answer,
+// the whole window.
+class PenBounds {
+  public:
+    PenBounds(DrawableImpl& d, const _XGC& gc) : d_(d), gc_(gc) {
+        on_ = d.is_window && !cosmetic_pen(gc);
+        if (on_) SetBoundsRect(d.hdc, nullptr, DCB_ENABLE | DCB_RESET);
+    }
+    PenBounds(const PenBounds&) = delete;
+    PenBounds& operator=(const PenBounds&) = delete;
+    ~PenBounds() {
+        if (!on_) return;
+        RECT r = {0, 0, 0, 0};
+        const UINT state = GetBoundsRect(d_.hdc, &r, DCB_RESET);
+        SetBoundsRect(d_.hdc, nullptr, DCB_DISABLE);
+        if ((state & DCB_SET) == DCB_SET)
+            damage_drawn(d_, gc_, int64_t{r.left} - 1, int64_t{r.top} - 1, int64_t{r.right} + 1,
+                         int64_t{r.bottom} + 1);
+        else if (state == 0)
+            damage_all(d_);
+    }
+
+  private:
+    DrawableImpl& d_;
+    const _XGC& gc_;
+    bool on_ = false;
+};
+
 // A batch form: the single request once per item, in order. A null list is
 // answered with 0 and draws nothing; each single call takes the lock.
 template <class Item, class Draw> int for_each_item(const Item* items, int n, Draw draw) {
@@ -122,6 +155,7 @@ int arc(Drawable id, GC gc, int x, int y, unsigned int width, unsigned int heigh
         const RECT box = outline_box(x, y, width, height);
         // Pies and chords are outlined with the pen too.
         damage_box(d, g, box);
+        const PenBounds bounds(d, g);
         if (std::abs(static_cast<int64_t>(angle2)) >= kFullTurn) {
             Ellipse(hdc, box.left, box.top, box.right, box.bottom);
             return;
@@ -218,6 +252,7 @@ int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
     return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const POINT ends[] = {{x1, y1}, {x2, y2}};
         damage_stroke(b, g, ends, 2);
+        const PenBounds bounds(b, g);
         line_to_end(b, hdc, g, POINT{x2, y2}, [&] {
             MoveToEx(hdc, x1, y1, nullptr);
             LineTo(hdc, x2, y2);
@@ -230,6 +265,7 @@ int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mod
     return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const std::vector<POINT> p = absolute_points(points, npoints, mode);
         damage_stroke(b, g, p.data(), p.size());
+        const PenBounds bounds(b, g);
         line_to_end(b, hdc, g, p.back(), [&] { Polyline(hdc, p.data(), npoints); });
     });
 }
@@ -239,6 +275,7 @@ int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width
     return with_gc(d, gc, kNeedPen | kNeedNullBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const RECT box = outline_box(x, y, width, height);
         damage_box(b, g, box);
+        const PenBounds bounds(b, g);
         Rectangle(hdc, box.left, box.top, box.right, box.bottom);
     });
 }
@@ -281,6 +318,7 @@ int XFillPolygon(Display*, Drawable d, GC gc, XPoint* points, int npoints, int, 
     return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const std::vector<POINT> p = absolute_points(points, npoints, mode);
         damage_stroke(b, g, p.data(), p.size()); // the pen outlines the polygon
+        const PenBounds bounds(b, g);
         Polygon(hdc, p.data(), npoints);
     });
 }

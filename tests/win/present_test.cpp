@@ -263,8 +263,18 @@ class Present : public ::testing::Test {
             }
         } else if (k < 18) {
             XSetFont(dpy, gc, rng() % 8 ? fonts[rng() % fonts.size()]->fid : 0);
-        } else if (k < 30) {
+        } else if (k < 27) {
             XFillRectangle(dpy, d, gc, x, y, w, h);
+        } else if (k < 30) {
+            XRectangle r[3];
+            for (XRectangle& e : r)
+                e = XRectangle{close_to(rng, kW), close_to(rng, kH),
+                               static_cast<unsigned short>(rng() % 60),
+                               static_cast<unsigned short>(rng() % 40)};
+            if (rng() % 2)
+                XFillRectangles(dpy, d, gc, r, 3);
+            else
+                XDrawRectangles(dpy, d, gc, r, 3);
         } else if (k < 38) {
             // Dashed and wide lines stay near the window: Wine steps them
             // pixel by pixel, visible or not.
@@ -292,7 +302,20 @@ class Present : public ::testing::Test {
             const int a1 = static_cast<int>(rng() % 720) * 32 - 360 * 32;
             const int a2 = static_cast<int>(rng() % 800) * 32 - 400 * 32;
             set_arc_mode(dpy, gc, rng() % 2 ? ArcChord : ArcPieSlice);
-            if (rng() % 2)
+            XArc arcs[2];
+            for (XArc& e : arcs)
+                e = XArc{close_to(rng, kW),
+                         close_to(rng, kH),
+                         static_cast<unsigned short>(rng() % 60),
+                         static_cast<unsigned short>(rng() % 50),
+                         static_cast<short>(a1),
+                         static_cast<short>(a2)};
+            const uint32_t form = rng() % 4;
+            if (form == 0)
+                XDrawArcs(dpy, d, gc, arcs, 2);
+            else if (form == 1)
+                XFillArcs(dpy, d, gc, arcs, 2);
+            else if (form == 2)
                 XDrawArc(dpy, d, gc, close_to(rng, kW), close_to(rng, kH), rng() % 90, rng() % 70,
                          a1, a2);
             else
@@ -470,6 +493,20 @@ TEST_F(Present, EachKindOfRequestMarksWhatItDraws) {
          }},
         {"whole ellipse over the corner",
          [=] { XDrawArc(dpy, w, g, kW - 30, kH - 20, 60, 50, 0, 360 * 64); }},
+        // Wine strews pixels far past the pen around these degenerate paths
+        // (from the second on: the first on a DC comes out clean).
+        {"wide outline of an empty box", wide(3, CapButt, JoinMiter,
+                                              [=] {
+                                                  for (int i = 0; i < 3; ++i)
+                                                      XDrawRectangle(dpy, w, g, 200, 120, 0, 0);
+                                              })},
+        {"wide pie of no width", wide(3, CapButt, JoinMiter,
+                                      [=] {
+                                          set_arc_mode(dpy, g, ArcPieSlice);
+                                          for (int i = 0; i < 3; ++i)
+                                              XFillArc(dpy, w, g, 183, 30 * i - 6, 0, 40, 4160,
+                                                       -288);
+                                      })},
         {"filled star with a wide pen",
          wide(5, CapButt, JoinMiter,
               [&] { XFillPolygon(dpy, w, g, star, 5, Complex, CoordModeOrigin); })},
