@@ -1,14 +1,17 @@
 // Tabrisk: a small spreadsheet on the Pavlune toolkit.
 //
 // Start reading at main: it parses the command line (which also fixes the
-// active theme), opens the display, creates the one window, runs the event
-// loop until the window is closed, and ends with the exit status.
+// active theme), opens the display, creates the one window, builds what the
+// window shows (app.h: the styles, the seven widgets, the workbook), runs
+// the event loop until the window is closed, and ends with the exit status.
 //
 //   0  normal end, and --help, --version, bare --theme
 //   1  the display cannot be opened
 //   2  a command-line usage error
+#include "app/app.h"
 #include "toolkit/options.h"
 #include "toolkit/theme.h"
+#include "toolkit/xf/cache.h"
 #include "toolkit/xlib.h"
 
 #include <string>
@@ -76,26 +79,9 @@ void create_window(MainWindow& w, const PvOptions& options) {
     w.gc = PVXDefaultGC(w.display, w.screen);
 }
 
-// The whole window, every time: clear, draw each widget in paint order, flush.
-void redraw(const MainWindow& w) {
-    XClearWindow(w.display, w.window);
-    XFlush(w.display);
-}
-
-// Offers an input event to the widgets; true when something changed and the
-// window must be redrawn. No widget takes input yet.
-bool route_input(const XEvent& event) {
-    if (event.type == KeyPress) {
-        char text[32];
-        KeySym keysym = NoSymbol;
-        XKeyEvent key = event.xkey;
-        XLookupString(&key, text, 31, &keysym, nullptr);
-    }
-    return false;
-}
-
-// Blocks in XNextEvent until the delete request arrives.
-void run_loop(const MainWindow& w) {
+// Blocks in XNextEvent until the delete request arrives. Every event that
+// changed something repaints the whole window.
+void run_loop(const MainWindow& w, App& app) {
     XEvent event;
     for (;;) {
         XNextEvent(w.display, &event);
@@ -105,9 +91,9 @@ void run_loop(const MainWindow& w) {
         case ButtonPress:
         case ButtonRelease:
         case MotionNotify:
-            if (route_input(event)) redraw(w);
+            if (app.route(event)) app.redraw();
             break;
-        case Expose: redraw(w); break;
+        case Expose: app.redraw(); break;
         case ClientMessage:
             if (static_cast<Atom>(event.xclient.data.l[0]) == w.wm_delete) return;
             break;
@@ -138,10 +124,13 @@ int main(int argc, char** argv) {
         XCloseDisplay(w.display);
         return 1;
     }
-    redraw(w);
-    run_loop(w);
-
-    // Closing the display releases the window, its buffer and the GCs.
-    XCloseDisplay(w.display);
+    {
+        App app(w.display, w.screen, w.window, w.gc);
+        app.redraw();
+        run_loop(w, app);
+        // Closing the display releases the window, its buffer, the fonts and
+        // the GCs; the widgets, destroyed after it, only free memory.
+        xf::close_display(w.display);
+    }
     return 0;
 }

@@ -9,7 +9,9 @@ private Xvfb started here), the Windows build through our emulation under
 Wine (build/win/wine-run). Both print "case_us NAME MICROSECONDS" lines
 (bench/ui_bench.h); the two builds run in turns, `passes` times, on the same
 display, and the median of each case is reported with the ratio
-emulation / libX11 (below 1: the emulation is faster).
+emulation / libX11 (below 1: the emulation is faster). A benchmark that
+prints "compare CASE OTHER" lines gets, for each, the ratio CASE / OTHER of
+the medians in each tree.
 """
 import pathlib
 import statistics
@@ -21,13 +23,15 @@ sys.path.insert(0, str(ROOT / "tests/support"))
 from xdisplay import x_display  # noqa: E402
 
 
-def run(command, env):
+def run(command, env, pairs):
     out = subprocess.run(command, env=env, capture_output=True, text=True, timeout=900, check=True)
     cases = {}
     for line in out.stdout.splitlines():
         parts = line.split()
         if len(parts) == 3 and parts[0] == "case_us":
             cases[parts[1]] = float(parts[2])
+        elif len(parts) == 3 and parts[0] == "compare" and tuple(parts[1:]) not in pairs:
+            pairs.append(tuple(parts[1:]))
     return cases
 
 
@@ -41,18 +45,29 @@ def main():
     for exe in (linux, windows):
         if not exe.exists():
             sys.exit(f"{exe} is missing: run scripts/build first")
-    x11, ours = {}, {}
+    x11, ours, pairs = {}, {}, []
     with x_display() as env:
         for _ in range(passes):
             for side, command in ((x11, [str(linux)]),
                                   (ours, [str(ROOT / "build/win/wine-run"), str(windows)])):
-                for case, us in run(command, env).items():
+                for case, us in run(command, env, pairs).items():
                     side.setdefault(case, []).append(us)
     print(f"{name}: median microseconds per case over {passes} passes")
     print(f"  {'case':40} {'libX11':>10} {'emulation':>10} {'emu/X11':>8}")
     for case in x11:
         a, b = statistics.median(x11[case]), statistics.median(ours.get(case, [float('nan')]))
         print(f"  {case:40} {a:10.2f} {b:10.2f} {b / a:8.2f}")
+    if pairs:
+        print("  ratios of medians within each tree")
+        print(f"  {'case / other':58} {'libX11':>7} {'emulation':>10}")
+    for case, other in pairs:
+        ratios = []
+        for side in (x11, ours):
+            if case in side and other in side:
+                ratios.append(statistics.median(side[case]) / statistics.median(side[other]))
+            else:
+                ratios.append(float("nan"))
+        print(f"  {case + ' / ' + other:58} {ratios[0]:7.2f} {ratios[1]:10.2f}")
 
 
 if __name__ == "__main__":

@@ -5,8 +5,8 @@
 
 Runs in an Xvfb of its own (1920 x 1080), first with openbox as the window
 manager, then without one. Each case starts the program, checks the window's
-title, client size and background colour, closes it the way the case says
-and expects exit status 0.
+title, client size and background colour (where an empty cell shows it),
+closes it the way the case says and expects exit status 0.
 
 The Windows build gets a Wine prefix of its own (wineprefix-e2e beside the
 wrapper): Wine's desktop process lives on the display of the first program
@@ -66,7 +66,9 @@ def run_case(exe, env, display, with_wm, args, width, height, background, close)
     deadline = time.monotonic() + 5
     while True:
         x, y, w, h = xwin.client_geometry(window, display)
-        colour = xwin.screen_pixel(x + min(w, 1920 - x) // 2, y + min(h, 1080 - y) // 2, display)
+        # An empty cell of the grid (D11), which shows the theme's background
+        # in every window size the cases use.
+        colour = xwin.screen_pixel(x + 330, y + 330, display)
         settled = (w, h) == (width, height) and colour == background
         if settled or time.monotonic() > deadline:
             break

@@ -510,4 +510,158 @@ TEST_F(CardDrawTest, PlainFacesWhenNoCardIsDrawn) {
     EXPECT_EQ(mismatch(f.filled, plain_no_rgb.filled), "");
 }
 
+// ---- The face filled, the edges read back ----
+
+// The paper under a card, by how much of it a blend has to show: flat, thin
+// stripes, and noise that changes from every pixel to the next.
+enum class Paper { flat, stripes, noise };
+
+class CardFastPathTest : public CardDrawTest {
+  protected:
+    void paper(Paper kind) {
+        if (kind == Paper::flat) return clear(0x4080c0);
+        if (kind == Paper::stripes) return striped();
+        std::vector<uint32_t> words(size_t(kWidth) * kHeight);
+        uint32_t v = 12345;
+        for (uint32_t& w : words) w = (v = v * 1664525u + 1013904223u) >> 8;
+        XImage* im = XCreateImage(display, PVXDefaultVisual(display, screen),
+                                  unsigned(PVXDefaultDepth(display, screen)), ZPixmap, 0,
+                                  reinterpret_cast<char*>(words.data()), kWidth, kHeight, 32, 0);
+        ASSERT_NE(im, nullptr);
+        im->byte_order = LSBFirst;
+        XPutImage(display, canvas, paper_gc, im, 0, 0, 0, 0, kWidth, kHeight);
+        im->data = nullptr;
+        XDestroyImage(im);
+    }
+    // The canvas after the card is drawn onto `kind` of paper, by the fast
+    // path or with the whole raster read back and put.
+    Pixels drawn(const Card& c, Paper kind, bool whole, bool* result = nullptr) {
+        paper(kind);
+        xf::card_draw_test_switches().whole_raster = whole;
+        const bool r = draw(c);
+        xf::card_draw_test_switches().whole_raster = false;
+        if (result) *result = r;
+        return grab();
+    }
+};
+
+// Over every kind of paper and a range of cards (tiny, thin, wide, tall,
+// shadowed or not, clipped at each edge, larger than the canvas, a gradient
+// that changes every row), the fast path gives exactly the pixels of the
+// whole raster blended and put.
+TEST_F(CardFastPathTest, SamePixelsAsTheWholeRaster) {
+    const Srgb red{250, 10, 10}, blue{10, 10, 250};
+    const Card cards[] = {
+        {100, 100, 103, 103, 1},
+        {50, 60, 90, 90, 8},
+        {200, 150, 500, 350, 20},
+        {20, 20, 580, 48, 14},
+        {300, 300, 900, 620, 18, kTop, kBottom, kEdge, 0.5},
+        {100, 100, 800, 108, 4, kTop, kBottom, kEdge, 0.0},
+        {400, 100, 430, 600, 15},
+        {30, 400, 630, 700, 30, red, blue, kEdge},
+        {-100, -50, 300, 250, 30},
+        {900, 600, 1400, 1000, 40},
+        {1150, 300, 1450, 400, 10},
+        {-500, -500, 1700, 1300, 50},
+        {100, -300, 700, 10, 25},
+    };
+    for (Paper kind : {Paper::flat, Paper::stripes, Paper::noise})
+        for (const Card& c : cards) {
+            bool fast_drawn = false, whole_drawn = false;
+            const Pixels want = drawn(c, kind, true, &whole_drawn);
+            const Pixels got = drawn(c, kind, false, &fast_drawn);
+            EXPECT_EQ(fast_drawn, whole_drawn);
+            EXPECT_EQ(mismatch(got, want), "")
+                << "paper " << int(kind) << ", card " << c.x1 << "," << c.y1 << " " << c.x2 << ","
+                << c.y2 << " r " << c.radius;
+        }
+}
+
+// What the fast path reads: a large card's edges in at most four images and
+// its face filled; a small card in one image; a card whose visible part is
+// its face alone, nothing.
+TEST_F(CardFastPathTest, ReadsTheEdgesOnly) {
+    struct Case {
+        Card card;
+        uint64_t max_images;
+        bool face_filled;
+    } cases[] = {
+        {{100, 100, 700, 420, 18}, 4, true},                            // the grid's size
+        {{100, 100, 112, 112, 6, kTop, kBottom, kEdge, 0.5}, 1, false}, // a toolbar icon
+        {{-500, -500, 1700, 1300, 50}, 0, true},                        // only its face shows
+    };
+    for (const Case& c : cases) {
+        striped();
+        xf::card_draw_counters() = {};
+        ASSERT_TRUE(draw(c.card));
+        const xf::CardDrawCounters& n = xf::card_draw_counters();
+        const uint64_t overlap = n.pixels_put;
+        EXPECT_LE(n.images_fetched, c.max_images) << c.card.x1;
+        EXPECT_EQ(n.pixels_fetched, n.pixels_imaged);
+        EXPECT_EQ(n.pixels_filled > 0, c.face_filled) << c.card.x1;
+        EXPECT_LE(n.pixels_fetched + n.pixels_filled, overlap);
+        if (c.face_filled) {
+            EXPECT_LT(n.pixels_fetched, overlap / 3) << c.card.x1;
+        }
+    }
+}
+
+// The failure rules hold when the card is read in pieces: an image that
+// cannot be made leaves the drawable untouched, a drawable that cannot be
+// read gets the opaque raster, exactly as with the whole raster.
+TEST_F(CardFastPathTest, FailuresAsWithTheWholeRaster) {
+    const Card big{100, 100, 700, 420, 18};
+    xf::card_draw_test_switches().fail_create_image = true;
+    striped();
+    const Pixels before = grab();
+    EXPECT_FALSE(draw(big));
+    EXPECT_EQ(mismatch(grab(), before), "");
+    xf::card_draw_test_switches().fail_create_image = false;
+
+    xf::card_draw_test_switches().fail_get_image = true;
+    bool fast = false, whole = false;
+    const Pixels want = drawn(big, Paper::stripes, true, &whole);
+    const Pixels got = drawn(big, Paper::stripes, false, &fast);
+    EXPECT_TRUE(fast);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(mismatch(got, want), "");
+}
+
+// A remembered drawable is drawn on as any other, a remembered bitmap is
+// still refused, and forgetting a display forgets its drawables only.
+TEST_F(CardFastPathTest, RememberedDrawables) {
+    const Card c{200, 150, 600, 400, 16};
+    const Pixels asked = drawn(c, Paper::noise, false);
+    ASSERT_TRUE(xf::remember_drawable(display, canvas));
+    EXPECT_EQ(xf::remembered_drawables(), 1u);
+    EXPECT_EQ(mismatch(drawn(c, Paper::noise, false), asked), "");
+
+    const Pixmap bitmap = XCreatePixmap(display, canvas, 64, 64, 1);
+    ASSERT_NE(bitmap, 0u);
+    ASSERT_TRUE(xf::remember_drawable(display, bitmap));
+    EXPECT_EQ(xf::remembered_drawables(), 2u);
+    EXPECT_FALSE(
+        xf::draw_card(display, bitmap, gc, 10, 10, 50, 40, 6, kTop, kBottom, kEdge, 1.0, nullptr));
+    xf::forget_drawable(display, bitmap);
+    XFreePixmap(display, bitmap);
+    EXPECT_EQ(xf::remembered_drawables(), 1u);
+
+    // The emulation has one display, which every XOpenDisplay returns.
+    Display* other = open_display();
+    ASSERT_NE(other, nullptr);
+    if (other != display) {
+        const int s = PVXDefaultScreen(other);
+        const Pixmap theirs = XCreatePixmap(other, PVXRootWindow(other, s), 8, 8,
+                                            unsigned(PVXDefaultDepth(other, s)));
+        ASSERT_TRUE(xf::remember_drawable(other, theirs));
+        EXPECT_EQ(xf::remembered_drawables(), 2u);
+        XFreePixmap(other, theirs);
+        xf::close_display(other);
+        EXPECT_EQ(xf::remembered_drawables(), 1u) << "only this display's drawable is left";
+    }
+    xf::forget_drawables(display);
+    EXPECT_EQ(xf::remembered_drawables(), 0u);
+}
+
 } // namespace

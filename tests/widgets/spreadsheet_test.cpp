@@ -5,7 +5,9 @@
 #include "spreadsheet_fixture.h"
 
 #include "toolkit/style.h"
+#include "toolkit/xf/design.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -440,6 +442,38 @@ TEST_F(SpreadsheetViewTest, GridLinesKeepTheirGreyInADarkTheme) {
     EXPECT_EQ(p.at(gx, gy + 10), kGrid);
     EXPECT_EQ(p.at(gx + 10, gy + 10), 0x2e3440u); // the theme's bg
     EXPECT_EQ(p.at(kX + 3, gy + 3), rgb_of(g->header_bg));
+}
+
+// The header highlight is the same light blue in every theme. A dark
+// theme's light labels would vanish on it, so they turn dark there; a light
+// theme's labels keep the style's own text colour.
+TEST_F(SpreadsheetViewTest, HighlightedHeaderLabelsStayReadable) {
+    for (const char* theme : {"nord", "dracula", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(theme ? theme : "no theme");
+        ThemeScope scope(theme);
+        SStyle_Manager styles(display, canvas, screen, gc);
+        styles.add_theme_style("default", 6, 1, kAppFont);
+        const SStyle s = styles.resolve("");
+        auto g = make(&styles);
+        ASSERT_TRUE(g->on_button_press(mid_x(*g, 2), kY + 10, 1)); // the C header
+        clear(kPaper);
+        g->draw();
+        const Pixels p = grab(0, kY, 300, 24);
+        const Srgb fill{198, 220, 245};
+        double best = 1;
+        bool style_fg = false;
+        for (int y = kY + 2; y < kY + 21; ++y)
+            for (int x = g->col_left(2) + 2; x < g->col_left(2) + 82; ++x) {
+                const uint32_t px = p.at(x, y);
+                const Srgb c{int(px >> 16), int(px >> 8 & 255), int(px & 255)};
+                best = std::max(best, xf::contrast_ratio(c, fill));
+                style_fg |= px == rgb_of(s.fg);
+            }
+        EXPECT_GE(best, 3.0) << "the label of the selected column cannot be read";
+        if (!theme) {
+            EXPECT_TRUE(style_fg) << "a light theme keeps the style's text colour";
+        }
+    }
 }
 
 TEST_F(SpreadsheetViewTest, FreezeLineUnderTheFrozenRows) {

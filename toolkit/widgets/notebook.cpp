@@ -51,28 +51,6 @@ bool has_current(const GtkNotebook& n) {
     return n.current >= 0 && size_t(n.current) < n.tabs.size();
 }
 
-// Relative luminance (WCAG 2): the channels linearised from sRGB, weighted.
-double luminance(Srgb c) {
-    auto linear = [](int v) {
-        const double x = std::clamp(v, 0, 255) / 255.0;
-        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-
-double contrast(Srgb a, Srgb b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// Black or white, whichever reads better on `fill`, when `text` does not
-// reach 3:1 against it; otherwise `text` itself.
-Srgb readable_on(Srgb fill, Srgb text) {
-    if (contrast(text, fill) >= 3.0) return text;
-    const Srgb black{0, 0, 0}, white{255, 255, 255};
-    return contrast(black, fill) >= contrast(white, fill) ? black : white;
-}
-
 // Text centred in a box: the left edge and the baseline.
 void centred_text(const GtkNotebook& n, const SStyle& s, const GtkNotebook::Rect& r,
                   const std::string& label) {
@@ -161,7 +139,7 @@ void GtkNotebook::draw() {
         if (!enabled)
             t.fg = disabled_fg;
         else if (readable_labels && (known_fg || !is_current))
-            t.fg = readable_on(t.bg, t.fg);
+            t.fg = xf::readable_on(t.bg, t.fg);
         t.has_rgb = true;
         t.bg_pixel = pixel_of(*this, t.bg);
         if (t.fg != s.fg) t.fg_pixel = pixel_of(*this, t.fg);

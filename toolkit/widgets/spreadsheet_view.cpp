@@ -82,6 +82,7 @@ Srgb header_from_theme(const PvTheme& t) {
 
 struct XSpreadsheet::Palette {
     unsigned long cell_bg, grid, header_bg, header_sel_bg, sel_bg;
+    unsigned long header_sel_fg; // labels on the highlight
 };
 
 XSpreadsheet::XSpreadsheet(Display* display_, int screen_, Window window_, GC gc_,
@@ -235,8 +236,13 @@ void XSpreadsheet::draw() {
     auto pixel = [this](Srgb c) {
         return xf::alloc_color_cached(manager->display, manager->screen, c.r, c.g, c.b);
     };
-    const Palette px{pixel(cell_bg), pixel(grid_color), pixel(header_bg), pixel(header_sel_bg),
-                     pixel(sel_bg)};
+    // The highlight is the same light blue in every theme: a dark theme's
+    // light text would vanish on it, so its labels turn black or white
+    // where the style's text colour does not reach 3:1.
+    const unsigned long header_sel_fg =
+        s.has_rgb ? pixel(xf::readable_on(header_sel_bg, s.fg)) : s.fg_pixel;
+    const Palette px{pixel(cell_bg),       pixel(grid_color), pixel(header_bg),
+                     pixel(header_sel_bg), pixel(sel_bg),     header_sel_fg};
     XSetFunction(display, gc, GXcopy);
     line_width(display, gc, 1);
 
@@ -354,7 +360,7 @@ void XSpreadsheet::draw_col_header(const SStyle& s, const Palette& px, int col) 
     if (!s.font) return;
     const std::string label = column_name(col);
     XSetFont(display, gc, s.font->fid);
-    XSetForeground(display, gc, s.fg_pixel);
+    XSetForeground(display, gc, between(col, cur_col, sel_col) ? px.header_sel_fg : s.fg_pixel);
     draw_string(display, window, gc, x + (w - text_width(s.font, label)) / 2,
                 y1 + col_header_height - 6, label);
 }
@@ -372,7 +378,7 @@ void XSpreadsheet::draw_row_header(const SStyle& s, const Palette& px, int row) 
     if (!s.font) return;
     const std::string label = std::to_string(row + 1);
     XSetFont(display, gc, s.font->fid);
-    XSetForeground(display, gc, s.fg_pixel);
+    XSetForeground(display, gc, between(row, cur_row, sel_row) ? px.header_sel_fg : s.fg_pixel);
     draw_string(display, window, gc, x1 + (row_header_width - text_width(s.font, label)) / 2,
                 y + row_height - 5, label);
 }

@@ -1,5 +1,7 @@
 #include "cache.h"
 
+#include "toolkit/xf/card_draw.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +160,7 @@ XFontStruct* load_font_cached(Display* display, const std::string& name) {
 }
 
 void forget_display(Display* display) {
+    forget_drawables(display);
     FontCache& fonts = font_cache();
     auto it = fonts.lower_bound(FontKey{display, std::string()});
     while (it != fonts.end() && it->first.first == display) it = fonts.erase(it);

@@ -29,7 +29,8 @@ unsigned long alloc_color_cached(Display* display, int screen, int r, int g, int
 // nothing: the display frees its fonts when it closes.
 XFontStruct* load_font_cached(Display* display, const std::string& name);
 
-// Drops every entry of the display from both caches; the fonts stay loaded.
+// Drops every entry of the display from both caches, and the drawables
+// remembered for draw_card (card_draw.h); the fonts stay loaded.
 void forget_display(Display* display);
 
 // How a display that used the caches closes: its cached fonts are freed,

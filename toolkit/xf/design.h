@@ -4,6 +4,7 @@
 
 #include "toolkit/srgb.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace xf {
@@ -56,6 +57,31 @@ inline Srgb mix_rgb(Srgb a, Srgb b, double t) {
     return Srgb{round_half_away(a.r + (double(b.r) - a.r) * t),
                 round_half_away(a.g + (double(b.g) - a.g) * t),
                 round_half_away(a.b + (double(b.b) - a.b) * t)};
+}
+
+// Relative luminance of a colour (WCAG 2): the channels linearised from
+// sRGB and weighted; 0 for black, 1 for white.
+inline double luminance(Srgb c) {
+    auto linear = [](int v) {
+        const double x = (v < 0 ? 0 : v > 255 ? 255 : v) / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+// The contrast ratio of two colours, 1 to 21.
+inline double contrast_ratio(Srgb a, Srgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return ((la > lb ? la : lb) + 0.05) / ((la > lb ? lb : la) + 0.05);
+}
+
+// `text` when it reads on `fill` (3:1 at least); otherwise black or white,
+// whichever reads better. Fills that stay the same in every theme (a
+// highlight, a tab face) need it for the light text of a dark theme.
+inline Srgb readable_on(Srgb fill, Srgb text) {
+    if (contrast_ratio(text, fill) >= 3.0) return text;
+    const Srgb black{0, 0, 0}, white{255, 255, 255};
+    return contrast_ratio(black, fill) >= contrast_ratio(white, fill) ? black : white;
 }
 
 } // namespace xf

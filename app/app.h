@@ -1,0 +1,63 @@
+// The application's window contents: the style manager, the seven widgets
+// at their fixed places in a 1200 x 800 layout, the workbook behind the
+// grid, the repaint and the routing of input between the widgets.
+//
+// Members are constructed in declaration order, which is the order the
+// widgets are built in (menu bar, toolbar, label, entry, notebook, grid,
+// chart), and destroyed in reverse. The callbacks hold `this`: an App stays
+// where it was made.
+#pragma once
+
+#include "app/workbook.h"
+#include "toolkit/style.h"
+#include "toolkit/widgets/entry.h"
+#include "toolkit/widgets/graph.h"
+#include "toolkit/widgets/label.h"
+#include "toolkit/widgets/menu_bar.h"
+#include "toolkit/widgets/notebook.h"
+#include "toolkit/widgets/spreadsheet.h"
+#include "toolkit/widgets/toolbar.h"
+#include "toolkit/xlib.h"
+
+struct App {
+    Display* display;
+    int screen;
+    Window window;
+    GC gc;
+    SStyle_Manager manager;
+    GtkMenuBar menu;
+    GtkToolbar toolbar;
+    GtkLabel label;
+    GtkEntry entry;
+    GtkNotebook tabs;
+    XSpreadsheet grid;
+    XGraph chart;
+    Workbook book;
+
+    // Registers the styles, builds and sets up the widgets, fills the
+    // workbook and shows its first sheet, attaches the callbacks.
+    App(Display* display, int screen, Window window, GC gc);
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The whole window: clear, every widget in paint order, flush.
+    void redraw();
+
+    // Offers a key, button or motion event to the widgets; true when
+    // something changed and the window must be redrawn.
+    bool route(XEvent& event);
+
+    // A key as the display translated it: its keysym and its text.
+    bool key(KeySym keysym, const char* text);
+
+  private:
+    bool button_press(const XButtonEvent& b);
+    bool button_release(const XButtonEvent& b);
+    bool motion(const XMotionEvent& m);
+
+    // The label and the formula line show the grid's current cell.
+    void show_cell(int col, int row);
+    void on_grid_change(int col, int row);
+    void on_tab_change(int index);
+    SheetData& current_sheet() { return book.sheets[size_t(book.current_sheet)]; }
+};

@@ -1,0 +1,368 @@
+// The application in process, on both platforms: the window's widgets, the
+// workbook and the routing, driven with X events as the loop hands them
+// over (keys as keysym and text, since a key's text comes from the display's
+// own translation), checked through widget state and the workbook.
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "toolkit/theme.h"
+#include "toolkit/xf/cache.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Where things are in the 1200 x 800 layout.
+constexpr int kGridX = 0, kGridY = 92, kRowHeader = 46, kColHeader = 22, kRowHeight = 20;
+constexpr int kColWidth = 84;
+// The middle of cell (col, row) while nothing is scrolled or resized.
+int cell_x(int col) { return kGridX + kRowHeader + col * kColWidth + kColWidth / 2; }
+int cell_y(int row) { return kGridY + kColHeader + row * kRowHeight + kRowHeight / 2; }
+
+class AppTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no X display: the tests need DISPLAY (scripts/test sets one)";
+        const int screen = PVXDefaultScreen(display);
+        window = XCreateSimpleWindow(display, PVXRootWindow(display, screen), 100, 100, 1200, 800,
+                                     1, PVXBlackPixel(display, screen),
+                                     PVXWhitePixel(display, screen));
+        app = std::make_unique<App>(display, screen, window, PVXDefaultGC(display, screen));
+        app->redraw();
+    }
+    void TearDown() override {
+        if (!display) return;
+        xf::close_display(display);
+        app.reset();
+    }
+
+    bool press(int x, int y, unsigned button = 1) { return pointer(ButtonPress, x, y, button); }
+    bool release(int x, int y, unsigned button = 1) {
+        return pointer(ButtonRelease, x, y, button);
+    }
+    bool move(int x, int y) { return pointer(MotionNotify, x, y, 0); }
+    bool click(int x, int y, unsigned button = 1) {
+        const bool a = press(x, y, button);
+        const bool b = release(x, y, button);
+        return a || b;
+    }
+    bool key(KeySym keysym, const char* text = "") {
+        const bool changed = app->key(keysym, text);
+        if (changed) app->redraw();
+        return changed;
+    }
+    void type(const std::string& s) {
+        for (char c : s) key(KeySym(static_cast<unsigned char>(c)), std::string(1, c).c_str());
+    }
+    // Selects a cell with a click and types over it.
+    void enter(int col, int row, const std::string& s) {
+        click(cell_x(col), cell_y(row));
+        type(s);
+        key(XK_Return, "\r");
+    }
+
+    std::string shown(int col, int row) const { return app->grid.display_text(col, row); }
+    const std::string& sheet_text(int sheet, int col, int row) const {
+        return app->book.sheets[size_t(sheet)].cells[size_t(col)][size_t(row)];
+    }
+    std::vector<std::string> series_names() const {
+        std::vector<std::string> names;
+        for (const XGraph::Series& s : app->chart.series) names.push_back(s.name);
+        return names;
+    }
+    int tab_x(int index) const {
+        const auto r = app->tabs.tab_rect(index);
+        return (r.left + r.right) / 2;
+    }
+    void switch_tab(int index) { click(tab_x(index), 774 + 13); }
+
+    Display* display = nullptr;
+    Window window = 0;
+    std::unique_ptr<App> app;
+
+  private:
+    bool pointer(int type, int x, int y, unsigned button) {
+        XEvent e = {};
+        e.type = type;
+        if (type == MotionNotify) {
+            e.xmotion.x = x;
+            e.xmotion.y = y;
+            e.xmotion.window = window;
+        } else {
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.button = button;
+            e.xbutton.window = window;
+        }
+        const bool changed = app->route(e);
+        if (changed) app->redraw(); // as the loop does: every change is painted
+        return changed;
+    }
+};
+
+TEST_F(AppTest, StartState) {
+    EXPECT_EQ(app->label.text, "A1");
+    EXPECT_EQ(app->entry.text, "Product");
+    EXPECT_EQ(app->entry.cursor, 7) << "the formula line is filled with set_text";
+    EXPECT_EQ(app->entry.anchor, 7);
+    EXPECT_EQ(app->entry.placeholder, "Cell contents or formula...");
+    const char* totals[] = {"4100", "5000", "5900", "6900"};
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(shown(c, 5), totals[c - 1]);
+    EXPECT_EQ(shown(0, 0), "Product");
+    EXPECT_EQ(series_names(), (std::vector<std::string>{"Widget", "Gadget", "Doohickey"}));
+    const std::vector<double> values[] = {
+        {1200, 1500, 1800, 2100}, {900, 1100, 1300, 1600}, {2000, 2400, 2800, 3200}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(app->chart.series[i].values, values[i]);
+        EXPECT_EQ(app->chart.series[i].color, (Srgb{50, 100, 200}));
+        EXPECT_EQ(app->chart.series[i].kind, 0);
+    }
+    EXPECT_EQ(app->chart.x_labels, (std::vector<std::string>{"Q1", "Q2", "Q3", "Q4"}));
+    EXPECT_EQ(app->chart.text, "Quarterly Sales");
+    EXPECT_EQ(app->tabs.tabs, (std::vector<std::string>{"Sheet1", "Sheet2"}));
+    EXPECT_EQ(app->tabs.current, 0);
+    EXPECT_EQ(app->grid.grid_color, (Srgb{160, 160, 160}));
+    EXPECT_EQ(app->menu.titles.size(), 8u);
+    EXPECT_EQ(app->menu.menus.back(), (std::vector<std::string>{"About Tabrisk"}));
+    EXPECT_EQ(app->manager.styles.size(), 2u);
+    EXPECT_EQ(app->manager.resolve("").name, "default");
+}
+
+TEST_F(AppTest, WorkbookHelpers) {
+    struct Case {
+        int col;
+        const char* name;
+    } cases[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {27, "AB"}, {51, "AZ"},
+                 {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {-1, ""}};
+    for (const Case& c : cases) EXPECT_EQ(col_name(c.col), c.name) << c.col;
+    EXPECT_EQ(cell_name(3, 3), "D4");
+    const Workbook book = make_workbook();
+    ASSERT_EQ(book.sheets.size(), 2u);
+    for (const SheetData& s : book.sheets) {
+        EXPECT_EQ(s.cols, 26);
+        EXPECT_EQ(s.rows, 50);
+        ASSERT_EQ(s.cells.size(), 26u);
+        for (const auto& column : s.cells) EXPECT_EQ(column.size(), 50u);
+    }
+    EXPECT_EQ(book.sheets[0].cells[1][5], "=SUM(B2:B5)");
+    EXPECT_TRUE(book.sheets[0].cells[0][4].empty());
+}
+
+// Edits as a person makes them, each checked through the grid, the sheet,
+// the label, the formula line and the chart.
+TEST_F(AppTest, EditsFollowThroughToTheChart) {
+    enter(1, 1, "1000"); // B2
+    EXPECT_EQ(sheet_text(0, 1, 1), "1000");
+    EXPECT_EQ(shown(1, 5), "3900");
+    EXPECT_EQ(app->chart.series[0].values[0], 1000);
+    EXPECT_EQ(app->grid.cur_row, 2) << "Return moves down";
+
+    enter(2, 1, "abc"); // C2: text reads 0 in the chart
+    EXPECT_EQ(app->chart.series[0].values[1], 0);
+
+    click(cell_x(0), cell_y(2)); // A3, then empty it
+    key(XK_BackSpace, "\b");
+    EXPECT_EQ(series_names(), (std::vector<std::string>{"Widget", "Doohickey"}));
+    EXPECT_EQ(app->label.text, "A3");
+
+    enter(3, 7, "=B6*2"); // a formula typed into D8
+    EXPECT_EQ(shown(3, 7), "7800");
+    EXPECT_EQ(sheet_text(0, 3, 7), "=B6*2");
+}
+
+TEST_F(AppTest, SelectingACellShowsItWithoutTouchingTheChart) {
+    const auto before = app->chart.series;
+    click(cell_x(3), cell_y(3)); // D4
+    EXPECT_EQ(app->label.text, "D4");
+    EXPECT_EQ(app->entry.text, "2800");
+    EXPECT_EQ(app->chart.series.size(), before.size());
+    EXPECT_EQ(app->chart.series[2].values, before[2].values);
+}
+
+// Switching sheets shows the other sheet, and the label, the formula line
+// and the chart follow it; edits stay with their sheet.
+TEST_F(AppTest, SwitchingSheets) {
+    enter(1, 2, "950"); // B3 on Sheet1
+    click(cell_x(3), cell_y(3)); // D4 selected
+    switch_tab(1);
+    EXPECT_EQ(app->tabs.current, 1);
+    EXPECT_EQ(app->book.current_sheet, 1);
+    EXPECT_EQ(shown(1, 2), "");
+    EXPECT_EQ(shown(0, 0), "");
+    EXPECT_EQ(app->label.text, "D4") << "the grid keeps its position";
+    EXPECT_EQ(app->entry.text, "") << "the formula line shows Sheet2's D4";
+    EXPECT_TRUE(app->chart.series.empty()) << "the chart follows the sheet shown";
+    EXPECT_EQ(app->chart.x_labels.size(), 4u);
+
+    enter(0, 0, "x"); // an edit on Sheet2
+    switch_tab(0);
+    EXPECT_EQ(shown(1, 2), "950");
+    EXPECT_EQ(shown(0, 0), "Product");
+    EXPECT_EQ(series_names().size(), 3u);
+    EXPECT_EQ(app->chart.series[1].values[0], 950);
+    switch_tab(1);
+    EXPECT_EQ(shown(0, 0), "x");
+    EXPECT_EQ(sheet_text(1, 0, 0), "x");
+    EXPECT_EQ(sheet_text(0, 0, 0), "Product");
+}
+
+// An in-cell edit still open when the tab is switched is committed into the
+// sheet it was opened on, not into the one shown next.
+TEST_F(AppTest, OpenEditLandsOnItsOwnSheet) {
+    click(cell_x(1), cell_y(2)); // B3
+    type("77");
+    ASSERT_TRUE(app->grid.editing);
+    switch_tab(1);
+    EXPECT_FALSE(app->grid.editing);
+    EXPECT_EQ(sheet_text(0, 1, 2), "77");
+    EXPECT_EQ(sheet_text(1, 1, 2), "");
+    EXPECT_EQ(shown(1, 2), "");
+    switch_tab(0);
+    EXPECT_EQ(shown(1, 2), "77");
+}
+
+// One click into the formula line gives it the keys; a click on the grid
+// gives them back. What is typed in the line never reaches a cell.
+TEST_F(AppTest, EntryFocusTakesKeysAndAGridClickGivesThemBack) {
+    click(cell_x(1), cell_y(1)); // B2: the grid has the keys
+    click(600, 64 + 14);         // into the formula line
+    EXPECT_TRUE(app->entry.focused);
+    const std::string before = app->entry.text;
+    type("9");
+    EXPECT_EQ(app->entry.text.size(), before.size() + 1);
+    EXPECT_FALSE(app->grid.editing);
+    key(XK_Return, "\r");
+    EXPECT_EQ(sheet_text(0, 1, 1), "1200") << "Return in the line changes no cell";
+    EXPECT_EQ(shown(1, 5), "4100");
+
+    click(cell_x(2), cell_y(1)); // C2
+    EXPECT_FALSE(app->entry.focused);
+    type("5");
+    EXPECT_TRUE(app->grid.editing);
+    EXPECT_EQ(app->grid.edit_text, "5");
+}
+
+TEST_F(AppTest, CaretPlacementInTheFormulaLine) {
+    click(cell_x(0), cell_y(0)); // "Product"
+    click(app->entry.x1 + 1, 64 + 14); // left of the text: before it
+    EXPECT_EQ(app->entry.cursor, 0);
+    EXPECT_EQ(app->entry.anchor, 0);
+    click(1190, 64 + 14); // far right: after it
+    EXPECT_EQ(app->entry.cursor, 7);
+    EXPECT_EQ(app->entry.anchor, 7);
+}
+
+TEST_F(AppTest, MenuKeys) {
+    EXPECT_FALSE(key(XK_Escape)) << "nothing open, nothing to close";
+    click(20, 14); // "File"
+    ASSERT_EQ(app->menu.open, 0);
+    EXPECT_TRUE(key(XK_Left));
+    EXPECT_EQ(app->menu.open, 7) << "Left from the first wraps to the last";
+    EXPECT_TRUE(key(XK_Right));
+    EXPECT_EQ(app->menu.open, 0) << "Right from the last wraps to the first";
+    for (int i = 0; i < 3; ++i) key(XK_Right);
+    EXPECT_EQ(app->menu.open, 3);
+    EXPECT_TRUE(key(XK_Escape));
+    EXPECT_EQ(app->menu.open, -1);
+    EXPECT_EQ(app->menu.hot, -1);
+}
+
+TEST_F(AppTest, ChoosingAMenuItemOnlyClosesTheMenu) {
+    const int help_x = app->menu.item_x(7) + 5;
+    click(help_x, 14);
+    ASSERT_EQ(app->menu.open, 7);
+    move(help_x, 28 + 12); // over "About Tabrisk"
+    EXPECT_EQ(app->menu.hot, 0);
+    click(help_x, 28 + 12);
+    EXPECT_EQ(app->menu.open, -1);
+    EXPECT_EQ(shown(1, 5), "4100");
+}
+
+TEST_F(AppTest, MotionAlongTheStrip) {
+    const int edit_x = app->menu.item_x(1) + 5;
+    EXPECT_TRUE(move(edit_x, 10));
+    EXPECT_EQ(app->menu.hover, 1);
+    EXPECT_FALSE(move(edit_x + 1, 10)) << "the same title: nothing to repaint";
+    EXPECT_TRUE(move(edit_x, 400));
+    EXPECT_EQ(app->menu.hover, -1) << "leaving the strip clears the highlight";
+    click(20, 14);
+    move(edit_x, 10); // an open menu follows the pointer
+    EXPECT_EQ(app->menu.open, 1);
+}
+
+TEST_F(AppTest, ColumnResizeStopsAt24) {
+    const int border = kGridX + kRowHeader + kColWidth; // right edge of A
+    EXPECT_TRUE(press(border, kGridY + 10));
+    EXPECT_EQ(app->grid.resize_col, 0);
+    EXPECT_TRUE(move(border + 40, kGridY + 10));
+    EXPECT_EQ(app->grid.col_widths[0], kColWidth + 40);
+    EXPECT_TRUE(move(0, kGridY + 10));
+    EXPECT_EQ(app->grid.col_widths[0], 24);
+    EXPECT_TRUE(release(0, kGridY + 10));
+    EXPECT_EQ(app->grid.resize_col, -1);
+    EXPECT_FALSE(move(300, kGridY + 10)) << "the resize ended with the release";
+    EXPECT_EQ(app->grid.col_widths[0], 24);
+}
+
+TEST_F(AppTest, DragSelection) {
+    press(cell_x(1), cell_y(2)); // B3
+    EXPECT_TRUE(app->grid.dragging);
+    EXPECT_TRUE(move(cell_x(3), cell_y(4))); // to D5
+    EXPECT_EQ(app->grid.sel_col, 3);
+    EXPECT_EQ(app->grid.sel_row, 4);
+    release(cell_x(3), cell_y(4));
+    EXPECT_FALSE(app->grid.dragging);
+    EXPECT_EQ(app->grid.cur_col, 1);
+    EXPECT_EQ(app->grid.cur_row, 2);
+}
+
+TEST_F(AppTest, TheChartTakesNoClicks) {
+    click(700, cell_y(5)); // on the chart, over column G or H of the grid
+    int col = -1, row = -1;
+    ASSERT_TRUE(app->grid.cell_at(700, cell_y(5), col, row));
+    EXPECT_EQ(app->grid.cur_col, col);
+    EXPECT_EQ(app->grid.cur_row, 5);
+    EXPECT_EQ(app->label.text, cell_name(col, 5));
+}
+
+TEST_F(AppTest, RightButtonReachesOnlyTheGrid) {
+    EXPECT_FALSE(click(20, 14, 3));
+    EXPECT_EQ(app->menu.open, -1);
+    EXPECT_FALSE(app->menu.focused);
+    click(600, 64 + 14, 3);
+    EXPECT_FALSE(app->entry.focused);
+    click(cell_x(2), cell_y(2), 3);
+    EXPECT_TRUE(app->grid.focused) << "a press inside the grid takes the focus";
+    EXPECT_EQ(app->grid.cur_col, 0) << "but selects nothing";
+}
+
+TEST_F(AppTest, ToolbarButtonsChangeOnlyTheToolbar) {
+    const int y = 28 + 18;
+    EXPECT_TRUE(press(20, y));
+    EXPECT_GE(app->toolbar.pressed, 0);
+    EXPECT_TRUE(release(20, y));
+    EXPECT_EQ(app->toolbar.pressed, -1);
+    EXPECT_EQ(shown(1, 5), "4100");
+}
+
+// A sheet text that converts to a non-finite number reaches the chart,
+// which must still draw.
+TEST_F(AppTest, NonFiniteTextsReachTheChartSafely) {
+    enter(1, 1, "1e999");
+    enter(2, 1, "inf");
+    enter(3, 1, "-inf");
+    enter(4, 1, "nan");
+    ASSERT_EQ(app->chart.series.size(), 3u);
+    EXPECT_TRUE(std::isinf(app->chart.series[0].values[0]));
+    EXPECT_TRUE(std::isnan(app->chart.series[0].values[3]));
+    app->redraw();
+    enter(1, 2, "1e308");
+    enter(2, 2, "-1e308");
+    app->redraw();
+}
+
+} // namespace

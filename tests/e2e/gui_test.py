@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""The spreadsheet used as a person uses it, on either build.
+
+    gui_test.py path/to/tabrisk[.exe]
+
+Each session starts the program in an Xvfb of its own with openbox, drives
+it with xdotool (clicks, drags, typing) and reads the screen back: colours
+by pixel at positions computed from the fixed 1200 x 800 layout, numbers by
+OCR of an enlarged crop. The scenarios run in order within a session, each
+building on the state the one before left, as a person's session would.
+"""
+import sys
+
+import gui
+
+# ---- The layout ----
+
+GRID_X, GRID_Y, ROW_HEADER, COL_HEADER, ROW_H, COL_W = 0, 92, 46, 22, 20, 84
+ENTRY = (60, 64, 1140, 28)
+TABS_Y = 774
+
+
+def cell(col, row, widths=None):
+    """(x, y, w, h) of a cell while nothing is scrolled."""
+    widths = widths or {}
+    x = GRID_X + ROW_HEADER + sum(widths.get(c, COL_W) for c in range(col))
+    return x, GRID_Y + COL_HEADER + row * ROW_H, widths.get(col, COL_W), ROW_H
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return x + w // 2, y + h // 2
+
+
+def col_header(col):
+    x, _, w, _ = cell(col, 0)
+    return x, GRID_Y, w, COL_HEADER
+
+
+# Colours of the default look (no theme).
+WHITE = 0xFFFFFF
+GRID_LINE = 0xA0A0A0
+HEADER_BG = 0xE8E8E8
+HEADER_SEL = 0xC6DCF5
+SEL_BG = 0xDCEBFA
+NORD_BG = 0x2E3440
+
+
+def contrast(a, b):
+    """The WCAG contrast ratio of two colours."""
+    def lum(p):
+        def ch(v):
+            v /= 255
+            return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+        return 0.2126 * ch(p >> 16 & 255) + 0.7152 * ch(p >> 8 & 255) + 0.0722 * ch(p & 255)
+    hi, lo = sorted((lum(a), lum(b)), reverse=True)
+    return (hi + 0.05) / (lo + 0.05)
+
+
+def ink(frame, rect, paper):
+    """Pixels inside a cell (its grid lines excluded) that are not the paper."""
+    x, y, w, h = rect
+    return sum(frame.at(c, r) != paper for r in range(y + 2, y + h - 1)
+               for c in range(x + 2, x + w - 1))
+
+
+def glyphs(s):
+    """The session's reader of digits and capitals, learnt from the grid's
+    headers on the first call (before anything is selected or resized)."""
+    if not hasattr(s, "glyphs"):
+        s.glyphs = gui.Glyphs(s.settle(), GRID_X, GRID_Y, ROW_HEADER, COL_HEADER, ROW_H, COL_W)
+    return s.glyphs
+
+
+def number_in(s, frame, rect):
+    """What a cell shows, read inside its grid lines and frame."""
+    x, y, w, h = rect
+    return glyphs(s).read(frame, x + 3, y + 3, w - 5, h - 5)
+
+
+# ---- Scenarios: (name, function(session, state) -> list of failures) ----
+
+def start_screen(s, st):
+    glyphs(s)
+    f = s.settle()
+    failures = []
+    if f.at(*centre(cell(5, 12))) != WHITE:
+        failures.append(f"empty cell {f.at(*centre(cell(5, 12))):06x}, want white")
+    hx, hy, hw, _ = col_header(5)
+    if f.at(hx + 4, hy + 3) != HEADER_BG:
+        failures.append(f"column header {f.at(hx + 4, hy + 3):06x}, want {HEADER_BG:06x}")
+    if f.at(hx, hy + 12) != GRID_LINE and f.at(hx - 1, hy + 12) != GRID_LINE:
+        failures.append("no grid line between the column headers")
+    for want, rect in (("4100", cell(1, 5)), ("6900", cell(4, 5)), ("1200", cell(1, 1))):
+        got = number_in(s, f, rect)
+        if got != want:
+            failures.append(f"cell shows {got!r}, want {want!r}")
+    label = glyphs(s).read(f, 1, 66, 57, 24)
+    if label != "A1":
+        failures.append(f"label {label!r}, want 'A1'")
+    return failures
+
+
+def edit_a_cell(s, st):
+    s.click(*centre(cell(1, 1)))  # B2
+    s.type("1000")
+    s.key("Return")
+    f = s.settle()
+    got = number_in(s, f, cell(1, 5))
+    return [] if got == "3900" else [f"B6 after B2 = 1000 shows {got!r}, want '3900'"]
+
+
+def type_a_formula(s, st):
+    s.click(*centre(cell(3, 7)))  # D8
+    s.type("=B6*2")
+    s.key("Return")
+    f = s.settle()
+    got = number_in(s, f, cell(3, 7))
+    return [] if got == "7800" else [f"D8 = B6*2 shows {got!r}, want '7800'"]
+
+
+def select_a_column(s, st):
+    s.click(*centre(col_header(2)))  # C
+    f = s.settle()
+    failures = []
+    hx, hy, _, _ = col_header(2)
+    if f.at(hx + 4, hy + 3) != HEADER_SEL:
+        failures.append(f"selected header {f.at(hx + 4, hy + 3):06x}, want {HEADER_SEL:06x}")
+    x, y, _, _ = cell(2, 20)
+    if f.at(x + 4, y + 4) != SEL_BG:
+        failures.append(f"C21 {f.at(x + 4, y + 4):06x}, want the selection {SEL_BG:06x}")
+    x, y, _, _ = cell(2, 0)
+    if f.at(x + 6, y + 10) == SEL_BG:
+        failures.append("the current cell C1 is filled like the rest of the selection")
+    dx, dy, _, _ = cell(3, 20)
+    if f.at(dx + 4, dy + 4) != WHITE:
+        failures.append("column D is selected too")
+    return failures
+
+
+def drag_a_selection(s, st):
+    s.drag(*centre(cell(1, 9)), *centre(cell(3, 11)))  # B10 .. D12
+    f = s.settle()
+    failures = []
+    for col, row, want in ((2, 10, SEL_BG), (3, 11, SEL_BG), (1, 11, SEL_BG), (4, 10, WHITE),
+                           (2, 12, WHITE)):
+        x, y, _, _ = cell(col, row)
+        if f.at(x + 4, y + 4) != want:
+            failures.append(f"cell {col},{row} is {f.at(x + 4, y + 4):06x}, want {want:06x}")
+    return failures
+
+
+def resize_a_column(s, st):
+    border = cell(1, 0)[0]  # the right edge of A
+    s.drag(border, GRID_Y + 11, border + 50, GRID_Y + 11)
+    f = s.settle()
+    failures = []
+    y = cell(0, 25)[1] + 10
+    if GRID_LINE not in (f.at(border + 50, y), f.at(border + 49, y)):
+        failures.append("no grid line where column A now ends")
+    if f.at(border, y) != WHITE:
+        failures.append("the old border of A is still drawn")
+    # Dragged far to the left the column stops at 24 pixels.
+    s.drag(border + 50, GRID_Y + 11, 5, GRID_Y + 11)
+    f = s.settle()
+    edge = ROW_HEADER + 24
+    if GRID_LINE not in (f.at(edge, y), f.at(edge - 1, y)):
+        failures.append("column A is not 24 pixels wide after a drag to the far left")
+    # Back to its width, so that the cells are where the next scenarios look.
+    s.drag(edge, GRID_Y + 11, border, GRID_Y + 11)
+    return failures
+
+
+def switch_sheets(s, st):
+    s.click(100, TABS_Y + 13)  # Sheet2
+    f = s.settle()
+    failures = []
+    if ink(f, cell(1, 1), WHITE) or ink(f, cell(0, 0), WHITE):
+        failures.append("Sheet2 shows Sheet1's cells")
+    s.click(20, TABS_Y + 13)  # back to Sheet1
+    f = s.settle()
+    got = number_in(s, f, cell(1, 1))
+    if got != "1000":
+        failures.append(f"back on Sheet1, B2 shows {got!r}, want the edit '1000'")
+    return failures
+
+
+def open_and_close_a_menu(s, st):
+    probe = (110, cell(0, 2)[1] + 10)  # in A3, right of "Gadget", under the File list
+    before = s.frame().at(*probe)
+    s.click(20, 14)  # File
+    f = s.settle()
+    failures = []
+    opened = f.at(*probe)
+    if opened == before:
+        failures.append("the File list does not cover the grid below the strip")
+    s.key("Escape")
+    f = s.settle()
+    if f.at(*probe) != before:
+        failures.append("Escape leaves the File list open")
+    return failures
+
+
+def type_into_the_formula_line(s, st):
+    s.click(*centre(cell(1, 2)))  # B3 ("900")
+    s.click(ENTRY[0] + 600, ENTRY[1] + 14)
+    s.type("5")
+    s.key("Return")
+    s.click(*centre(cell(4, 20)))  # elsewhere: the keys go back to the grid
+    f = s.settle()
+    got = number_in(s, f, cell(1, 2))
+    return [] if got == "900" else [f"typing in the formula line changed B3 to {got!r}"]
+
+
+def dark_theme_screen(s, st):
+    glyphs(s)
+    f = s.settle()
+    failures = []
+    x, y, w, h = cell(6, 15)
+    if f.at(x + 20, y + 10) != NORD_BG:
+        failures.append(f"empty cell {f.at(x + 20, y + 10):06x}, want nord's bg {NORD_BG:06x}")
+    line_x = cell(1, 0)[0]
+    if GRID_LINE not in (f.at(line_x, y + 10), f.at(line_x - 1, y + 10)):
+        failures.append("grid lines are not (160, 160, 160) in nord")
+    s.click(*centre(cell(1, 1)))
+    s.type("5")
+    s.key("Return")
+    f = s.settle()
+    got = number_in(s, f, cell(1, 5))
+    if got != "2905":
+        failures.append(f"B6 after B2 = 5 shows {got!r}, want '2905'")
+    # The selected tab's name must be readable: its text against the tab's
+    # fill at a contrast of 3:1 at least.
+    area = [f.at(c, r) for r in range(TABS_Y + 4, TABS_Y + 22) for c in range(10, 50)]
+    fill = max(set(area), key=area.count)
+    text = max(area, key=lambda p: contrast(p, fill))
+    if contrast(text, fill) < 3:
+        failures.append(f"the selected tab's name {text:06x} on {fill:06x}: contrast "
+                        f"{contrast(text, fill):.1f}, want at least 3")
+    return failures
+
+
+SESSIONS = [
+    ([], [start_screen, edit_a_cell, type_a_formula, select_a_column, drag_a_selection,
+          resize_a_column, switch_sheets, open_and_close_a_menu, type_into_the_formula_line]),
+    (["--theme", "nord"], [dark_theme_screen]),
+]
+
+
+def main():
+    exe = sys.argv[1]
+    failures, count = [], 0
+    for args, scenarios in SESSIONS:
+        with gui.Session(exe, args) as s:
+            state = {}
+            for scenario in scenarios:
+                count += 1
+                try:
+                    got = scenario(s, state)
+                except Exception as e:  # one broken scenario must not hide the rest
+                    got = [f"raised {e!r}"]
+                failures += [f"{args} {scenario.__name__}: {g}" for g in got]
+            status = s.close()
+            if status != 0 or s.out or s.err:
+                failures.append(f"{args}: exit status {status}, stdout {s.out!r}, "
+                                f"stderr {s.err!r}")
+    for f in failures:
+        print("FAIL", f)
+    print(f"{count} scenarios, {len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,128 @@
+// The application under a storm of random input, in process under Wine:
+// keys, presses, releases, wheel steps and motion anywhere in the window,
+// routed as the loop routes them, with the window repainted as the loop
+// repaints it. Nothing may crash, and the live GDI objects stay bounded by
+// the emulation's caches: the second half of the storm adds (next to)
+// nothing to what the first half left.
+#include <gtest/gtest.h>
+
+#include "gdi_count.h"
+#include "x11_win32.h"
+
+#include "app/app.h"
+#include "toolkit/xf/cache.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+// Keys a person might press, printable ones as their text.
+struct Key {
+    KeySym keysym;
+    const char* text;
+};
+const Key kKeys[] = {
+    {XK_a, "a"},         {XK_Z, "Z"},          {XK_0, "0"},         {XK_7, "7"},
+    {XK_equal, "="},     {XK_plus, "+"},       {XK_asterisk, "*"},  {XK_parenleft, "("},
+    {XK_parenright, ")"}, {XK_colon, ":"},     {XK_period, "."},    {XK_space, " "},
+    {XK_Return, "\r"},   {XK_KP_Enter, "\r"},  {XK_Tab, "\t"},      {XK_Escape, "\x1b"},
+    {XK_BackSpace, "\b"}, {XK_Delete, "\x7f"}, {XK_Left, ""},       {XK_Right, ""},
+    {XK_Up, ""},         {XK_Down, ""},        {XK_Home, ""},       {XK_End, ""},
+    {XK_Prior, ""},      {XK_Next, ""},        {XK_F2, ""},         {XK_F5, ""},
+};
+
+class AppStorm : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        const int s = PVXDefaultScreen(display);
+        window = XCreateSimpleWindow(display, PVXRootWindow(display, s), 100, 100, 1200, 800, 1,
+                                     PVXBlackPixel(display, s), PVXWhitePixel(display, s));
+        app = std::make_unique<App>(display, s, window, PVXDefaultGC(display, s));
+    }
+    void TearDown() override {
+        xf::close_display(display);
+        app.reset();
+    }
+
+    // One random event; true when the loop would repaint.
+    bool random_event(std::mt19937& rng) {
+        std::uniform_int_distribution<int> kind(0, 9), x(-20, 1220), y(-20, 820);
+        XEvent e = {};
+        switch (kind(rng)) {
+        case 0:
+        case 1:
+        case 2: {
+            const Key& k = kKeys[std::uniform_int_distribution<size_t>(0, std::size(kKeys) - 1)(rng)];
+            return app->key(k.keysym, k.text);
+        }
+        case 3:
+        case 4:
+        case 5:
+            e.type = MotionNotify;
+            e.xmotion.x = x(rng);
+            e.xmotion.y = y(rng);
+            break;
+        default: {
+            static const unsigned kButtons[] = {1, 1, 1, 2, 3, 4, 5};
+            e.type = std::bernoulli_distribution(0.5)(rng) ? ButtonPress : ButtonRelease;
+            e.xbutton.x = x(rng);
+            e.xbutton.y = y(rng);
+            e.xbutton.button = kButtons[std::uniform_int_distribution<int>(0, 6)(rng)];
+            break;
+        }
+        }
+        e.xany.window = window;
+        return app->route(e);
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+    std::unique_ptr<App> app;
+};
+
+TEST_F(AppStorm, HundredThousandEventsLeaveGdiObjectsBounded) {
+    std::mt19937 rng(20261225);
+    const int kEvents = 100000;
+    // Every change is routed; the window is repainted after a change at most
+    // every 16th event, and always at the end, so that the storm paints
+    // thousands of frames in every state it reaches without taking minutes.
+    const GdiCount start = count_gdi();
+    GdiCount half;
+    int frames = 0, since_paint = 0;
+    bool dirty = false;
+    for (int i = 1; i <= kEvents; ++i) {
+        dirty |= random_event(rng);
+        if (dirty && ++since_paint >= 16) {
+            app->redraw();
+            ++frames;
+            dirty = false;
+            since_paint = 0;
+        }
+        if (i == kEvents / 2) half = count_gdi();
+    }
+    app->redraw();
+    const GdiCount end = count_gdi();
+    std::printf("storm: %d events, %d frames; GDI objects %d at start, %d halfway, %d at the end\n",
+                kEvents, frames, start.total(), half.total(), end.total());
+    EXPECT_GT(frames, 1000);
+    EXPECT_LE(end.total(), start.total() + int(x11w::kPenCacheLimit + x11w::kBrushCacheLimit +
+                                               x11w::kClipCacheLimit));
+    EXPECT_LE(end.total() - half.total(), 64) << "the second half of the storm kept adding objects";
+    // The application is still whole: the workbook has its two sheets and
+    // the grid answers.
+    EXPECT_EQ(app->book.sheets.size(), 2u);
+    EXPECT_EQ(app->tabs.tabs.size(), 2u);
+    EXPECT_GE(app->grid.cur_col, 0);
+    EXPECT_LT(app->grid.cur_col, app->grid.cols);
+    EXPECT_GE(app->grid.cur_row, 0);
+    EXPECT_LT(app->grid.cur_row, app->grid.rows);
+}
+
+} // namespace
