@@ -5,22 +5,29 @@
 //
 //   xlib_draw_bench [frames per round] [rounds] [calls per case]
 //
-// The emulation runs everything in three modes, interleaved round by round:
-// "fast" (its direct paths, advance tables and the state its DCs keep),
-// "plain" (every request on plain GDI, as the switch x11w::g_plain_gdi
-// makes it, with the GDI object caches) and "bypassed" (plain, and the
-// caches bypassed too). libX11 runs once per round, as "x11".
+// The emulation runs everything in four modes, interleaved round by round:
+// "fast" (its direct paths, advance tables and the state its DCs keep, and
+// flushes that copy only the damage), "whole" (fast, but every flush copies
+// the whole buffer, as the switch x11w::g_present_whole makes it), "plain"
+// (every request on plain GDI, as the switch x11w::g_plain_gdi makes it,
+// with the GDI object caches) and "bypassed" (plain, and the caches
+// bypassed too). libX11 runs once per round, as "x11".
 //
 // A frame is done when its pixels are: the calls of the frame, then XSync,
-// which on the emulation presents the back buffer (a whole-window BitBlt)
-// and against an X server waits until it has executed every request. A
+// which on the emulation presents the back buffer's damage (BitBlts to the
+// window) and against an X server waits until it has executed every
+// request. The "repaint" frame flushes eight times besides. A
 // call's cost is that of a run of the same call and its XSync, less an idle
-// XSync, divided by the run's length. Prints the median round of each figure:
+// XSync (on the emulation both present the whole window), divided by the
+// run's length. Prints the median round of each figure:
 //   frame_us FRAME MODE TOTAL CALLS SYNC   microseconds per frame
 //   call_us CASE MODE US                   microseconds per call
 // On the emulation three more cases, mode "gdi", time TextOutW, the glyph run
 // that XDrawString hands GDI, and FillRect on the window's DC alone: the
-// floor that GDI itself sets.
+// floor that GDI itself sets. And mode "present" times one XFlush that
+// presents damage of the widgets' sizes (the whole window, the grid, the
+// chart, the menu bar, the label; two label-sized boxes at opposite
+// corners; none).
 #ifdef _WIN32
 // The switches and the DCs; first, because <windows.h> must come before the
 // Xlib names that it also uses.
@@ -45,16 +52,20 @@ using Micros = std::chrono::duration<double, std::micro>;
 
 struct Mode {
     const char* name;
-    bool plain, bypass;
+    bool plain, bypass, whole;
 };
 #ifdef _WIN32
-const Mode kModes[] = {{"fast", false, false}, {"plain", true, false}, {"bypassed", true, true}};
+const Mode kModes[] = {{"fast", false, false, false},
+                       {"whole", false, false, true},
+                       {"plain", true, false, false},
+                       {"bypassed", true, true, false}};
 void set_mode(const Mode& m) {
     x11w::g_plain_gdi = m.plain;
     x11w::g_bypass_caches = m.bypass;
+    x11w::g_present_whole = m.whole;
 }
 #else
-const Mode kModes[] = {{"x11", false, false}};
+const Mode kModes[] = {{"x11", false, false, false}};
 void set_mode(const Mode&) {}
 #endif
 
@@ -67,6 +78,12 @@ struct Bench {
     Window w;
     GC gc;
     XFontStruct* font;
+
+    void damage_all() const {
+#ifdef _WIN32
+        x11w::damage_all(*x11w::drawable(w));
+#endif
+    }
 
     using Frame = void (*)(Display*, Window, GC, XFontStruct*, int);
     Round frames(Frame draw, int count) const {
@@ -83,14 +100,17 @@ struct Bench {
     }
 
     // The run and its XSync, less an XSync with nothing to wait for (a
-    // round trip to the server; on the emulation the present).
+    // round trip to the server; on the emulation a whole-window present,
+    // which the run's XSync makes too, whatever the run's damage).
     double calls(const std::function<void(int)>& call, int count) const {
         XSync(dpy, False);
+        damage_all();
         auto start = Clock::now();
         XSync(dpy, False);
         const Micros idle = Clock::now() - start;
         start = Clock::now();
         for (int i = 0; i < count; ++i) call(i);
+        damage_all();
         XSync(dpy, False);
         return std::max(0.0, (Micros(Clock::now() - start) - idle).count()) / count;
     }
@@ -158,6 +178,28 @@ double gdi_calls(const Bench& b, const std::string& name, int count) {
     DeleteObject(brush);
     return us;
 }
+
+// One flush that presents damage of the given boxes, per call.
+double present_calls(const Bench& b, const std::vector<x11w::Box>& boxes, int count) {
+    x11w::DrawableImpl* d = x11w::drawable(b.w);
+    XSync(b.dpy, False);
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        for (const x11w::Box& box : boxes) x11w::damage(*d, box.x0, box.y0, box.x1, box.y1);
+        XFlush(b.dpy);
+    }
+    return Micros(Clock::now() - start).count() / count;
+}
+
+const std::pair<const char*, std::vector<x11w::Box>> kPresents[] = {
+    {"present_whole", {{0, 0, 1200, 800}}},
+    {"present_grid", {{0, 92, 1200, 774}}},
+    {"present_chart", {{600, 92, 1200, 774}}},
+    {"present_menu", {{0, 0, 1200, 28}}},
+    {"present_label", {{0, 64, 60, 92}}},
+    {"present_two_labels", {{0, 0, 60, 28}, {1140, 772, 1200, 800}}},
+    {"present_none", {}},
+};
 #endif
 
 template <class T> T median(std::vector<T> v, bool (*less)(const T&, const T&)) {
@@ -192,8 +234,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Bench b{dpy, w, gc, font};
-    const std::pair<const char*, Bench::Frame> frame_kinds[] = {{"grid", bench::draw_frame},
-                                                                {"sheet", bench::draw_sheet_frame}};
+    const std::pair<const char*, Bench::Frame> frame_kinds[] = {
+        {"grid", bench::draw_frame},
+        {"sheet", bench::draw_sheet_frame},
+        {"repaint", bench::draw_repaint_frame}};
 
     // Warm: caches, advance tables, fonts, the server's glyphs.
     for (const Mode& m : kModes) {
@@ -207,6 +251,9 @@ int main(int argc, char** argv) {
         set_mode(kModes[0]);
         for (const char* name : {"textout_10", "glyphs_10", "fillrect_84x20"})
             call_rounds[std::string(name) + " gdi"].push_back(gdi_calls(b, name, per_case));
+        for (const auto& p : kPresents)
+            call_rounds[std::string(p.first) + " present"].push_back(
+                present_calls(b, p.second, std::max(1, per_case / 10)));
 #endif
         for (const Mode& m : kModes) {
             set_mode(m);

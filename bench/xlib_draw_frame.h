@@ -7,7 +7,8 @@
 // paints it — a clear, the header bands and their cells, about 400 cell
 // fills of 84 x 20, about 20 grid lines, and about 500 strings of 3 to 12
 // characters, each measured with XTextWidth first to be aligned in its cell,
-// and a column of row totals.
+// and a column of row totals. draw_repaint_frame: the application's seven
+// widgets, each drawn and flushed.
 // Colours come from a small palette, as an interface's do, so a warm cache
 // serves nearly every call.
 #pragma once
@@ -189,6 +190,80 @@ inline void draw_sheet_frame(Display* dpy, Window w, GC gc, XFontStruct* font, i
         XDrawString(dpy, w, gc, tab_x + 10, kFrameHeight - 18 + ascent, t, len);
         tab_x += tw + 4;
     }
+}
+
+// The application's repaint as presentation sees it: a clear, then the
+// seven widgets at their places, each drawn and flushed as the toolkit's
+// widgets flush at the end of their draw, then the application's own flush.
+// Each widget's drawing is a stand-in of its kind: a face with its edge and
+// labels, and for the grid its cell lines and numbers, for the chart its
+// bars, axes and a polyline.
+struct WidgetArea {
+    const char* name;
+    int x, y, width, height;
+};
+constexpr WidgetArea kWidgetAreas[] = {
+    {"menu", 0, 0, 1200, 28},     {"toolbar", 0, 28, 1200, 36},   {"label", 0, 64, 60, 28},
+    {"entry", 60, 64, 1140, 28},  {"notebook", 0, 774, 1200, 26}, {"grid", 0, 92, 1200, 682},
+    {"chart", 600, 92, 600, 682},
+};
+
+inline void draw_repaint_frame(Display* dpy, Window w, GC gc, XFontStruct* font, int frame) {
+    const unsigned long face = 0xf3f3f3, edge = 0x8a8a8a, ink = 0x202020, cell = 0xffffff,
+                        line = 0xd0d7de, accent = 0x3b6ea8;
+    const int ascent = font->ascent;
+    char text[32];
+    XClearWindow(dpy, w);
+    XSetLineAttributes(dpy, gc, 0, LineSolid, CapButt, JoinMiter);
+    XSetFont(dpy, gc, font->fid);
+    for (const WidgetArea& a : kWidgetAreas) {
+        const bool grid = a.name[0] == 'g', chart = a.name[0] == 'c' && a.name[1] == 'h';
+        XSetForeground(dpy, gc, grid || chart ? cell : face);
+        XFillRectangle(dpy, w, gc, a.x, a.y, a.width, a.height);
+        XSetForeground(dpy, gc, edge);
+        XDrawRectangle(dpy, w, gc, a.x, a.y, a.width - 1, a.height - 1);
+        XSetForeground(dpy, gc, ink);
+        if (grid) {
+            // Left half only: the chart covers the right half.
+            XSetForeground(dpy, gc, line);
+            for (int x = a.x + 44; x < 600; x += 85)
+                XDrawLine(dpy, w, gc, x, a.y, x, a.y + a.height);
+            for (int y = a.y + 22; y < a.y + a.height; y += 21)
+                XDrawLine(dpy, w, gc, a.x, y, 600, y);
+            XSetForeground(dpy, gc, ink);
+            for (int r = 0; r < 30; ++r)
+                for (int c = 0; c < 6; ++c) {
+                    const int n = std::snprintf(text, sizeof text, "%d.%02d",
+                                                (r * 131 + c * 17 + frame) % 9000, (r + c) % 100);
+                    XDrawString(dpy, w, gc, a.x + 44 + c * 85 + 80 - XTextWidth(font, text, n),
+                                a.y + 22 + r * 21 + 3 + ascent, text, n);
+                }
+        } else if (chart) {
+            XSetForeground(dpy, gc, accent);
+            for (int i = 0; i < 12; ++i) {
+                const int h = 40 + (i * 97 + frame * 13) % 400;
+                XFillRectangle(dpy, w, gc, a.x + 40 + i * 45, a.y + a.height - 40 - h, 30, h);
+            }
+            XPoint points[12];
+            for (int i = 0; i < 12; ++i)
+                points[i] = XPoint{static_cast<short>(a.x + 55 + i * 45),
+                                   static_cast<short>(a.y + 100 + (i * 71 + frame * 7) % 300)};
+            XSetForeground(dpy, gc, ink);
+            XDrawLines(dpy, w, gc, points, 12, CoordModeOrigin);
+            XDrawLine(dpy, w, gc, a.x + 30, a.y + a.height - 40, a.x + a.width - 20,
+                      a.y + a.height - 40);
+            XDrawString(dpy, w, gc, a.x + 20, a.y + 20, "Sales by month", 14);
+        } else {
+            // A row of labels across the face.
+            for (int x = a.x + 8, i = 0; x + 60 < a.x + a.width && i < 10; x += 70, ++i) {
+                const int n = std::snprintf(text, sizeof text, "Item %d", i + frame % 3);
+                XDrawString(dpy, w, gc, x,
+                            a.y + (a.height - font->ascent - font->descent) / 2 + ascent, text, n);
+            }
+        }
+        XFlush(dpy);
+    }
+    XFlush(dpy);
 }
 
 } // namespace bench

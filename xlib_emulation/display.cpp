@@ -1,12 +1,15 @@
 // The display, the drawable table with its back buffers, top-level windows
 // and presentation. Drawing never touches a window: it goes into the back
-// buffer, and present() copies the whole buffer to the screen on map, on
-// WM_PAINT (window_proc.cpp) and on XFlush/XSync.
+// buffer, and extends the window's damage. The screen is brought up to date
+// on map (the whole buffer), on WM_PAINT (window_proc.cpp) and on
+// XFlush/XSync, which copy only the damage: a repaint flushes once per
+// widget, and a whole-window copy each time cost more than the drawing.
 #include "x11_win32.h"
 
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +18,7 @@ namespace x11w {
 RecursiveMutex g_mu;
 _XDisplay* g_display = nullptr;
 bool g_gdi_pending = false;
+bool g_present_whole = false;
 std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
 const wchar_t kWindowClass[] = L"PavluneXWin32";
 
@@ -42,6 +46,27 @@ DrawableImpl* live_window(Window w) {
     DrawableImpl* d = any_window(w);
     return d && d->hwnd ? d : nullptr;
 }
+
+int64_t area(const Box& b) { return int64_t{b.x1 - b.x0} * (b.y1 - b.y0); }
+
+Box unite(const Box& a, const Box& b) {
+    return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+               std::max(a.y1, b.y1)};
+}
+
+bool contains(const Box& outer, const Box& inner) {
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 &&
+           outer.y1 >= inner.y1;
+}
+
+// The pixels that the union of two boxes copies and neither box holds;
+// negative where they overlap.
+int64_t waste(const Box& a, const Box& b) { return area(unite(a, b)) - area(a) - area(b); }
+
+// Two boxes whose union copies at most this many pixels besides their own
+// become one at once: under Wine one BitBlt to a window costs about as
+// much as copying this many more pixels in another.
+constexpr int64_t kMergeSlack = 16384;
 
 } // namespace
 
@@ -93,6 +118,9 @@ bool make_dib(DrawableImpl& d, int width, int height) {
     d.hdc = hdc;
     d.width = width;
     d.height = height;
+    // Nothing of a new buffer is on screen.
+    d.damage = Damage{};
+    damage_all(d);
     return true;
 }
 
@@ -121,6 +149,7 @@ void fill_dib(DrawableImpl& d, uint32_t pixel) {
     if (!d.bits) return;
     sync_bits();
     fill_pixels(d.bits, static_cast<size_t>(d.width) * static_cast<size_t>(d.height), pixel);
+    damage_all(d);
 }
 
 void resize_dib(DrawableImpl& d, int width, int height) {
@@ -143,15 +172,128 @@ void resize_dib(DrawableImpl& d, int width, int height) {
     d.bits = fresh.bits;
     d.width = width;
     d.height = height;
+    damage_all(d);
+}
+
+void damage(DrawableImpl& d, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (!d.is_window) return;
+    x0 = std::max<int64_t>(x0, 0);
+    y0 = std::max<int64_t>(y0, 0);
+    x1 = std::min<int64_t>(x1, d.width);
+    y1 = std::min<int64_t>(y1, d.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    Box b{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+    Damage& g = d.damage;
+    // Most writes of a repaint land inside what is marked already.
+    for (int i = 0; i < g.count; ++i)
+        if (contains(g.boxes[i], b)) return;
+    // Take in every box that is cheaper copied as part of this one, until
+    // none is left (a union can reach boxes that the new one alone did not).
+    for (int i = 0; i < g.count;) {
+        if (waste(g.boxes[i], b) <= kMergeSlack) {
+            b = unite(g.boxes[i], b);
+            g.boxes[i] = g.boxes[--g.count];
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    if (g.count < Damage::kMaxBoxes) {
+        g.boxes[g.count++] = b;
+        return;
+    }
+    // Full: the pair of the five that wastes least on being merged.
+    Box all[Damage::kMaxBoxes + 1];
+    std::copy(g.boxes, g.boxes + g.count, all);
+    all[g.count] = b;
+    const int n = g.count + 1;
+    int best_i = 0, best_j = 1;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (waste(all[i], all[j]) < waste(all[best_i], all[best_j])) {
+                best_i = i;
+                best_j = j;
+            }
+    all[best_i] = unite(all[best_i], all[best_j]);
+    all[best_j] = all[n - 1];
+    std::copy(all, all + Damage::kMaxBoxes, g.boxes);
+}
+
+void damage_drawn(DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (!d.is_window) return;
+    // The clip rectangles bound what the request can draw; an empty list
+    // lets nothing through. A clip mask is left alone: the region drawn
+    // through comes from a cache keyed by generation, not from its size.
+    if (gc.has_clip_rects && !gc.clip_mask) {
+        if (gc.clip_rects.empty()) return;
+        int64_t cx0 = INT64_MAX, cy0 = INT64_MAX, cx1 = INT64_MIN, cy1 = INT64_MIN;
+        for (const XRectangle& c : gc.clip_rects) {
+            const int64_t x = int64_t{c.x} + gc.clip_x_origin, y = int64_t{c.y} + gc.clip_y_origin;
+            cx0 = std::min(cx0, x);
+            cy0 = std::min(cy0, y);
+            cx1 = std::max(cx1, x + c.width);
+            cy1 = std::max(cy1, y + c.height);
+        }
+        x0 = std::max(x0, cx0);
+        y0 = std::max(y0, cy0);
+        x1 = std::min(x1, cx1);
+        y1 = std::min(y1, cy1);
+    }
+    damage(d, x0, y0, x1, y1);
+}
+
+void damage_all(DrawableImpl& d) {
+    if (!d.is_window || d.width <= 0 || d.height <= 0) return;
+    d.damage.boxes[0] = Box{0, 0, d.width, d.height};
+    d.damage.count = 1;
+}
+
+void undamage(DrawableImpl& d, const Box& presented) {
+    Damage& g = d.damage;
+    for (int i = 0; i < g.count;) {
+        if (contains(presented, g.boxes[i]))
+            g.boxes[i] = g.boxes[--g.count];
+        else
+            ++i;
+    }
 }
 
 void present(DrawableImpl* d) {
     if (!d || !d->is_window || !d->hwnd || !d->hdc) return;
     HDC screen = GetDC(d->hwnd);
     if (!screen) return;
-    BitBlt(screen, 0, 0, d->width, d->height, d->hdc, 0, 0, SRCCOPY);
+    // A copy that failed leaves the damage for the next present to retry.
+    if (BitBlt(screen, 0, 0, d->width, d->height, d->hdc, 0, 0, SRCCOPY)) d->damage.count = 0;
     ReleaseDC(d->hwnd, screen);
     g_gdi_pending = true; // the copy may still read the buffer
+}
+
+void present_damage(DrawableImpl* d) {
+    if (!d || !d->is_window || !d->hwnd || !d->hdc || d->damage.count == 0) return;
+    HDC screen = GetDC(d->hwnd);
+    if (!screen) return;
+    Damage& g = d->damage;
+    // Boxes that overlap, or nearly fill their bounding box, are cheaper
+    // copied as that one box: each copy costs about kMergeSlack pixels.
+    Box all = g.boxes[0];
+    int64_t pixels = 0;
+    for (int i = 0; i < g.count; ++i) {
+        all = unite(all, g.boxes[i]);
+        pixels += area(g.boxes[i]);
+    }
+    if (g.count > 1 && area(all) <= pixels + (g.count - 1) * kMergeSlack) {
+        g.boxes[0] = all;
+        g.count = 1;
+    }
+    int kept = 0;
+    for (int i = 0; i < g.count; ++i) {
+        const Box b = g.boxes[i];
+        if (!BitBlt(screen, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, d->hdc, b.x0, b.y0, SRCCOPY))
+            g.boxes[kept++] = b; // copied again at the next present
+    }
+    g.count = kept;
+    ReleaseDC(d->hwnd, screen);
+    g_gdi_pending = true;
 }
 
 SIZE outer_size(int width, int height) {
@@ -272,8 +414,13 @@ int XCloseDisplay(Display*) {
 int XFlush(Display*) {
     Guard guard(g_mu);
     if (g_display) ++g_display->request;
-    for (auto& d : g_drawables)
-        if (d->is_window && d->mapped) present(d.get());
+    for (auto& d : g_drawables) {
+        if (!d->is_window || !d->mapped) continue;
+        if (g_present_whole)
+            present(d.get());
+        else
+            present_damage(d.get());
+    }
     GdiFlush();
     g_gdi_pending = false;
     return 0;

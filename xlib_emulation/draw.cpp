@@ -58,6 +58,61 @@ void line_to_end(DrawableImpl& d, HDC hdc, const _XGC& gc, POINT end, Draw&& dra
     if (p && *p == before) plot(hdc, gc, end.x, end.y);
 }
 
+// Marks what a stroke along the points' bounding box may have touched:
+// the box with its right and bottom pixels, and the pen's reach around it.
+void damage_stroke(DrawableImpl& d, const _XGC& gc, const POINT* p, size_t n) {
+    if (n == 0) return;
+    int64_t x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+    for (size_t i = 1; i < n; ++i) {
+        x0 = std::min<int64_t>(x0, p[i].x);
+        y0 = std::min<int64_t>(y0, p[i].y);
+        x1 = std::max<int64_t>(x1, p[i].x);
+        y1 = std::max<int64_t>(y1, p[i].y);
+    }
+    const int64_t r = stroke_reach(gc);
+    damage_drawn(d, gc, x0 - r, y0 - r, x1 + 1 + r, y1 + 1 + r);
+}
+
+// The same around a GDI box (right and bottom edges excluded).
+void damage_box(DrawableImpl& d, const _XGC& gc, const RECT& box) {
+    const int64_t r = stroke_reach(gc);
+    damage_drawn(d, gc, int64_t{box.left} - r, int64_t{box.top} - r, int64_t{box.right} + r,
+                 int64_t{box.bottom} + r);
+}
+
+// What a geometric pen (wide, dashed, other caps or joins) drew, as GDI
+// accounts for it, on top of its reach around the geometry. Wine outlines
+// some degenerate paths with pixels far past the pen (a rectangle of no size
+// in a 3-pixel pen at (x, y) also fills the top row from 0 to y; a pie of no
+// width, thousands of pixels across the DC), and its accumulated bounds then
+// say so: they are what its own screen updates rely on. Without an answer,
+// the whole window.
+class PenBounds {
+  public:
+    PenBounds(DrawableImpl& d, const _XGC& gc) : d_(d), gc_(gc) {
+        on_ = d.is_window && !cosmetic_pen(gc);
+        if (on_) SetBoundsRect(d.hdc, nullptr, DCB_ENABLE | DCB_RESET);
+    }
+    PenBounds(const PenBounds&) = delete;
+    PenBounds& operator=(const PenBounds&) = delete;
+    ~PenBounds() {
+        if (!on_) return;
+        RECT r = {0, 0, 0, 0};
+        const UINT state = GetBoundsRect(d_.hdc, &r, DCB_RESET);
+        SetBoundsRect(d_.hdc, nullptr, DCB_DISABLE);
+        if ((state & DCB_SET) == DCB_SET)
+            damage_drawn(d_, gc_, int64_t{r.left} - 1, int64_t{r.top} - 1, int64_t{r.right} + 1,
+                         int64_t{r.bottom} + 1);
+        else if (state == 0)
+            damage_all(d_);
+    }
+
+  private:
+    DrawableImpl& d_;
+    const _XGC& gc_;
+    bool on_ = false;
+};
+
 // A batch form: the single request once per item, in order. A null list is
 // answered with 0 and draws nothing; each single call takes the lock.
 template <class Item, class Draw> int for_each_item(const Item* items, int n, Draw draw) {
@@ -96,8 +151,11 @@ enum class ArcKind { outline, filled };
 int arc(Drawable id, GC gc, int x, int y, unsigned int width, unsigned int height, int angle1,
         int angle2, ArcKind kind) {
     const unsigned needs = kNeedPen | (kind == ArcKind::outline ? kNeedNullBrush : kNeedBrush);
-    return with_gc(id, gc, needs, [&](DrawableImpl&, const _XGC& g, HDC hdc) {
+    return with_gc(id, gc, needs, [&](DrawableImpl& d, const _XGC& g, HDC hdc) {
         const RECT box = outline_box(x, y, width, height);
+        // Pies and chords are outlined with the pen too.
+        damage_box(d, g, box);
+        const PenBounds bounds(d, g);
         if (std::abs(static_cast<int64_t>(angle2)) >= kFullTurn) {
             Ellipse(hdc, box.left, box.top, box.right, box.bottom);
             return;
@@ -148,6 +206,7 @@ void direct_fill(DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y0, int64_
         r = std::min<int64_t>(r, d.width);
         b = std::min<int64_t>(b, d.height);
         if (l >= r || t >= b) return;
+        damage(d, l, t, r, b);
         sync_bits();
         for (int64_t row = t; row < b; ++row)
             fill_pixels(d.bits + row * d.width + l, static_cast<size_t>(r - l), pixel);
@@ -171,8 +230,10 @@ void direct_fill(DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y0, int64_
 extern "C" {
 
 int XDrawPoint(Display*, Drawable d, GC gc, int x, int y) {
-    return with_gc(d, gc, kNeedBrush,
-                   [&](DrawableImpl&, const _XGC& g, HDC hdc) { plot(hdc, g, x, y); });
+    return with_gc(d, gc, kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+        damage_drawn(b, g, x, y, int64_t{x} + 1, int64_t{y} + 1);
+        plot(hdc, g, x, y);
+    });
 }
 
 int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
@@ -189,6 +250,9 @@ int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
         }
     }
     return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+        const POINT ends[] = {{x1, y1}, {x2, y2}};
+        damage_stroke(b, g, ends, 2);
+        const PenBounds bounds(b, g);
         line_to_end(b, hdc, g, POINT{x2, y2}, [&] {
             MoveToEx(hdc, x1, y1, nullptr);
             LineTo(hdc, x2, y2);
@@ -200,14 +264,18 @@ int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mod
     if (!points || npoints < 2) return 0;
     return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const std::vector<POINT> p = absolute_points(points, npoints, mode);
+        damage_stroke(b, g, p.data(), p.size());
+        const PenBounds bounds(b, g);
         line_to_end(b, hdc, g, p.back(), [&] { Polyline(hdc, p.data(), npoints); });
     });
 }
 
 int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
                    unsigned int height) {
-    return with_gc(d, gc, kNeedPen | kNeedNullBrush, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+    return with_gc(d, gc, kNeedPen | kNeedNullBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const RECT box = outline_box(x, y, width, height);
+        damage_box(b, g, box);
+        const PenBounds bounds(b, g);
         Rectangle(hdc, box.left, box.top, box.right, box.bottom);
     });
 }
@@ -226,9 +294,10 @@ int XFillRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width
             return 1;
         }
     }
-    return with_gc(d, gc, kNeedBrush, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+    return with_gc(d, gc, kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const RECT r = {gdi_coord(x), gdi_coord(y), gdi_coord(int64_t{x} + width),
                         gdi_coord(int64_t{y} + height)};
+        damage_drawn(b, g, r.left, r.top, r.right, r.bottom);
         HBRUSH brush = static_cast<HBRUSH>(GetCurrentObject(hdc, OBJ_BRUSH));
         FillRect(hdc, &r, brush);
     });
@@ -246,8 +315,10 @@ int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsi
 
 int XFillPolygon(Display*, Drawable d, GC gc, XPoint* points, int npoints, int, int mode) {
     if (!points || npoints < 3) return 0;
-    return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+    return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const std::vector<POINT> p = absolute_points(points, npoints, mode);
+        damage_stroke(b, g, p.data(), p.size()); // the pen outlines the polygon
+        const PenBounds bounds(b, g);
         Polygon(hdc, p.data(), npoints);
     });
 }
@@ -257,7 +328,8 @@ int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y
     Guard guard(g_mu);
     DrawableImpl* s = drawable(src);
     if (!s || !s->hdc) return 0;
-    return with_gc(dest, gc, 0, [&](DrawableImpl&, const _XGC&, HDC hdc) {
+    return with_gc(dest, gc, 0, [&](DrawableImpl& d, const _XGC& g, HDC hdc) {
+        damage_drawn(d, g, dest_x, dest_y, int64_t{dest_x} + width, int64_t{dest_y} + height);
         BitBlt(hdc, dest_x, dest_y, gdi_coord(width), gdi_coord(height), s->hdc, src_x, src_y,
                SRCCOPY);
     });

@@ -280,6 +280,11 @@ class GlyphRun {
     }
     WORD* glyphs() { return heap_glyphs_.empty() ? local_glyphs_ : heap_glyphs_.data(); }
     INT* dx() { return heap_dx_.empty() ? local_dx_ : heap_dx_.data(); }
+    int64_t width(int n) {
+        int64_t sum = 0;
+        for (int i = 0; i < n; ++i) sum += dx()[i];
+        return sum;
+    }
 
   private:
     static constexpr int kLocal = 256;
@@ -288,6 +293,26 @@ class GlyphRun {
     std::vector<WORD> heap_glyphs_;
     std::vector<INT> heap_dx_;
 };
+
+// Marks what a string drawn from (x, y) on the baseline may touch: its
+// advances from the ascent to the descent, and around them a margin as
+// large as the font's cell, for what glyphs draw past their cells
+// (italic overhangs, ClearType's coloured fringe, glyphs taken from a
+// linked font).
+void damage_text(DrawableImpl& d, const _XGC& gc, const XFontStruct& f, int x, int y,
+                 int64_t width) {
+    const int64_t m = std::max<int64_t>(int64_t{f.ascent} + f.descent, f.max_bounds.width) + 2;
+    damage_drawn(d, gc, x - m, int64_t{y} - f.ascent - m, x + width + m,
+                 int64_t{y} + f.descent + m);
+}
+
+// Whether TextOutW lays the text out as its characters' advances, one after
+// the other, so that its extent says where it draws.
+bool plain_layout(const Utf16& text) {
+    for (int i = 0; i < text.size(); ++i)
+        if (measured_whole(text.data()[i])) return false;
+    return true;
+}
 
 } // namespace
 
@@ -446,15 +471,26 @@ int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, i
         set_text_align(b, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
         const Utf16 text(string, length);
         if (text.size() <= 0) return;
-        auto it = g.font && !g_plain_gdi ? g_fonts.find(g.font) : g_fonts.end();
-        if (it != g_fonts.end()) {
+        auto it = g.font ? g_fonts.find(g.font) : g_fonts.end();
+        FontImpl* font = it != g_fonts.end() ? &it->second : nullptr;
+        if (font && !g_plain_gdi) {
             GlyphRun run;
-            if (run.build(it->second, text)) {
+            if (run.build(*font, text)) {
+                damage_text(b, g, *font->info, x, y, run.width(text.size()));
                 ExtTextOutW(hdc, x, y, ETO_GLYPH_INDEX, nullptr,
                             reinterpret_cast<LPCWSTR>(run.glyphs()), text.size(), run.dx());
                 return;
             }
         }
+        // The DC's own font (no loaded one, or one GDI would not select),
+        // or text that GDI shapes, reorders or draws in pieces: its reach is
+        // not known here.
+        SIZE extent = {0, 0};
+        if (font && b.dc.font == font->hfont && plain_layout(text) &&
+            GetTextExtentPoint32W(hdc, text.data(), text.size(), &extent))
+            damage_text(b, g, *font->info, x, y, extent.cx);
+        else
+            damage_all(b);
         TextOutW(hdc, x, y, text.data(), text.size());
     });
 }

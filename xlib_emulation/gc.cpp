@@ -166,6 +166,15 @@ class RegionUnion {
 
 bool cosmetic_pen(const _XGC& gc) { return thin_default_pen(gc.line_width, pen_style(gc)); }
 
+int64_t stroke_reach(const _XGC& gc) {
+    if (cosmetic_pen(gc)) return 1;
+    // A geometric pen reaches half its width past the path, a projecting
+    // cap half a diagonal, and a miter join half the miter's length, which
+    // GDI's default limit keeps to ten widths.
+    const int64_t width = gc.line_width > 0 ? gc.line_width : 1;
+    return 5 * width + 2;
+}
+
 HRGN clip_region(const _XGC& gc) {
     const int64_t ox = gc.clip_x_origin, oy = gc.clip_y_origin;
     if (gc.clip_mask) {
@@ -530,6 +539,7 @@ int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned in
     const int64_t y1 = std::min<int64_t>(int64_t{y} + height, d->height);
     for (int64_t row = y0; x0 < x1 && row < y1; ++row)
         fill_pixels(d->bits + row * d->width + x0, static_cast<size_t>(x1 - x0), d->background);
+    damage(*d, x0, y0, x1, y1);
     ++d->generation;
     if (exposures) {
         XEvent e = {};

@@ -193,6 +193,9 @@ int XPutImage(Display*, Drawable id, GC gc, XImage* image, int src_x, int src_y,
             for (int64_t j = s.first_col; j < s.end_col; ++j)
                 row[j] = image_pixel(*image, src_x + j, src_y + i);
         }
+        if (!s.empty())
+            damage(*d, dest_x + s.first_col, dest_y + s.first_row, dest_x + s.end_col,
+                   dest_y + s.end_row);
         // The pixels changed without a GC: should this drawable serve as a
         // clip mask, its cached region is stale.
         ++d->generation;
@@ -213,6 +216,8 @@ int XPutImage(Display*, Drawable id, GC gc, XImage* image, int src_x, int src_y,
     {
         Applied applied;
         apply_gc(applied, *d, *g, 0);
+        damage_drawn(*d, *g, dest_x + s.first_col, dest_y + s.first_row, dest_x + s.end_col,
+                     dest_y + s.end_row);
         BitBlt(d->hdc, static_cast<int>(dest_x + s.first_col),
                static_cast<int>(dest_y + s.first_row), tw, th, temp.hdc, 0, 0, SRCCOPY);
         g_gdi_pending = true;

@@ -158,12 +158,24 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     }
 
     case WM_PAINT: {
+        // What Windows asks to have repainted, when that is one rectangle:
+        // the damage inside it is on screen after this paint. Damage that
+        // only overlaps it, or any when the region is more than one
+        // rectangle, stays for the next flush to copy.
+        RECT update = {0, 0, 0, 0};
+        bool one_rect = false;
+        if (HRGN region = CreateRectRgn(0, 0, 0, 0)) {
+            one_rect = GetUpdateRgn(hwnd, region, FALSE) == SIMPLEREGION &&
+                       GetRgnBox(region, &update) == SIMPLEREGION;
+            DeleteObject(region);
+        }
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        // The whole buffer, whatever the paint rectangle: the copy is cheap
-        // next to the bookkeeping of partial updates.
+        // The whole buffer, whatever the paint rectangle: Windows clips the
+        // copy to the region it asked for.
         if (d && d->hdc && dc) {
-            BitBlt(dc, 0, 0, d->width, d->height, d->hdc, 0, 0, SRCCOPY);
+            if (BitBlt(dc, 0, 0, d->width, d->height, d->hdc, 0, 0, SRCCOPY) && one_rect)
+                undamage(*d, Box{update.left, update.top, update.right, update.bottom});
             g_gdi_pending = true;
         }
         EndPaint(hwnd, &ps);

@@ -7,7 +7,8 @@
 // and owns a back buffer: a top-down 32-bit DIB section selected into a memory
 // DC for its whole life, whose pixels are 0x00RRGGBB. All drawing goes into
 // back buffers; a window's buffer reaches the screen only when it is mapped,
-// when Windows asks for a repaint (WM_PAINT), and on XFlush/XSync. The window
+// when Windows asks for a repaint (WM_PAINT), and on XFlush/XSync, which copy
+// only what drawing touched since the last copy (the window's Damage). The window
 // procedure turns Win32 messages into XEvents on the display's queue. All
 // shared state is guarded by g_mu, a recursive lock, because Win32 calls made
 // under it (ShowWindow, SetWindowPos, DestroyWindow, message dispatch) re-enter
@@ -94,6 +95,25 @@ struct DcState {
     UINT align = GDI_ERROR;
 };
 
+// A rectangle of pixels [x0, x1) x [y0, y1).
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// What of a window's back buffer may differ from its screen: the boxes
+// that writes into the buffer touched since it was last presented. Every
+// write extends it (by at least the pixels it may have changed; a write
+// whose reach is unsure marks the whole buffer), and XFlush copies only
+// these boxes. A few boxes, not one, so that two small writes at opposite
+// corners do not cost a whole-window copy; past kMaxBoxes the two whose
+// union wastes least are merged. The boxes lie inside the buffer and may
+// overlap.
+struct Damage {
+    static constexpr int kMaxBoxes = 4;
+    Box boxes[kMaxBoxes];
+    int count = 0;
+};
+
 // One root, window or pixmap. Every field starts at zero/false/null.
 struct DrawableImpl {
     bool is_window = false; // made by XCreateSimpleWindow
@@ -112,7 +132,8 @@ struct DrawableImpl {
     // Advanced each time a GC is applied to this drawable for drawing; part
     // of the clip-region cache key when the drawable serves as a clip mask.
     uint32_t generation = 0;
-    DcState dc; // reset whenever hdc is made or deleted
+    DcState dc;    // reset whenever hdc is made or deleted
+    Damage damage; // kept for windows only: drawing into a pixmap shows nowhere
 };
 
 // Advances of one font per UTF-16 code unit, filled a block at a time the
@@ -202,8 +223,27 @@ inline void sync_bits() {
         g_gdi_pending = false;
     }
 }
-// Copies a mapped window's whole back buffer to its Win32 window.
+// Copies a mapped window's whole back buffer to its Win32 window, which
+// leaves it without damage.
 void present(DrawableImpl* d);
+// Copies a mapped window's damage to its Win32 window and forgets it: what
+// XFlush and XSync do, unless g_present_whole asks for present().
+void present_damage(DrawableImpl* d);
+// When set, XFlush and XSync present every mapped window whole, as they did
+// before damage was kept. The equality test and the benchmark run the same
+// calls both ways; the screen ends up the same after every present.
+extern bool g_present_whole;
+
+// Extends a window's damage by the box [x0, x1) x [y0, y1), cut to its
+// buffer; nothing for pixmaps and the root, and nothing for an empty box.
+void damage(DrawableImpl& d, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+// The same for a drawing request with `gc`: cut to the bounding box of the
+// GC's clip rectangles as well, outside which it draws nothing.
+void damage_drawn(DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+// Marks a window's whole buffer.
+void damage_all(DrawableImpl& d);
+// Forgets the damage inside the box, which has just been presented.
+void undamage(DrawableImpl& d, const Box& presented);
 
 // UTF-8 to UTF-16; null or invalid-length input gives an empty string.
 std::wstring widen(const char* s);
@@ -309,6 +349,9 @@ HRGN clip_region(const _XGC& gc);
 // Whether the GC's lines are drawn with the one-pixel cosmetic pen: width 0
 // or 1, solid, butt (or not-last) caps, miter joins.
 bool cosmetic_pen(const _XGC& gc);
+// How far past the geometry it follows a line drawn with the GC's pen may
+// reach: a margin for damage, never short of it.
+int64_t stroke_reach(const _XGC& gc);
 // Sets the DC's text alignment unless it is already set.
 void set_text_align(DrawableImpl& d, UINT align);
 
