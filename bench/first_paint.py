@@ -28,6 +28,7 @@ sys.path.insert(0, str(ROOT / "tests/e2e"))
 import xgrab  # noqa: E402
 
 WINE_RUN = ROOT / "build/win/wine-run"
+WINE = "/usr/lib/wine/wine64"
 # The probed line: x = 300, y = 150..349, which crosses the grid's column
 # headers (window rows 92..113) whether Wine frames the window (client from
 # about y = 123) or not (from y = 101).
@@ -61,9 +62,12 @@ def first_paint(command, env, display, done, limit=60):
 
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 7
+    # Wine is started directly (the wrapper runs it under `timeout`, in a
+    # process group of its own that a kill would miss); the wrapper only
+    # makes the prefix and starts the server, once, before the runs.
     programs = {
-        "bare Win32 window (Wine)": [str(WINE_RUN), str(ROOT / "build/win/bin/bare_window.exe")],
-        "tabrisk.exe (Wine)": [str(WINE_RUN), str(ROOT / "build/win/bin/tabrisk.exe")],
+        "bare Win32 window (Wine)": [WINE, str(ROOT / "build/win/bin/bare_window.exe")],
+        "tabrisk.exe (Wine)": [WINE, str(ROOT / "build/win/bin/tabrisk.exe")],
         "tabrisk (libX11)": [str(ROOT / "build/linux/bin/tabrisk")],
     }
     for command in programs.values():
@@ -79,6 +83,10 @@ def main():
     env = dict(os.environ, DISPLAY=name)
     env.pop("PAVLUNE_THEME", None)
     env["PV_WINEPREFIX"] = str(ROOT / "build/win/wineprefix-bench")
+    env.update(WINEPREFIX=env["PV_WINEPREFIX"], WINEARCH="win64", WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    subprocess.run([str(WINE_RUN), str(ROOT / "build/win/bin/sheetcalc.exe"), "--help"], env=env,
+                   stdout=subprocess.DEVNULL, check=True)
     display = xgrab.Display(name)
     try:
         def shows(colour):
