@@ -26,6 +26,7 @@ import time
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests/e2e"))
 import xgrab  # noqa: E402
+import xwin  # noqa: E402
 
 WINE_RUN = ROOT / "build/win/wine-run"
 WINE = "/usr/lib/wine/wine64"
@@ -73,13 +74,7 @@ def main():
     for command in programs.values():
         if not os.path.exists(command[-1]):
             sys.exit(f"{command[-1]} is missing: run scripts/build first")
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24",
-                             "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(w)
-    name = ":" + os.read(r, 16).decode().strip()
-    os.close(r)
+    xvfb, name = xwin.start_display()
     env = dict(os.environ, DISPLAY=name)
     env.pop("PAVLUNE_THEME", None)
     env["PV_WINEPREFIX"] = str(ROOT / "build/win/wineprefix-bench")

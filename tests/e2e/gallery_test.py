@@ -28,16 +28,6 @@ BELOW_GRID = 492
 CAPTION_BOTTOM = 32
 
 
-def start_display():
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24",
-                             "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = os.read(r, 16).decode().strip()
-    os.close(r)
-    return xvfb, ":" + number
-
 
 def capture(window, env):
     """The window's pixels as (width, height, rgb bytes)."""
@@ -136,7 +126,7 @@ def run_options(exe, env):
 
 def main():
     exe = os.path.abspath(sys.argv[1])
-    xvfb, display = start_display()
+    xvfb, display = xwin.start_display()
     env = dict(os.environ, DISPLAY=display)
     for name in ("PAVLUNE_THEME", "PAVLUNE_ROUNDED"):
         env.pop(name, None)

@@ -164,14 +164,7 @@ class Session:
     # ---- life cycle ----
 
     def __enter__(self):
-        r, w = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-             "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(w)
-        self.display = ":" + os.read(r, 16).decode().strip()
-        os.close(r)
+        self.xvfb, self.display = xwin.start_display(f"{SCREEN[0]}x{SCREEN[1]}x24")
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("PAVLUNE_THEME", None)
         if WINDOWS:

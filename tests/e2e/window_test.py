@@ -40,19 +40,6 @@ if WINDOWS:
     WITHOUT_WM.append((["--geometry", "640x480"], 640, 480, WHITE, "alt+F4"))
 
 
-def start_display():
-    r, w = os.pipe()
-    # -noreset: otherwise the server resets whenever its last client leaves
-    # (a short-lived xdotool between two programs), and breaks the connection
-    # of a program that arrives during the reset.
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24",
-                             "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = os.read(r, 16).decode().strip()
-    os.close(r)
-    return xvfb, ":" + number
-
 
 def run_case(exe, env, display, with_wm, args, width, height, background, close):
     what = f"{args} closed by {close}"
@@ -102,7 +89,7 @@ def run_case(exe, env, display, with_wm, args, width, height, background, close)
 
 def main():
     exe = os.path.abspath(sys.argv[1])
-    xvfb, display = start_display()
+    xvfb, display = xwin.start_display()
     env = dict(os.environ, DISPLAY=display)
     env.pop("PAVLUNE_THEME", None)
     if WINDOWS:

@@ -15,6 +15,21 @@ import time
 TITLE = "Tabrisk - Spreadsheet"
 
 
+def start_display(size="1920x1080x24"):
+    """A private Xvfb: (process, ":N"). Xvfb picks a free number itself
+    (-displayfd). -noreset: otherwise the server resets whenever its last
+    client leaves (a short-lived xdotool between two programs) and breaks
+    the connection of a program that arrives during the reset."""
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size, "-nolisten",
+                             "tcp", "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = os.read(r, 16).decode().strip()
+    os.close(r)
+    return xvfb, ":" + number
+
+
 def find_window(display=None, title=TITLE):
     """The X window whose name is exactly `title`, or None."""
     env = _env(display)

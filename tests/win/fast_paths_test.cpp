@@ -6,6 +6,7 @@
 // canvases of one display, and every pixel and every answer must agree; text
 // widths must also agree with GetTextExtentPoint32W itself.
 #include "canvas_fixture.h"
+#include "utf8_text.h"
 
 #include <climits>
 #include <cstring>
@@ -27,28 +28,6 @@ const char* const kFontNames[] = {
     "-*-courier-bold-r-normal--16-*",
     "-*-helvetica-medium-r-normal--20-*",
 };
-
-std::string utf8(const std::u32string& s) {
-    std::string out;
-    for (char32_t c : s) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xc0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xe0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        } else {
-            out += static_cast<char>(0xf0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        }
-    }
-    return out;
-}
 
 // What GDI measures for UTF-8 text in a loaded font, on a DC of its own.
 int gdi_width(const XFontStruct* f, const std::string& text) {
@@ -98,7 +77,7 @@ std::string random_text(std::mt19937& rng, int max_chars) {
             out += '\0';
             continue;
         }
-        out += utf8(std::u32string(1, c));
+        out += utf8(c);
     }
     return out;
 }
@@ -120,7 +99,7 @@ TEST_F(Widths, EveryCharacterOfASpreadMeasuresAsGdiMeasuresIt) {
         for (char32_t c = 0x800; c < 0x10000; c += 37)
             if (c < 0xd800 || c > 0xdfff) units.push_back(c);
         for (char32_t c : units) {
-            const std::string text = utf8(std::u32string(1, c));
+            const std::string text = utf8(c);
             ASSERT_EQ(width_of(f, text), gdi_width(f, text)) << std::hex << "U+" << uint32_t(c);
         }
         EXPECT_NE(x11w::g_fonts.at(f->fid).advances, nullptr); // the table answered

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "x11_win32.h"
+#include "utf8_text.h"
 
 #include <algorithm>
 #include <climits>
@@ -37,26 +38,6 @@ const char* const kFontNames[] = {
     "-*-courier-bold-r-normal--30-*",    "-*-helvetica-medium-r-normal--8-*",
     "-*-helvetica-bold-i-normal--40-*",
 };
-
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-    return out;
-}
 
 // Mostly ASCII, with accented Latin, Greek, CJK (drawn from a linked font),
 // and now and then combining marks, Hebrew, Arabic, a tab, a character
