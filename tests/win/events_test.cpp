@@ -2,14 +2,20 @@
 // real window, and the X events they become.
 #include "win_fixture.h"
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace {
 
 class Events : public SharedWindowTest {
   protected:
-    // Sends a key press (or release) and returns the one event it queued.
+    // Posts a key press (or release) as the keyboard does, so that the drain
+    // translates it (TranslateMessage: its characters follow), and returns
+    // the one event it queued.
     XEvent key(UINT message, UINT vk, bool extended = false, bool alt = false) {
         const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
-        SendMessageW(hwnd, message, vk, key_lparam(vk, up, extended, alt));
+        PostMessageW(hwnd, message, vk, key_lparam(vk, up, extended, alt));
         std::vector<XEvent> events = drain();
         EXPECT_EQ(events.size(), 1u);
         return events.empty() ? XEvent{} : events[0];
@@ -130,9 +136,13 @@ TEST_F(Events, KeyTextIsTheFirstBytesWhenTheBufferIsShort) {
 }
 
 TEST_F(Events, KeyTextStaysForQueuedAndRecentEventsButIsPrunedLater) {
-    // Three thousand presses nobody reads yet: all stay answerable.
-    for (int i = 0; i < 3000; ++i)
-        SendMessageW(hwnd, WM_KEYDOWN, 'A' + i % 26, key_lparam('A' + i % 26, false));
+    // Three thousand presses nobody reads yet, each with the character
+    // that TranslateMessage would send after it: all stay answerable.
+    for (int i = 0; i < 3000; ++i) {
+        const UINT vk = 'A' + i % 26;
+        SendMessageW(hwnd, WM_KEYDOWN, vk, key_lparam(vk, false));
+        SendMessageW(hwnd, WM_CHAR, 'a' + i % 26, key_lparam(vk, false));
+    }
     std::vector<XEvent> events = drain();
     ASSERT_EQ(events.size(), 3000u);
     for (int i = 0; i < 3000; i += 499) {
@@ -141,7 +151,10 @@ TEST_F(Events, KeyTextStaysForQueuedAndRecentEventsButIsPrunedLater) {
     }
     // Once they have left the queue, new key events push the old ones out,
     // while the recent ones still answer.
-    for (int i = 0; i < 2000; ++i) SendMessageW(hwnd, WM_KEYDOWN, 'Z', key_lparam('Z', false));
+    for (int i = 0; i < 2000; ++i) {
+        SendMessageW(hwnd, WM_KEYDOWN, 'Z', key_lparam('Z', false));
+        SendMessageW(hwnd, WM_CHAR, 'z', key_lparam('Z', false));
+    }
     std::vector<XEvent> later = drain();
     EXPECT_EQ(text_of(events[0]), "");
     EXPECT_EQ(XLookupKeysym(&events[0].xkey, 0), 0u);
@@ -240,17 +253,21 @@ TEST_F(Events, ButtonsTakeAndReleaseCaptureAndReportState) {
 }
 
 TEST_F(Events, TheSecondPressOfADoubleClickIsAPress) {
-    for (UINT message : {WM_LBUTTONDBLCLK, WM_MBUTTONDBLCLK, WM_RBUTTONDBLCLK}) {
-        SendMessageW(hwnd, message, 0, MAKELPARAM(4, 5));
+    const UINT clicks[][2] = {{WM_LBUTTONDBLCLK, WM_LBUTTONUP},
+                              {WM_MBUTTONDBLCLK, WM_MBUTTONUP},
+                              {WM_RBUTTONDBLCLK, WM_RBUTTONUP}};
+    for (const auto& click : clicks) {
+        SendMessageW(hwnd, click[0], 0, MAKELPARAM(4, 5));
         EXPECT_EQ(GetCapture(), hwnd);
-        ReleaseCapture();
+        SendMessageW(hwnd, click[1], 0, MAKELPARAM(4, 5));
     }
     const std::vector<XEvent> events = drain();
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 6u);
     for (unsigned i = 0; i < 3; ++i) {
-        EXPECT_EQ(events[i].type, ButtonPress);
-        EXPECT_EQ(events[i].xbutton.button, i == 0 ? 1u : i == 1 ? 2u : 3u);
-        EXPECT_EQ(events[i].xbutton.x, 4);
+        EXPECT_EQ(events[2 * i].type, ButtonPress);
+        EXPECT_EQ(events[2 * i].xbutton.button, i + 1);
+        EXPECT_EQ(events[2 * i].xbutton.x, 4);
+        EXPECT_EQ(events[2 * i + 1].type, ButtonRelease);
     }
 }
 
@@ -269,29 +286,73 @@ TEST_F(Events, MotionReportsClientAndScreenPositions) {
     EXPECT_EQ(m.is_hint, 0);
 }
 
-TEST_F(Events, WheelDeltasBecomeButtonFourAndFivePairs) {
+// The steps one wheel message made: + for button 4 pairs, - for button 5,
+// each press followed by its release, all at the client point (10, 20).
+int wheel_steps(const std::vector<XEvent>& events) {
+    int steps = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const XButtonEvent& b = events[i].xbutton;
+        EXPECT_EQ(b.type, i % 2 ? ButtonRelease : ButtonPress);
+        EXPECT_TRUE(b.button == 4 || b.button == 5);
+        EXPECT_EQ(b.button, events[0].xbutton.button);
+        EXPECT_EQ(b.x, 10);
+        EXPECT_EQ(b.y, 20);
+        EXPECT_EQ(b.x_root, 0);
+        EXPECT_EQ(b.y_root, 0);
+        if (i % 2 == 0) steps += b.button == 4 ? 1 : -1;
+    }
+    return steps;
+}
+
+TEST_F(Events, WheelDeltasAddUpToWholeNotchesPerWindow) {
+    // Each case a run of WM_MOUSEWHEEL deltas from a fresh window, and the
+    // steps each one makes: a notch is 120, what is short of one waits for
+    // the next message, and a turn the other way starts afresh.
+    const struct {
+        const char* name;
+        std::vector<int> deltas, steps;
+    } cases[] = {
+        {"one notch", {120}, {1}},
+        {"three notches back", {-360}, {-3}},
+        {"touchpad quarters", {30, 30, 30, 30, 30}, {0, 0, 0, 1, 0}},
+        {"halves", {60, 60, 60, 60}, {0, 1, 0, 1}},
+        {"the remainder waits", {250, 110}, {2, 1}},
+        {"just short of two", {-239, -1}, {-1, -1}},
+        {"nothing turned", {0, 0}, {0, 0}},
+        {"back and forth", {90, -30, -90, 100, 20}, {0, 0, -1, 0, 1}},
+        {"forth, back, forth", {100, 100, -100, 100}, {0, 1, 0, 0}},
+    };
     POINT screen = {10, 20};
     ClientToScreen(hwnd, &screen);
-    const struct {
-        int delta;
-        unsigned button;
-        size_t pairs;
-    } cases[] = {{120, 4, 1}, {60, 4, 1}, {-360, 5, 3}, {0, 5, 1}, {240, 4, 2}, {-239, 5, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.delta);
-        SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, c.delta), MAKELPARAM(screen.x, screen.y));
-        const std::vector<XEvent> events = drain();
-        ASSERT_EQ(events.size(), 2 * c.pairs);
-        for (size_t i = 0; i < events.size(); ++i) {
-            const XButtonEvent& b = events[i].xbutton;
-            EXPECT_EQ(b.type, i % 2 ? ButtonRelease : ButtonPress);
-            EXPECT_EQ(b.button, c.button);
-            EXPECT_EQ(b.x, 10);
-            EXPECT_EQ(b.y, 20);
-            EXPECT_EQ(b.x_root, 0);
-            EXPECT_EQ(b.y_root, 0);
+        SCOPED_TRACE(c.name);
+        buffer()->wheel = 0; // a fresh window
+        for (size_t i = 0; i < c.deltas.size(); ++i) {
+            SCOPED_TRACE(i);
+            SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, c.deltas[i]),
+                         MAKELPARAM(screen.x, screen.y));
+            const std::vector<XEvent> events = drain();
+            EXPECT_EQ(events.size(), 2u * std::abs(c.steps[i]));
+            EXPECT_EQ(wheel_steps(events), c.steps[i]);
         }
     }
+
+    // Two windows add up apart.
+    const Window other = XCreateSimpleWindow(display, 1, 0, 0, 40, 40, 0, 0, 0);
+    HWND other_hwnd = x11w::drawable(other)->hwnd;
+    POINT other_screen = {10, 20};
+    ClientToScreen(other_hwnd, &other_screen);
+    buffer()->wheel = 0;
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), MAKELPARAM(screen.x, screen.y));
+    SendMessageW(other_hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 60),
+                 MAKELPARAM(other_screen.x, other_screen.y));
+    EXPECT_EQ(XPending(display), 0);
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), MAKELPARAM(screen.x, screen.y));
+    const std::vector<XEvent> events = drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].xbutton.window, window);
+    EXPECT_EQ(events[0].xbutton.button, 4u);
+    XDestroyWindow(display, other);
 }
 
 // ---------------------------------------------------------------------------
@@ -345,8 +406,7 @@ TEST_F(Events, CheckCallsTakeTheFirstMatchAndKeepTheRestInOrder) {
     XPending(display); // dispatch them: key, client message
     XClearArea(display, window, 1, 2, 3, 4, True);
     XClearArea(display, window, 5, 6, 7, 8, True);
-    SendMessageW(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
-    ReleaseCapture();
+    SendMessageW(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1)); // the next SetUp releases it
     ASSERT_EQ(XPending(display), 5);
 
     XEvent e;
