@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <iterator>
 #include <string>
 
@@ -112,9 +111,9 @@ void on_wheel(DrawableImpl* d, Window id, HWND hwnd, WPARAM wparam, LPARAM lpara
 // virtual-key table; its text is the characters that follow it. The drain
 // calls TranslateMessage, which runs the keyboard layout once, with the
 // layout's own dead-key state, and posts the key's WM_CHAR, WM_DEADCHAR or
-// WM_SYSCHAR right behind it; the drain dispatches those before any reading
-// call looks at the queue, so a press's text is complete when the client
-// reads it. Translating the key a second time here (ToUnicodeEx) would
+// WM_SYSCHAR; the drain dispatches those right after the key (see
+// pump_messages), before any reading call looks at the queue, so a press's
+// text is complete when the client reads it. Translating the key a second time here (ToUnicodeEx) would
 // consume the dead key that the layout keeps for the next key: accents came
 // out at once or doubled, and accented letters were lost.
 //
@@ -125,26 +124,22 @@ void on_wheel(DrawableImpl* d, Window id, HWND hwnd, WPARAM wparam, LPARAM lpara
 // that types nothing is no event. A character without a key message before
 // it (an input method's result, another program's WM_CHAR) is a key press of
 // its own, with keycode 0.
-//
-// A character carries its key message's lParam, and goes to the latest
-// press of that scan code. From the keyboard it always follows its key at
-// once; key messages that another program posts are all queued before the
-// characters that TranslateMessage posts for them, and still pair up.
 
 struct Press {
-    HWND hwnd = nullptr;
+    HWND hwnd = nullptr;     // null: no press
     XEvent event = {};       // the KeyPress, queued or to be queued
     uint32_t serial = 0;     // 0 while it waits for its first character
     KeySym table_keysym = 0; // from the table; 0: from the characters
-    LPARAM scan = 0;         // lParam's scan code and extended flag
     bool keyless = false;    // made by a character alone: takes only the rest of a surrogate pair
     std::wstring units;      // the characters so far, UTF-16
 };
 
-// The latest presses, most recent last: enough for a burst of posted keys.
-std::deque<Press> g_presses;
-constexpr size_t kKeptPresses = 8;
-constexpr LPARAM kScanBits = 0x01ff0000;
+// The press that takes the characters arriving now, until the next key
+// message; and a press whose text ends in the first half of a surrogate
+// pair, which the second half completes even after a key message
+// (VK_PACKET sends a character beyond the first plane as two keys).
+Press g_open;
+Press g_half;
 
 // The keysym that the characters gave the latest press of each virtual key
 // that the table does not know, for its release.
@@ -174,14 +169,8 @@ XEvent key_event(int type, Window id, HWND hwnd, unsigned keycode) {
     return e;
 }
 
-Press& add_press(HWND hwnd, Window id, unsigned keycode, LPARAM lparam) {
-    if (g_presses.size() >= kKeptPresses) g_presses.pop_front();
-    g_presses.emplace_back();
-    Press& p = g_presses.back();
-    p.hwnd = hwnd;
-    p.event = key_event(KeyPress, id, hwnd, keycode);
-    p.scan = lparam & kScanBits;
-    return p;
+bool awaits_second_half(const Press& p) {
+    return p.hwnd && !p.units.empty() && IS_HIGH_SURROGATE(p.units.back());
 }
 
 // Whether the client has not yet taken the press from the queue: text
@@ -195,20 +184,22 @@ bool unread(const Press& p) {
     return false;
 }
 
-// The press that a character with that lParam belongs to, or null.
-Press* press_for(HWND hwnd, wchar_t unit, LPARAM lparam) {
-    // The second half of a surrogate pair completes the first, whichever
-    // press holds it (VK_PACKET sends the halves as two keys).
+// A key message ends the characters of the press before it.
+void end_press() {
+    if (awaits_second_half(g_open)) g_half = g_open;
+    g_open = Press{};
+}
+
+// The press that a character belongs to, or null.
+Press* press_for(HWND hwnd, wchar_t unit) {
     if (IS_LOW_SURROGATE(unit)) {
-        for (auto it = g_presses.rbegin(); it != g_presses.rend(); ++it)
-            if (it->hwnd == hwnd && !it->units.empty() && IS_HIGH_SURROGATE(it->units.back()))
-                return unread(*it) ? &*it : nullptr;
+        if (g_open.hwnd == hwnd && awaits_second_half(g_open)) return &g_open;
+        if (g_half.hwnd == hwnd && awaits_second_half(g_half) && unread(g_half)) return &g_half;
     }
-    for (auto it = g_presses.rbegin(); it != g_presses.rend(); ++it) {
-        if (it->keyless || it->hwnd != hwnd || it->scan != (lparam & kScanBits)) continue;
-        return unread(*it) && it->units.size() < kMaxPressUnits ? &*it : nullptr;
-    }
-    return nullptr;
+    if (g_open.hwnd != hwnd || g_open.keyless || g_open.units.size() >= kMaxPressUnits ||
+        !unread(g_open))
+        return nullptr;
+    return &g_open;
 }
 
 // The UTF-8 of the complete characters of `units` (a first half of a
@@ -232,12 +223,15 @@ std::string utf8_of(const std::wstring& units, uint32_t& last) {
 
 // One character of WM_CHAR or WM_SYSCHAR: its press's text grows by it, or
 // it makes a press of its own.
-void take_char(HWND hwnd, Window id, WPARAM wparam, LPARAM lparam) {
+void take_char(HWND hwnd, Window id, WPARAM wparam) {
     const wchar_t unit = static_cast<wchar_t>(wparam);
-    Press* p = press_for(hwnd, unit, lparam);
+    Press* p = press_for(hwnd, unit);
     if (!p) {
-        p = &add_press(hwnd, id, 0, lparam);
-        p->keyless = true;
+        end_press();
+        g_open.hwnd = hwnd;
+        g_open.event = key_event(KeyPress, id, hwnd, 0);
+        g_open.keyless = true;
+        p = &g_open;
     }
     p->units += unit;
     uint32_t last = 0;
@@ -248,6 +242,7 @@ void take_char(HWND hwnd, Window id, WPARAM wparam, LPARAM lparam) {
     record_key(p->serial, keysym, &text);
     const unsigned vk = p->event.xkey.keycode & 0xff;
     if (!p->table_keysym && vk) g_char_keysyms[vk] = keysym;
+    if (p == &g_half && !awaits_second_half(g_half)) g_half = Press{};
 }
 
 // The Expose of a WM_PAINT. While the user drags the frame, Windows runs its
@@ -301,13 +296,15 @@ LRESULT on_key(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Window id)
     const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
     KeySym keysym = keysym_for(vk, extended, shift, caps);
 
+    end_press();
     if (press) {
-        Press& p = add_press(hwnd, id, vk, lparam);
-        p.table_keysym = keysym;
+        g_open.hwnd = hwnd;
+        g_open.event = key_event(KeyPress, id, hwnd, vk);
+        g_open.table_keysym = keysym;
         if (keysym) {
-            p.serial = enqueue(p.event);
+            g_open.serial = enqueue(g_open.event);
             const std::string none;
-            record_key(p.serial, keysym, &none);
+            record_key(g_open.serial, keysym, &none);
         } else {
             g_char_keysyms[vk] = 0;
         }
@@ -332,7 +329,8 @@ LRESULT on_key(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Window id)
 } // namespace
 
 void forget_keys() {
-    g_presses.clear();
+    g_open = Press{};
+    g_half = Press{};
     std::fill(std::begin(g_char_keysyms), std::end(g_char_keysyms), KeySym{0});
 }
 
@@ -433,7 +431,7 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_KEYUP:
     case WM_SYSKEYUP: return on_key(hwnd, message, wparam, lparam, id);
 
-    case WM_CHAR: take_char(hwnd, id, wparam, lparam); return 0;
+    case WM_CHAR: take_char(hwnd, id, wparam); return 0;
 
     // DefWindowProcW looks up every Alt+character as a menu mnemonic and,
     // the window having no Win32 menu, beeps. The menu bar is drawn by the
@@ -441,7 +439,7 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     // system menu, and types nothing.
     case WM_SYSCHAR:
         if (wparam == VK_SPACE) return DefWindowProcW(hwnd, message, wparam, lparam);
-        take_char(hwnd, id, wparam, lparam);
+        take_char(hwnd, id, wparam);
         return 0;
 
     // The accent waits in the layout for the next key, whose WM_CHAR
