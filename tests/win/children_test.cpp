@@ -2,6 +2,7 @@
 // GoogleTest first: it has names (None) that the Xlib header defines as macros.
 #include <gtest/gtest.h>
 
+#include "sibling_process.h"
 #include "x11_win32.h"
 
 #include <string>
@@ -10,17 +11,8 @@ namespace {
 
 // Starts tests/win's child program next to this test, with one argument.
 PROCESS_INFORMATION start_child(const std::wstring& argument) {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring exe(path, n);
-    exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"child_exit.exe";
-    std::wstring command = L"\"" + exe + L"\" " + argument;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    EXPECT_TRUE(CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &si, &pi));
-    CloseHandle(pi.hThread);
+    PROCESS_INFORMATION pi = start_sibling(L"child_exit.exe", argument);
+    EXPECT_NE(pi.hProcess, nullptr);
     return pi;
 }
 

@@ -1,6 +1,7 @@
 // The console: left when the program has it alone, kept when shared, and
 // its Ctrl+C, Ctrl+Break and close turned into close requests for the
 // windows. Children (console_child.exe) get consoles of their own.
+#include "sibling_process.h"
 #include "win_fixture.h"
 
 #include <string>
@@ -10,18 +11,8 @@ namespace {
 // Runs console_child.exe with one argument and the creation flags; its exit
 // status, or -1.
 int run_child(const wchar_t* argument, DWORD flags) {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring exe(path, n);
-    exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"console_child.exe";
-    std::wstring command = L"\"" + exe + L"\" " + argument;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, flags, nullptr, nullptr,
-                        &si, &pi))
-        return -1;
-    CloseHandle(pi.hThread);
+    PROCESS_INFORMATION pi = start_sibling(L"console_child.exe", argument, flags);
+    if (!pi.hProcess) return -1;
     DWORD code = DWORD(-1);
     if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
         GetExitCodeProcess(pi.hProcess, &code);
