@@ -14,7 +14,6 @@ of a wineserver and dies with it, so a private display gets a private
 server, ended when the test ends.
 """
 import os
-import signal
 import subprocess
 import sys
 import time
@@ -39,9 +38,6 @@ if WINDOWS:
     # Without a window manager Alt+F4 reaches the Wine window itself (while
     # the pointer is over it): the program's own close shortcut.
     WITHOUT_WM.append((["--geometry", "640x480"], 640, 480, WHITE, "alt+F4"))
-    # Ctrl+C in the terminal it was started from: Wine turns SIGINT into the
-    # console's Ctrl+C event, which the program answers with its shutdown.
-    WITHOUT_WM.append((["--geometry", "640x480"], 640, 480, WHITE, "ctrl+c"))
 
 
 
@@ -74,11 +70,6 @@ def run_case(exe, env, display, with_wm, args, width, height, background, close)
         subprocess.run(["wmctrl", "-c", xwin.TITLE], env=env)
     elif close == "delete":
         xwin.send_delete_request(window, display)
-    elif close == "ctrl+c":
-        # To the program alone: the wrapper's shell and timeout would end on
-        # SIGINT themselves.
-        for pid in xwin.session_processes(p, "tabrisk.exe"):
-            os.kill(pid, signal.SIGINT)
     else:
         # The key goes to the focused window: under a window manager a newly
         # mapped window is focused a moment after it shows, so ask for the

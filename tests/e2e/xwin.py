@@ -118,23 +118,6 @@ def wait_exit(process, seconds=20):
         return None
 
 
-def session_processes(process, name):
-    """The processes named `name` (as /proc shows it) in the session that
-    `process` leads (started with start_new_session)."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/comm") as f:
-                comm = f.read().strip()
-            if comm == name and os.getsid(int(entry)) == process.pid:
-                found.append(int(entry))
-        except (OSError, ProcessLookupError):
-            pass
-    return found
-
-
 def stop(process):
     """Kills the process and everything it started (the Wine wrapper execs
     `timeout`, which does not pass SIGKILL on to the program)."""

@@ -5,11 +5,14 @@
 //   probe        opens the display; exits with 10 * (processes in its
 //                console before) + (after): 10 when it left a console it
 //                had alone, 22 when it kept one it shares, 0 without one
-//   share        starts `probe` in its own console and exits with its status
+//   owner MODE   starts `MODE` in its own console, as a terminal starts a
+//                program, ignoring Ctrl+C itself, and exits with its status
 //   loop EVENT   opens a window and runs an event loop until the delete
-//                request, then closes the display and exits with 0; sets
-//                the named event once the window is there; 3 if nothing
-//                asks it to close within 20 seconds
+//                request, then closes the display and exits with 42 (its
+//                own shutdown ran); sets the named event once the window is
+//                there; 3 if nothing asks it to close within 20 seconds
+//   ctrl-c       the loop, and Ctrl+C to its console once the window is
+//                there (9: the event could not be sent)
 //   break        starts `loop` in its own console and process group, sends
 //                that group Ctrl+Break once the window is there, and exits
 //                with the loop's status (4: no window, 5: no Ctrl+Break)
@@ -71,6 +74,8 @@ DWORD WINAPI give_up(void*) {
     ExitProcess(3);
 }
 
+constexpr int kShutDown = 42;
+
 int loop(const char* event_name) {
     CreateThread(nullptr, 0, give_up, nullptr, 0, nullptr);
     Display* display = XOpenDisplay(nullptr);
@@ -87,7 +92,22 @@ int loop(const char* event_name) {
         if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == wm_delete) break;
     }
     XCloseDisplay(display);
+    return kShutDown;
+}
+
+DWORD WINAPI press_ctrl_c(void* ready) {
+    if (WaitForSingleObject(ready, 15000) != WAIT_OBJECT_0) ExitProcess(4);
+    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) ExitProcess(9);
     return 0;
+}
+
+int ctrl_c() {
+    // A terminal's program takes Ctrl+C, whatever its starter ignores.
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    const std::string name = "pv-console-ready-" + std::to_string(GetCurrentProcessId());
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+    CreateThread(nullptr, 0, press_ctrl_c, ready, 0, nullptr);
+    return loop(name.c_str());
 }
 
 int send_break() {
@@ -112,7 +132,12 @@ int send_break() {
 int main(int argc, char** argv) {
     const char* what = argc > 1 ? argv[1] : "";
     if (std::strcmp(what, "probe") == 0) return probe();
-    if (std::strcmp(what, "share") == 0) return status_of(start(L"probe", 0), 20000);
+    if (std::strcmp(what, "owner") == 0 && argc > 2) {
+        SetConsoleCtrlHandler(nullptr, TRUE);
+        const std::string mode = argv[2];
+        return status_of(start(std::wstring(mode.begin(), mode.end()), 0), 30000);
+    }
+    if (std::strcmp(what, "ctrl-c") == 0) return ctrl_c();
     if (std::strcmp(what, "loop") == 0 && argc > 2) return loop(argv[2]);
     if (std::strcmp(what, "break") == 0) return send_break();
     return 2;

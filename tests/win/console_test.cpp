@@ -30,7 +30,7 @@ TEST(Console, OpeningTheDisplayLeavesAConsoleTheProgramHasAlone) {
         int status; // 10 * processes in the console before + after
     } cases[] = {
         {"started from Explorer: a console of its own", L"probe", CREATE_NEW_CONSOLE, 10},
-        {"started from a terminal: the console is shared", L"share", CREATE_NEW_CONSOLE, 22},
+        {"started from a terminal: the console is shared", L"owner probe", CREATE_NEW_CONSOLE, 22},
         {"started without a console", L"probe", DETACHED_PROCESS, 0},
     };
     for (const auto& c : cases) {
@@ -39,15 +39,17 @@ TEST(Console, OpeningTheDisplayLeavesAConsoleTheProgramHasAlone) {
     }
 }
 
+// The child's loop ends on the delete request and exits with 42; without a
+// handler, the system ends it at once.
+TEST(Console, CtrlCEndsTheProgramThroughItsOwnShutdown) {
+    EXPECT_EQ(run_child(L"owner ctrl-c", CREATE_NEW_CONSOLE), 42);
+}
+
 TEST(Console, CtrlBreakEndsTheProgramThroughItsOwnShutdown) {
-    // The loop ends on the delete request and exits with 0; without a
-    // handler, Windows ends it with STATUS_CONTROL_C_EXIT. Wine 8 cannot
-    // send the event to another process (GenerateConsoleCtrlEvent fails for
-    // Ctrl+Break); there the e2e window test sends SIGINT, which Wine turns
-    // into Ctrl+C for the program.
+    // Wine 8 cannot send Ctrl+Break (nor Ctrl+C to another process).
     const int status = run_child(L"break", CREATE_NEW_CONSOLE);
     if (status == 5) GTEST_SKIP() << "this system cannot send Ctrl+Break to another process";
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 42);
 }
 
 // The handler as Windows calls it, on a thread of its own.
