@@ -113,9 +113,10 @@ void on_wheel(DrawableImpl* d, Window id, HWND hwnd, WPARAM wparam, LPARAM lpara
 // layout's own dead-key state, and posts the key's WM_CHAR, WM_DEADCHAR or
 // WM_SYSCHAR; the drain dispatches those right after the key (see
 // pump_messages), before any reading call looks at the queue, so a press's
-// text is complete when the client reads it. Translating the key a second time here (ToUnicodeEx) would
-// consume the dead key that the layout keeps for the next key: accents came
-// out at once or doubled, and accented letters were lost.
+// text is complete when the client reads it. Translating the key a second
+// time here (ToUnicodeEx) would consume the dead key that the layout keeps
+// for the next key: accents came out at once or doubled, and accented
+// letters were lost.
 //
 // A key that the table does not know (the German < > | key VK_OEM_102,
 // VK_OEM_8, the Brazilian VK_ABNT_C1, VK_PACKET from the touch keyboard and
