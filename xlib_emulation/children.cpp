@@ -28,11 +28,15 @@ int pv_win32_child_exited(int pid, int* status) {
     Guard guard(g_mu);
     auto it = g_children.find(pid);
     if (it == g_children.end()) return -1;
+    // Whether the process has ended is its handle's signalled state: the
+    // exit code alone cannot tell a child that exited with 259 from one
+    // that runs (STILL_ACTIVE is 259). A handle without SYNCHRONIZE access
+    // cannot be waited on; for it the exit code is all there is.
+    const DWORD wait = WaitForSingleObject(it->second, 0);
+    if (wait == WAIT_TIMEOUT) return 0;
     DWORD code = 0;
     if (!GetExitCodeProcess(it->second, &code)) return -1;
-    // A child that really exits with 259 looks like a running one: Windows
-    // gives no other way to ask without waiting.
-    if (code == kStillActive) return 0;
+    if (wait != WAIT_OBJECT_0 && code == kStillActive) return 0;
     if (status) *status = static_cast<int>(code & 0xff); // as a POSIX status carries it
     CloseHandle(it->second);
     g_children.erase(it);

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -296,6 +297,34 @@ void present_damage(DrawableImpl* d) {
     g_gdi_pending = true;
 }
 
+namespace {
+
+// Where a window of that outer size asked for at (x, y) opens: there if it
+// fits inside the work area (the screen less the taskbar and docked bars) of
+// the monitor it is on, else moved just as far as it takes to fit, and with
+// its top-left corner, where the title bar is, inside when it is larger.
+// The position a client asks for assumes a screen it has not seen: a laptop
+// screen is often smaller than the window's 1200 x 800 plus its frame, and
+// the sheet tabs at the bottom must stay within reach.
+POINT place_in_work_area(int x, int y, SIZE outer) {
+    RECT r = {x, y, static_cast<LONG>(std::min<int64_t>(int64_t{x} + outer.cx, INT_MAX)),
+              static_cast<LONG>(std::min<int64_t>(int64_t{y} + outer.cy, INT_MAX))};
+    MONITORINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
+    if (!monitor || !GetMonitorInfoW(monitor, &info)) return POINT{x, y};
+    const RECT& work = info.rcWork;
+    int64_t left = x, top = y;
+    if (left + outer.cx > work.right) left = int64_t{work.right} - outer.cx;
+    if (top + outer.cy > work.bottom) top = int64_t{work.bottom} - outer.cy;
+    left = std::max<int64_t>(left, work.left);
+    top = std::max<int64_t>(top, work.top);
+    return POINT{static_cast<LONG>(left), static_cast<LONG>(top)};
+}
+
+} // namespace
+
 SIZE outer_size(int width, int height) {
     RECT r = {0, 0, width, height};
     AdjustWindowRect(&r, kWindowStyle, FALSE);
@@ -387,6 +416,9 @@ Display* XOpenDisplay(const char*) {
     RegisterClassExW(&wc);
 
     g_display->default_gc = XCreateGC(g_display, kRoot, 0, nullptr);
+    // The program has read its command line by now (and printed what that
+    // asked for): the console is no longer needed when nobody else uses it.
+    setup_console(GetCurrentThreadId());
     return g_display;
 }
 
@@ -404,6 +436,7 @@ int XCloseDisplay(Display*) {
     }
     for (auto& d : g_drawables) free_dib(*d);
     g_drawables.clear();
+    forget_keys();
     free_all_fonts();
     free_all_gcs();
     delete g_display;
@@ -444,8 +477,9 @@ Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int 
     fill_dib(*d, d->background);
 
     const SIZE outer = outer_size(d->width, d->height);
-    HWND hwnd = CreateWindowExW(0, kWindowClass, L"Pavlune", kWindowStyle, x, y, outer.cx, outer.cy,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const POINT at = place_in_work_area(x, y, outer);
+    HWND hwnd = CreateWindowExW(0, kWindowClass, L"Pavlune", kWindowStyle, at.x, at.y, outer.cx,
+                                outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) {
         free_dib(*d);
         return 0;

@@ -63,6 +63,17 @@ uint32_t enqueue(XEvent event) {
     return serial;
 }
 
+namespace {
+
+// Whether a character message for the window is queued.
+bool chars_queued(HWND hwnd) {
+    MSG m;
+    return PeekMessageW(&m, hwnd, WM_CHAR, WM_DEADCHAR, PM_NOREMOVE) ||
+           PeekMessageW(&m, hwnd, WM_SYSCHAR, WM_SYSDEADCHAR, PM_NOREMOVE);
+}
+
+} // namespace
+
 void pump_messages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -79,8 +90,23 @@ void pump_messages() {
             enqueue(e);
             continue;
         }
+        // A key's text is the characters that TranslateMessage posts for it
+        // (window_proc.cpp). They go to the back of the queue: from the
+        // keyboard they are the next messages, since key input waits behind
+        // posted messages, but keys that a program posted are all queued
+        // before them. So the characters that a key-down leaves in a queue
+        // that held none for the window are its own, and are dispatched
+        // right after it.
+        const bool key_down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+        const bool own_chars = key_down && msg.hwnd && !chars_queued(msg.hwnd);
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
+        if (own_chars) {
+            MSG c;
+            while (PeekMessageW(&c, msg.hwnd, WM_CHAR, WM_DEADCHAR, PM_REMOVE) ||
+                   PeekMessageW(&c, msg.hwnd, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE))
+                DispatchMessageW(&c);
+        }
     }
 }
 

@@ -100,12 +100,28 @@ KeySym keysym_for(unsigned vk, bool extended, bool shift, bool caps) {
     }
 }
 
+KeySym keysym_for_char(uint32_t c) {
+    switch (c) {
+    case 0x08: return 0xff08; // BackSpace
+    case 0x09: return 0xff09; // Tab
+    case 0x0d: return 0xff0d; // Return
+    case 0x1b: return 0xff1b; // Escape
+    case 0x7f: return 0xffff; // Delete
+    default: break;
+    }
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return 0; // other control characters
+    if (c <= 0xff) return c;
+    if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) return 0;
+    return 0x01000000 + c;
+}
+
 void record_key(uint32_t serial, KeySym keysym, const std::string* text) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%lu", keysym);
     g_key_text[serial + kKeysymSlot] = digits;
     if (text) g_key_text[serial] = *text;
-    g_key_serials.push_back(serial);
+    // A press recorded again as its text grows is the latest key event.
+    if (g_key_serials.empty() || g_key_serials.back() != serial) g_key_serials.push_back(serial);
     prune();
 }
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 namespace x11w {
 
@@ -38,24 +40,62 @@ XEvent pointer_event(int type, Window id, HWND hwnd, int x, int y, bool with_roo
     return e;
 }
 
+// Where the last pointer message of the window put the pointer: where a
+// release that Windows never delivers is reported.
+void note_pointer(DrawableImpl* d, int x, int y) {
+    if (!d) return;
+    d->pointer_x = x;
+    d->pointer_y = y;
+}
+
+unsigned button_bit(unsigned button) { return 1u << (button - 1); }
+
 void queue_button(int type, unsigned button, Window id, HWND hwnd, LPARAM lparam) {
     XEvent e = pointer_event(type, id, hwnd, low_word(lparam), high_word(lparam), true);
     e.xbutton.button = button;
     enqueue(e);
 }
 
-// The wheel reports screen coordinates and a signed delta in multiples of
+// Releases every button pressed in the window and not released since, at
+// the last position the window saw: Windows took the capture away (Alt+Tab,
+// the Windows key, another window's SetCapture), so the button-up goes to
+// another window and would never end the client's drag or column resize.
+// The state leaves out the buttons released, as a release's state does.
+void release_buttons(DrawableImpl& d, Window id, HWND hwnd) {
+    const unsigned down = d.buttons_down;
+    d.buttons_down = 0;
+    unsigned released = 0;
+    for (unsigned b = 1; b <= 3; ++b)
+        if (down & button_bit(b)) released |= Button1Mask << (b - 1);
+    for (unsigned b = 1; b <= 3; ++b) {
+        if (!(down & button_bit(b))) continue;
+        XEvent e = pointer_event(ButtonRelease, id, hwnd, d.pointer_x, d.pointer_y, true);
+        e.xbutton.button = b;
+        e.xbutton.state &= ~released;
+        enqueue(e);
+    }
+}
+
+// The wheel reports screen coordinates and a signed rotation whose notch is
 // WHEEL_DELTA (120). X has no wheel events: each step is a click of button 4
-// (away from the user) or 5. A smaller delta, as from a precision touchpad,
-// still counts as one step so that no turn of the wheel is lost.
-void on_wheel(Window id, HWND hwnd, WPARAM wparam, LPARAM lparam) {
+// (away from the user) or 5. Precision touchpads and free-spinning wheels
+// send many smaller deltas, which Windows documents are to be added up: the
+// window keeps what is short of a whole step for the next message, and a
+// turn the other way starts afresh, so that a step back is never spent
+// cancelling what is left of the way forward.
+void on_wheel(DrawableImpl* d, Window id, HWND hwnd, WPARAM wparam, LPARAM lparam) {
     POINT p = {low_word(lparam), high_word(lparam)};
     ScreenToClient(hwnd, &p);
+    note_pointer(d, p.x, p.y);
     const int delta = static_cast<short>(HIWORD(wparam));
-    const int magnitude = std::abs(delta);
-    const int steps = magnitude >= 240 ? magnitude / 120 : 1;
-    const unsigned button = delta > 0 ? Button4 : Button5;
-    for (int i = 0; i < steps; ++i) {
+    int rotation = d ? d->wheel : 0;
+    if ((rotation > 0 && delta < 0) || (rotation < 0 && delta > 0)) rotation = 0;
+    rotation += delta;
+    const int steps = rotation / WHEEL_DELTA; // towards zero: the remainder keeps its sign
+    rotation -= steps * WHEEL_DELTA;
+    if (d) d->wheel = rotation;
+    const unsigned button = steps > 0 ? Button4 : Button5;
+    for (int i = 0; i < std::abs(steps); ++i) {
         for (int type : {ButtonPress, ButtonRelease}) {
             XEvent e = pointer_event(type, id, hwnd, p.x, p.y, false);
             e.xbutton.button = button;
@@ -64,32 +104,57 @@ void on_wheel(Window id, HWND hwnd, WPARAM wparam, LPARAM lparam) {
     }
 }
 
-// The text the key produces in the active layout, as UTF-8: control
-// characters for Ctrl combinations, nothing for dead keys.
-std::string key_text(WPARAM vk, LPARAM lparam) {
-    BYTE keys[256];
-    if (!GetKeyboardState(keys)) return std::string();
-    wchar_t units[8] = {};
-    const int n = ToUnicodeEx(static_cast<UINT>(vk), static_cast<UINT>((lparam >> 16) & 0xff), keys,
-                              units, 7, 0, GetKeyboardLayout(0));
-    if (n <= 0) return std::string();
-    char utf8[32];
-    const int m = WideCharToMultiByte(CP_UTF8, 0, units, n, utf8, 31, nullptr, nullptr);
-    if (m <= 0) return std::string();
-    return std::string(utf8, static_cast<size_t>(m));
-}
+// ---------------------------------------------------------------------------
+// Keys
+//
+// A key press is queued when its WM_KEYDOWN arrives, with the keysym of the
+// virtual-key table; its text is the characters that follow it. The drain
+// calls TranslateMessage, which runs the keyboard layout once, with the
+// layout's own dead-key state, and posts the key's WM_CHAR, WM_DEADCHAR or
+// WM_SYSCHAR; the drain dispatches those right after the key (see
+// pump_messages), before any reading call looks at the queue, so a press's
+// text is complete when the client reads it. Translating the key a second
+// time here (ToUnicodeEx) would consume the dead key that the layout keeps
+// for the next key: accents came out at once or doubled, and accented
+// letters were lost.
+//
+// A key that the table does not know (the German < > | key VK_OEM_102,
+// VK_OEM_8, the Brazilian VK_ABNT_C1, VK_PACKET from the touch keyboard and
+// SendInput's KEYEVENTF_UNICODE, whatever else a layout gives text) waits for
+// its first character, which queues it with that character's keysym; a key
+// that types nothing is no event. A character without a key message before
+// it (an input method's result, another program's WM_CHAR) is a key press of
+// its own, with keycode 0.
 
-LRESULT on_key(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Window id) {
-    const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-    const bool extended = (lparam >> 24) & 1;
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
-    const KeySym keysym = keysym_for(static_cast<unsigned>(wparam), extended, shift, caps);
-    if (!keysym) return DefWindowProcW(hwnd, message, wparam, lparam);
+struct Press {
+    HWND hwnd = nullptr;     // null: no press
+    XEvent event = {};       // the KeyPress, queued or to be queued
+    uint32_t serial = 0;     // 0 while it waits for its first character
+    KeySym table_keysym = 0; // from the table; 0: from the characters
+    bool keyless = false;    // made by a character alone: takes only the rest of a surrogate pair
+    std::wstring units;      // the characters so far, UTF-16
+};
 
+// The press that takes the characters arriving now, until the next key
+// message; and a press whose text ends in the first half of a surrogate
+// pair, which the second half completes even after a key message
+// (VK_PACKET sends a character beyond the first plane as two keys).
+Press g_open;
+Press g_half;
+
+// The keysym that the characters gave the latest press of each virtual key
+// that the table does not know, for its release.
+KeySym g_char_keysyms[256];
+
+// A key types a character or two (a dead key that the next key does not
+// combine with types both). Past this many UTF-16 units a press takes no
+// more: each further character is a press of its own.
+constexpr size_t kMaxPressUnits = 16;
+
+XEvent key_event(int type, Window id, HWND hwnd, unsigned keycode) {
     XEvent e = {};
     XKeyEvent& k = e.xkey;
-    k.type = press ? KeyPress : KeyRelease;
+    k.type = type;
     k.window = id;
     k.root = kRoot;
     k.time = GetTickCount();
@@ -100,26 +165,175 @@ LRESULT on_key(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Window id)
     k.x = p.x;
     k.y = p.y;
     k.state = state_mask();
-    k.keycode = static_cast<unsigned int>(wparam);
+    k.keycode = keycode;
     k.same_screen = 1;
-    const uint32_t serial = enqueue(e);
-    if (press) {
-        const std::string text = key_text(wparam, lparam);
-        record_key(serial, keysym, &text);
-    } else {
-        record_key(serial, keysym, nullptr);
+    return e;
+}
+
+bool awaits_second_half(const Press& p) {
+    return p.hwnd && !p.units.empty() && IS_HIGH_SURROGATE(p.units.back());
+}
+
+// Whether the client has not yet taken the press from the queue: text
+// added to a press already read would be lost.
+bool unread(const Press& p) {
+    if (!p.serial) return true;
+    if (!g_display) return false;
+    const auto& q = g_display->events;
+    for (auto it = q.rbegin(); it != q.rend(); ++it)
+        if (static_cast<uint32_t>(it->xany.serial) == p.serial) return true;
+    return false;
+}
+
+// A key message ends the characters of the press before it.
+void end_press() {
+    if (awaits_second_half(g_open)) g_half = g_open;
+    g_open = Press{};
+}
+
+// The press that a character belongs to, or null.
+Press* press_for(HWND hwnd, wchar_t unit) {
+    if (IS_LOW_SURROGATE(unit)) {
+        if (g_open.hwnd == hwnd && awaits_second_half(g_open)) return &g_open;
+        if (g_half.hwnd == hwnd && awaits_second_half(g_half) && unread(g_half)) return &g_half;
     }
+    if (g_open.hwnd != hwnd || g_open.keyless || g_open.units.size() >= kMaxPressUnits ||
+        !unread(g_open))
+        return nullptr;
+    return &g_open;
+}
+
+// The UTF-8 of the complete characters of `units` (a first half of a
+// surrogate pair at the end waits for its second) and the code point of the
+// last of them, 0 when there is none.
+std::string utf8_of(const std::wstring& units, uint32_t& last) {
+    size_t n = units.size();
+    if (n > 0 && IS_HIGH_SURROGATE(units[n - 1])) --n;
+    last = 0;
+    if (n == 0) return std::string();
+    const wchar_t u = units[n - 1];
+    if (n >= 2 && IS_SURROGATE_PAIR(units[n - 2], u))
+        last = 0x10000 + ((uint32_t(units[n - 2]) - 0xd800) << 10) + (uint32_t(u) - 0xdc00);
+    else
+        last = u;
+    char utf8[4 * kMaxPressUnits];
+    const int m = WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(n), utf8,
+                                      sizeof utf8, nullptr, nullptr);
+    return m > 0 ? std::string(utf8, static_cast<size_t>(m)) : std::string();
+}
+
+// One character of WM_CHAR or WM_SYSCHAR: its press's text grows by it, or
+// it makes a press of its own.
+void take_char(HWND hwnd, Window id, WPARAM wparam) {
+    const wchar_t unit = static_cast<wchar_t>(wparam);
+    Press* p = press_for(hwnd, unit);
+    if (!p) {
+        end_press();
+        g_open.hwnd = hwnd;
+        g_open.event = key_event(KeyPress, id, hwnd, 0);
+        g_open.keyless = true;
+        p = &g_open;
+    }
+    p->units += unit;
+    uint32_t last = 0;
+    const std::string text = utf8_of(p->units, last);
+    if (text.empty()) return;
+    const KeySym keysym = p->table_keysym ? p->table_keysym : keysym_for_char(last);
+    if (!p->serial) p->serial = enqueue(p->event);
+    record_key(p->serial, keysym, &text);
+    const unsigned vk = p->event.xkey.keycode & 0xff;
+    if (!p->table_keysym && vk) g_char_keysyms[vk] = keysym;
+    if (p == &g_half && !awaits_second_half(g_half)) g_half = Press{};
+}
+
+// The Expose of a WM_PAINT. While the user drags the frame, Windows runs its
+// modal size loop inside DispatchMessageW and paints the window many times
+// before the client reads its queue again; one Expose per paint made the
+// client repaint as often after the drag. So a paint whose last Expose is
+// still queued widens that one to the bounding box of both, where it is in
+// the queue. Exposures that XClearArea asks for are the client's own and
+// stay as asked.
+void queue_paint_expose(DrawableImpl& d, Window id, const RECT& r) {
+    const int x = r.left, y = r.top;
+    const int w = std::max(0L, r.right - r.left), h = std::max(0L, r.bottom - r.top);
+    if (d.paint_expose && g_display) {
+        for (auto it = g_display->events.rbegin(); it != g_display->events.rend(); ++it) {
+            if (static_cast<uint32_t>(it->xany.serial) != d.paint_expose) continue;
+            XExposeEvent& q = it->xexpose;
+            if (q.type != Expose || q.window != id) break;
+            if (w > 0 && h > 0) {
+                if (q.width <= 0 || q.height <= 0) {
+                    q.x = x;
+                    q.y = y;
+                    q.width = w;
+                    q.height = h;
+                } else {
+                    const int x1 = std::max(q.x + q.width, x + w),
+                              y1 = std::max(q.y + q.height, y + h);
+                    q.x = std::min(q.x, x);
+                    q.y = std::min(q.y, y);
+                    q.width = x1 - q.x;
+                    q.height = y1 - q.y;
+                }
+            }
+            return;
+        }
+    }
+    XEvent e = {};
+    e.xexpose.type = Expose;
+    e.xexpose.window = id;
+    e.xexpose.x = x;
+    e.xexpose.y = y;
+    e.xexpose.width = w;
+    e.xexpose.height = h;
+    d.paint_expose = enqueue(e);
+}
+
+LRESULT on_key(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Window id) {
+    const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    const unsigned vk = static_cast<unsigned>(wparam) & 0xff;
+    const bool extended = (lparam >> 24) & 1;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    KeySym keysym = keysym_for(vk, extended, shift, caps);
+
+    end_press();
+    if (press) {
+        g_open.hwnd = hwnd;
+        g_open.event = key_event(KeyPress, id, hwnd, vk);
+        g_open.table_keysym = keysym;
+        if (keysym) {
+            g_open.serial = enqueue(g_open.event);
+            const std::string none;
+            record_key(g_open.serial, keysym, &none);
+        } else {
+            g_char_keysyms[vk] = 0;
+        }
+    } else {
+        if (!keysym) {
+            keysym = g_char_keysyms[vk];
+            g_char_keysyms[vk] = 0;
+        }
+        if (keysym) record_key(enqueue(key_event(KeyRelease, id, hwnd, vk)), keysym, nullptr);
+    }
+    if (!keysym) return DefWindowProcW(hwnd, message, wparam, lparam);
 
     // Alt+F4 is every Windows program's close shortcut. DefWindowProcW turns
     // it into SC_CLOSE and so WM_CLOSE, which becomes the delete request;
     // answering the key here would swallow it. Other system keys stay ours.
     constexpr LPARAM kAltDown = LPARAM{1} << 29;
-    if (message == WM_SYSKEYDOWN && wparam == VK_F4 && (lparam & kAltDown))
+    if (message == WM_SYSKEYDOWN && vk == VK_F4 && (lparam & kAltDown))
         return DefWindowProcW(hwnd, message, wparam, lparam);
     return 0;
 }
 
 } // namespace
+
+void forget_keys() {
+    g_open = Press{};
+    g_half = Press{};
+    std::fill(std::begin(g_char_keysyms), std::end(g_char_keysyms), KeySym{0});
+}
 
 unsigned int state_mask() {
     unsigned int state = 0;
@@ -179,16 +393,7 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
             g_gdi_pending = true;
         }
         EndPaint(hwnd, &ps);
-        if (d && (d->event_mask & kExposureMask)) {
-            XEvent e = {};
-            e.xexpose.type = Expose;
-            e.xexpose.window = id;
-            e.xexpose.x = ps.rcPaint.left;
-            e.xexpose.y = ps.rcPaint.top;
-            e.xexpose.width = std::max(0L, ps.rcPaint.right - ps.rcPaint.left);
-            e.xexpose.height = std::max(0L, ps.rcPaint.bottom - ps.rcPaint.top);
-            enqueue(e);
-        }
+        if (d && (d->event_mask & kExposureMask)) queue_paint_expose(*d, id, ps.rcPaint);
         return 0;
     }
 
@@ -227,7 +432,24 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_KEYUP:
     case WM_SYSKEYUP: return on_key(hwnd, message, wparam, lparam, id);
 
+    case WM_CHAR: take_char(hwnd, id, wparam); return 0;
+
+    // DefWindowProcW looks up every Alt+character as a menu mnemonic and,
+    // the window having no Win32 menu, beeps. The menu bar is drawn by the
+    // client: Alt+letter is a key like any other. Alt+Space still opens the
+    // system menu, and types nothing.
+    case WM_SYSCHAR:
+        if (wparam == VK_SPACE) return DefWindowProcW(hwnd, message, wparam, lparam);
+        take_char(hwnd, id, wparam);
+        return 0;
+
+    // The accent waits in the layout for the next key, whose WM_CHAR
+    // brings the combined character (or both).
+    case WM_DEADCHAR:
+    case WM_SYSDEADCHAR: return 0;
+
     case WM_MOUSEMOVE:
+        note_pointer(d, low_word(lparam), high_word(lparam));
         enqueue(pointer_event(MotionNotify, id, hwnd, low_word(lparam), high_word(lparam), true));
         return 0;
 
@@ -244,6 +466,8 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
                                 : (message == WM_MBUTTONDOWN || message == WM_MBUTTONDBLCLK) ? 2
                                                                                              : 3;
         // Capture keeps a drag reporting motion and the release outside.
+        note_pointer(d, low_word(lparam), high_word(lparam));
+        if (d) d->buttons_down |= button_bit(button);
         SetCapture(hwnd);
         queue_button(ButtonPress, button, id, hwnd, lparam);
         return 0;
@@ -253,12 +477,22 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_MBUTTONUP:
     case WM_RBUTTONUP: {
         const unsigned button = message == WM_LBUTTONUP ? 1 : message == WM_MBUTTONUP ? 2 : 3;
+        note_pointer(d, low_word(lparam), high_word(lparam));
+        // Before ReleaseCapture, whose WM_CAPTURECHANGED releases whatever
+        // is still marked down.
+        if (d) d->buttons_down &= ~button_bit(button);
         if (!(wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) ReleaseCapture();
         queue_button(ButtonRelease, button, id, hwnd, lparam);
         return 0;
     }
 
-    case WM_MOUSEWHEEL: on_wheel(id, hwnd, wparam, lparam); return 0;
+    // Sent to the window losing the capture; lParam is the window gaining
+    // it (null when it is released).
+    case WM_CAPTURECHANGED:
+        if (d && reinterpret_cast<HWND>(lparam) != hwnd) release_buttons(*d, id, hwnd);
+        return 0;
+
+    case WM_MOUSEWHEEL: on_wheel(d, id, hwnd, wparam, lparam); return 0;
 
     default: return DefWindowProcW(hwnd, message, wparam, lparam);
     }

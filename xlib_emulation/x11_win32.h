@@ -25,6 +25,8 @@
 //   keys.cpp         virtual keys to keysyms, the key-text store, key lookups
 //   colors.cpp       colour allocation and names
 //   children.cpp     the child-process registry
+//   console.cpp      the console window: left when the program has it alone,
+//                    its Ctrl+C, Ctrl+Break and close as close requests
 #pragma once
 
 #include <windows.h>
@@ -134,6 +136,13 @@ struct DrawableImpl {
     uint32_t generation = 0;
     DcState dc;    // reset whenever hdc is made or deleted
     Damage damage; // kept for windows only: drawing into a pixmap shows nowhere
+
+    // Input state the window procedure keeps for a window.
+    unsigned buttons_down = 0; // bit b - 1 for each button b pressed here and not released
+    int pointer_x = 0;         // where the last pointer message put the pointer,
+    int pointer_y = 0;         // in client coordinates
+    int wheel = 0;             // wheel rotation not yet turned into steps, |wheel| < 120
+    uint32_t paint_expose = 0; // serial of the Expose that the last WM_PAINT queued
 };
 
 // Advances of one font per UTF-16 code unit, filled a block at a time the
@@ -274,9 +283,13 @@ GC ensure_gc(GC gc);
 // Process-wide caches of the GDI objects that apply_gc selects, so that a
 // repaint's many small calls with the same colours allocate nothing. They are
 // never evicted: once full, objects are made for one call and deleted at its
-// end, which bounds the handles the emulation holds (Windows caps GDI handles
-// per process). Pens and brushes survive XCloseDisplay; mask regions do not,
-// because drawable identifiers start again at 1 on the next display.
+// end, which bounds the handles the emulation holds. Windows allows a process
+// 10,000 GDI objects by default (GDIProcessHandleQuota), and every drawable
+// holds two more (its bitmap and DC), fonts one each: the caches together
+// stay under a quarter of that. A repaint of the application uses a few dozen
+// colours, so full caches mean a client that draws with colours of its own. Pens and brushes
+// survive XCloseDisplay; mask regions do not, because drawable identifiers start again at 1 on the
+// next display.
 struct PenKey {
     uint32_t color;
     int width;
@@ -298,9 +311,9 @@ struct ClipKey {
         return y < o.y;
     }
 };
-constexpr size_t kPenCacheLimit = 4096;
-constexpr size_t kBrushCacheLimit = 4096;
-constexpr size_t kClipCacheLimit = 1024;
+constexpr size_t kPenCacheLimit = 1024;
+constexpr size_t kBrushCacheLimit = 1024;
+constexpr size_t kClipCacheLimit = 256;
 extern std::map<PenKey, HPEN> g_pen_cache;
 extern std::map<uint32_t, HBRUSH> g_brush_cache;
 extern std::map<ClipKey, HRGN> g_clip_cache;
@@ -416,6 +429,9 @@ void pump_messages();
 LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // The X modifier and button state now (ShiftMask .. Button3Mask).
 unsigned int state_mask();
+// Forgets the key press whose text is still arriving and the keysyms kept
+// for releases: the display that their events belonged to is closing.
+void forget_keys();
 
 // ---------------------------------------------------------------------------
 // Keys (keys.cpp)
@@ -425,9 +441,37 @@ unsigned int state_mask();
 // the Caps Lock toggle at translation time. Pure: no Win32 state is read.
 KeySym keysym_for(unsigned vk, bool extended, bool shift, bool caps);
 
+// The keysym of a key that the table does not know, from the character it
+// types (a Unicode code point), as X gives it: printable Latin-1 as itself,
+// any other character as 0x01000000 + code point, and the control
+// characters of BackSpace, Tab, Return, Escape and Delete as those keys'
+// keysyms; 0 for the other control characters and for what is not a
+// character (surrogates, past U+10FFFF).
+KeySym keysym_for_char(uint32_t code_point);
+
 // Records what XLookupString answers for the key event with that serial: the
 // keysym for presses and releases, and for a press (text non-null) the UTF-8
-// text the key produced. Old entries are pruned (see keys.cpp).
+// text the key produced. Recording the same serial again replaces both, as a
+// press's text grows by the characters that follow it. Old entries are
+// pruned (see keys.cpp).
 void record_key(uint32_t serial, KeySym keysym, const std::string* text);
+
+// ---------------------------------------------------------------------------
+// The console (console.cpp)
+
+// Once per process, when the display opens (after the program has read its
+// command line): leaves a console that no other process shares, which
+// Windows made for the program when it was started from Explorer, so that
+// only the window shows; otherwise turns the console's Ctrl+C, Ctrl+Break and
+// close into close requests (console_control). `ui_thread` owns the windows.
+void setup_console(DWORD ui_thread);
+// The console control handler. Windows calls it on a thread of its own: it
+// posts WM_CLOSE to every window of the class on the UI thread, which the
+// window procedure turns into the delete request, and answers TRUE; FALSE
+// (Windows' default: the process ends) when there is no window to ask or for
+// events other than Ctrl+C, Ctrl+Break and close. For the close event it
+// does not return: Windows ends the process as soon as the handler returns,
+// so the program's own shutdown, and its exit status, end it instead.
+BOOL WINAPI console_control(DWORD event);
 
 } // namespace x11w

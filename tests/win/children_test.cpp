@@ -2,6 +2,7 @@
 // GoogleTest first: it has names (None) that the Xlib header defines as macros.
 #include <gtest/gtest.h>
 
+#include "sibling_process.h"
 #include "x11_win32.h"
 
 #include <string>
@@ -10,17 +11,8 @@ namespace {
 
 // Starts tests/win's child program next to this test, with one argument.
 PROCESS_INFORMATION start_child(const std::wstring& argument) {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring exe(path, n);
-    exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"child_exit.exe";
-    std::wstring command = L"\"" + exe + L"\" " + argument;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    EXPECT_TRUE(CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &si, &pi));
-    CloseHandle(pi.hThread);
+    PROCESS_INFORMATION pi = start_sibling(L"child_exit.exe", argument);
+    EXPECT_NE(pi.hProcess, nullptr);
     return pi;
 }
 
@@ -38,7 +30,12 @@ TEST(Children, AnExitedChildIsReapedOnceWithTheLowEightBitsOfItsCode) {
     const struct {
         const wchar_t* code;
         int status;
-    } cases[] = {{L"0", 0}, {L"7", 7}, {L"300", 44}, {L"256", 0}};
+    } cases[] = {{L"0", 0},
+                 {L"7", 7},
+                 {L"300", 44},
+                 {L"256", 0},
+                 // The code GetExitCodeProcess also reports for a running process.
+                 {L"259", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         PROCESS_INFORMATION pi = start_child(c.code);
@@ -63,6 +60,31 @@ TEST(Children, ARunningChildPollsZeroUntilKilledThenReportsOne) {
     EXPECT_EQ(reap(pid, &status), pid);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(pv_win32_child_exited(pid, &status), -1);
+}
+
+TEST(Children, AHandleThatCannotBeWaitedOnIsReadByItsExitCode) {
+    // A handle opened without SYNCHRONIZE still tells an exited child by its
+    // code, and a running one by STILL_ACTIVE.
+    for (const wchar_t* argument : {L"5", L"wait"}) {
+        SCOPED_TRACE(argument);
+        PROCESS_INFORMATION pi = start_child(argument);
+        const int pid = static_cast<int>(pi.dwProcessId);
+        HANDLE limited = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                     pi.dwProcessId);
+        ASSERT_NE(limited, nullptr);
+        pv_win32_register_child(pid, limited);
+        int status = -5;
+        if (argument[0] == L'w') {
+            EXPECT_EQ(pv_win32_child_exited(pid, &status), 0);
+            EXPECT_EQ(pv_win32_kill_child(pid), 0);
+            EXPECT_EQ(reap(pid, &status), pid);
+            EXPECT_EQ(status, 1);
+        } else {
+            EXPECT_EQ(reap(pid, &status), pid);
+            EXPECT_EQ(status, 5);
+        }
+        CloseHandle(pi.hProcess);
+    }
 }
 
 TEST(Children, ANullStatusStillReaps) {

@@ -1,6 +1,8 @@
 // The display, drawables and presentation, against real Win32 windows.
 #include "win_fixture.h"
 
+#include <climits>
+
 namespace {
 
 using x11w::drawable;
@@ -99,6 +101,54 @@ TEST(Windows, AWindowAsLargeAsTheScreenGetsTheClientSizeAskedFor) {
     EXPECT_EQ(XResizeWindow(d, win, w, h + 300), 1);
     GetClientRect(drawable(win)->hwnd, &client);
     EXPECT_EQ(client.bottom, h + 300);
+    XCloseDisplay(d);
+}
+
+TEST(Windows, AWindowOpensWhereAskedWhereItFitsTheWorkAreaElseJustInside) {
+    Display* d = XOpenDisplay(nullptr);
+    const POINT corner = {0, 0};
+    MONITORINFO m = {};
+    m.cbSize = sizeof m;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(corner, MONITOR_DEFAULTTOPRIMARY), &m));
+    const RECT work = m.rcWork;
+    const int work_w = work.right - work.left, work_h = work.bottom - work.top;
+    const SIZE frame = x11w::outer_size(200, 100);
+    const int fw = frame.cx - 200, fh = frame.cy - 100; // what the frame adds
+    const struct {
+        const char* name;
+        int x, y, width, height; // asked for: outer position, client size
+        LONG left, top;          // where the frame opens
+    } cases[] = {
+        {"fits", work.left + 100, work.top + 100, 200, 100, work.left + 100, work.top + 100},
+        {"at the far corner", work.left + 20, work.top + 30, work_w - 20 - fw, work_h - 30 - fh,
+         work.left + 20, work.top + 30},
+        {"past the right and bottom edges", work.right - 50, work.bottom - 40, 200, 100,
+         work.right - 200 - fw, work.bottom - 100 - fh},
+        {"above and left of it", work.left - 500, work.top - 300, 200, 100, work.left, work.top},
+        {"taller than the work area", work.left + 100, work.top + 100, 200, work_h + 50,
+         work.left + 100, work.top},
+        {"wider and taller", work.left + 100, work.top + 100, work_w + 10, work_h + 10, work.left,
+         work.top},
+        {"far away", INT_MAX - 10, INT_MIN + 10, 200, 100, work.right - 200 - fw, work.top},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Window w = XCreateSimpleWindow(d, 1, c.x, c.y, unsigned(c.width), unsigned(c.height),
+                                             1, 0, 0xffffff);
+        ASSERT_NE(w, 0u);
+        RECT outer;
+        GetWindowRect(drawable(w)->hwnd, &outer);
+        EXPECT_EQ(outer.left, c.left);
+        EXPECT_EQ(outer.top, c.top);
+        EXPECT_EQ(drawable(w)->width, c.width); // the size is the client's
+        XDestroyWindow(d, w);
+    }
+    // A client's own move goes where it says.
+    const Window w = XCreateSimpleWindow(d, 1, 0, 0, 200, 100, 1, 0, 0xffffff);
+    XMoveWindow(d, w, work.right - 10, work.bottom - 10);
+    RECT outer;
+    GetWindowRect(drawable(w)->hwnd, &outer);
+    EXPECT_EQ(outer.left, work.right - 10);
     XCloseDisplay(d);
 }
 

@@ -1,15 +1,24 @@
 // The window procedure and the event queue: real Win32 messages sent to a
 // real window, and the X events they become.
+#include "utf8_text.h"
 #include "win_fixture.h"
+
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
 class Events : public SharedWindowTest {
   protected:
-    // Sends a key press (or release) and returns the one event it queued.
+    // Posts a key press (or release) as the keyboard does, so that the drain
+    // translates it (TranslateMessage: its characters follow), and returns
+    // the one event it queued.
     XEvent key(UINT message, UINT vk, bool extended = false, bool alt = false) {
         const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
-        SendMessageW(hwnd, message, vk, key_lparam(vk, up, extended, alt));
+        PostMessageW(hwnd, message, vk, key_lparam(vk, up, extended, alt));
         std::vector<XEvent> events = drain();
         EXPECT_EQ(events.size(), 1u);
         return events.empty() ? XEvent{} : events[0];
@@ -130,9 +139,13 @@ TEST_F(Events, KeyTextIsTheFirstBytesWhenTheBufferIsShort) {
 }
 
 TEST_F(Events, KeyTextStaysForQueuedAndRecentEventsButIsPrunedLater) {
-    // Three thousand presses nobody reads yet: all stay answerable.
-    for (int i = 0; i < 3000; ++i)
-        SendMessageW(hwnd, WM_KEYDOWN, 'A' + i % 26, key_lparam('A' + i % 26, false));
+    // Three thousand presses nobody reads yet, each with the character
+    // that TranslateMessage would send after it: all stay answerable.
+    for (int i = 0; i < 3000; ++i) {
+        const UINT vk = 'A' + i % 26;
+        SendMessageW(hwnd, WM_KEYDOWN, vk, key_lparam(vk, false));
+        SendMessageW(hwnd, WM_CHAR, 'a' + i % 26, key_lparam(vk, false));
+    }
     std::vector<XEvent> events = drain();
     ASSERT_EQ(events.size(), 3000u);
     for (int i = 0; i < 3000; i += 499) {
@@ -141,13 +154,191 @@ TEST_F(Events, KeyTextStaysForQueuedAndRecentEventsButIsPrunedLater) {
     }
     // Once they have left the queue, new key events push the old ones out,
     // while the recent ones still answer.
-    for (int i = 0; i < 2000; ++i) SendMessageW(hwnd, WM_KEYDOWN, 'Z', key_lparam('Z', false));
+    for (int i = 0; i < 2000; ++i) {
+        SendMessageW(hwnd, WM_KEYDOWN, 'Z', key_lparam('Z', false));
+        SendMessageW(hwnd, WM_CHAR, 'z', key_lparam('Z', false));
+    }
     std::vector<XEvent> later = drain();
     EXPECT_EQ(text_of(events[0]), "");
     EXPECT_EQ(XLookupKeysym(&events[0].xkey, 0), 0u);
     EXPECT_EQ(text_of(later.back()), "z");
     EXPECT_EQ(text_of(later[later.size() - 1000]), "z");
     EXPECT_EQ(XLookupKeysym(&later[later.size() - 1000].xkey, 0), XK_z);
+}
+
+// ---------------------------------------------------------------------------
+// Text from the characters that follow a key, as Windows sends them
+
+// One keystroke as Windows delivers it: the key-down, the character messages
+// that TranslateMessage makes of it (WM_DEADCHAR for a dead key, none for a
+// key without text), carrying the key's lParam, and the key-up. A virtual
+// key of 0 stands for characters without a key (an input method's result).
+// VK_PACKET carries its one UTF-16 unit in lParam's high word.
+struct Stroke {
+    UINT vk;
+    std::u16string chars;
+    bool dead = false;
+    std::vector<int> held = {};
+};
+
+// What XLookupString answers for one queued key event.
+struct Answer {
+    int type;
+    unsigned keycode;
+    KeySym keysym;
+    std::string text;
+    bool operator==(const Answer& o) const {
+        return type == o.type && keycode == o.keycode && keysym == o.keysym && text == o.text;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const Answer& a) {
+    os << (a.type == KeyPress     ? "press"
+           : a.type == KeyRelease ? "release"
+                                  : "other")
+       << " vk 0x" << std::hex << a.keycode << " keysym 0x" << a.keysym << std::dec << " \"";
+    for (unsigned char c : a.text) os << "\\x" << std::hex << int(c) << std::dec;
+    return os << "\"";
+}
+
+class Typing : public Events {
+  protected:
+    std::vector<Answer> type(const std::vector<Stroke>& strokes) {
+        for (const Stroke& s : strokes) {
+            const UINT message = s.dead ? WM_DEADCHAR : WM_CHAR;
+            if (!s.vk) {
+                for (char16_t u : s.chars) SendMessageW(hwnd, message, u, 1);
+                continue;
+            }
+            std::vector<int> down = s.held;
+            set_keys_held(down);
+            LPARAM lp = key_lparam(s.vk, false), up = key_lparam(s.vk, true);
+            if (s.vk == VK_PACKET) {
+                lp = 1 | (LPARAM(s.chars[0]) << 16);
+                up = lp | (LPARAM{3} << 30);
+            }
+            SendMessageW(hwnd, WM_KEYDOWN, s.vk, lp);
+            for (char16_t u : s.chars) SendMessageW(hwnd, message, u, lp);
+            SendMessageW(hwnd, WM_KEYUP, s.vk, up);
+        }
+        clear_keyboard();
+        std::vector<Answer> out;
+        for (XEvent& e : drain()) {
+            KeySym keysym = 0;
+            char buf[64];
+            const int n = XLookupString(&e.xkey, buf, sizeof buf, &keysym, nullptr);
+            out.push_back({e.type, e.xkey.keycode, keysym, std::string(buf, size_t(n))});
+        }
+        return out;
+    }
+    static void set_keys_held(const std::vector<int>& held) {
+        BYTE keys[256] = {};
+        for (int vk : held) keys[vk] = 0x80;
+        SetKeyboardState(keys);
+    }
+};
+
+constexpr UINT kAbntC1 = 0xc1; // VK_ABNT_C1, the Brazilian / ? key
+const std::vector<int> kShift = {VK_SHIFT};
+const std::vector<int> kAltGr = {VK_CONTROL, VK_MENU}; // how Windows reports AltGr
+
+Answer press(UINT vk, KeySym keysym, const std::string& text) {
+    return {KeyPress, vk, keysym, text};
+}
+Answer release(UINT vk, KeySym keysym) { return {KeyRelease, vk, keysym, ""}; }
+
+TEST_F(Typing, KeysTheTableLacksArriveWithTheKeysymOfTheirText) {
+    const struct {
+        const char* name;
+        std::vector<Stroke> strokes;
+        std::vector<Answer> want;
+    } cases[] = {
+        {"German < > | (VK_OEM_102)",
+         {{VK_OEM_102, u"<"}, {VK_OEM_102, u">", false, kShift}, {VK_OEM_102, u"|", false, kAltGr}},
+         {press(VK_OEM_102, '<', "<"), release(VK_OEM_102, '<'), press(VK_OEM_102, '>', ">"),
+          release(VK_OEM_102, '>'), press(VK_OEM_102, '|', "|"), release(VK_OEM_102, '|')}},
+        {"UK ` (VK_OEM_8)",
+         {{VK_OEM_8, u"`"}},
+         {press(VK_OEM_8, '`', "`"), release(VK_OEM_8, '`')}},
+        {"Brazilian / ? (VK_ABNT_C1)",
+         {{kAbntC1, u"/"}, {kAbntC1, u"?", false, kShift}},
+         {press(kAbntC1, '/', "/"), release(kAbntC1, '/'), press(kAbntC1, '?', "?"),
+          release(kAbntC1, '?')}},
+        {"a Latin-1 letter from the touch keyboard",
+         {{VK_PACKET, u"\u00e9"}},
+         {press(VK_PACKET, 0xe9, utf8(0xe9)), release(VK_PACKET, 0xe9)}},
+        {"the euro sign, beyond Latin-1",
+         {{VK_PACKET, u"\u20ac"}},
+         {press(VK_PACKET, 0x010020ac, utf8(0x20ac)), release(VK_PACKET, 0x010020ac)}},
+        {"an emoji in two halves",
+         {{VK_PACKET, u"\xd83d"}, {VK_PACKET, u"\xde00"}},
+         {press(VK_PACKET, 0x0101f600, utf8(0x1f600)), release(VK_PACKET, 0x0101f600)}},
+        {"Return sent as a character",
+         {{VK_PACKET, u"\r"}},
+         {press(VK_PACKET, XK_Return, "\r"), release(VK_PACKET, XK_Return)}},
+        {"a key that types nothing", {{VK_OEM_102, u""}, {VK_PACKET, u""}}, {}},
+        {"an input method's characters, each a press",
+         {{0, u"\u65e5\u672c"}},
+         {press(0, 0x010065e5, utf8(0x65e5)), press(0, 0x0100672c, utf8(0x672c))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(type(c.strokes), c.want);
+    }
+}
+
+TEST_F(Typing, ADeadKeyTypesNothingAndTheNextKeyTypesWhatTheLayoutMakes) {
+    // The layouts' dead keys as Windows reports them: the dead key's own
+    // keysym is the table's (US) one, its text empty; the next key brings
+    // the combined character, the accent itself (Space), or both.
+    const struct {
+        const char* name;
+        std::vector<Stroke> strokes;
+        std::vector<Answer> want;
+    } cases[] = {
+        {"German ^ then e",
+         {{VK_OEM_5, u"^", true}, {'E', u"\u00ea"}},
+         {press(VK_OEM_5, '\\', ""), release(VK_OEM_5, '\\'), press('E', 'e', utf8(0xea)),
+          release('E', 'e')}},
+        {"German ^ then Space",
+         {{VK_OEM_5, u"^", true}, {VK_SPACE, u"^"}},
+         {press(VK_OEM_5, '\\', ""), release(VK_OEM_5, '\\'), press(VK_SPACE, ' ', "^"),
+          release(VK_SPACE, ' ')}},
+        {"German acute then x, which it does not combine with",
+         {{VK_OEM_6, u"\u00b4", true}, {'X', u"\u00b4x"}},
+         {press(VK_OEM_6, ']', ""), release(VK_OEM_6, ']'), press('X', 'x', utf8(0xb4) + "x"),
+          release('X', 'x')}},
+        {"French ^ then Shift+e",
+         {{VK_OEM_6, u"^", true}, {'E', u"\u00ca", false, kShift}},
+         {press(VK_OEM_6, ']', ""), release(VK_OEM_6, ']'), press('E', 'E', utf8(0xca)),
+          release('E', 'E')}},
+        {"US-International quote then e, then quote and Space",
+         {{VK_OEM_7, u"'", true}, {'E', u"\u00e9"}, {VK_OEM_7, u"'", true}, {VK_SPACE, u"'"}},
+         {press(VK_OEM_7, '\'', ""), release(VK_OEM_7, '\''), press('E', 'e', utf8(0xe9)),
+          release('E', 'e'), press(VK_OEM_7, '\'', ""), release(VK_OEM_7, '\''),
+          press(VK_SPACE, ' ', "'"), release(VK_SPACE, ' ')}},
+        {"US-International double quote then a",
+         {{VK_OEM_7, u"\"", true, kShift}, {'A', u"\u00e4"}},
+         {press(VK_OEM_7, '"', ""), release(VK_OEM_7, '"'), press('A', 'a', utf8(0xe4)),
+          release('A', 'a')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(type(c.strokes), c.want);
+    }
+}
+
+TEST_F(Events, KeysPostedTogetherKeepTheirOwnText) {
+    // Another program's posted keys are all queued before the characters
+    // that TranslateMessage posts for them, at the back of the queue.
+    const UINT keys[] = {'A', VK_RETURN, '7', 'B', VK_SPACE, 'C'};
+    for (UINT vk : keys) {
+        PostMessageW(hwnd, WM_KEYDOWN, vk, key_lparam(vk, false));
+        PostMessageW(hwnd, WM_KEYUP, vk, key_lparam(vk, true));
+    }
+    std::vector<std::string> texts;
+    for (XEvent& e : drain())
+        if (e.type == KeyPress) texts.push_back(text_of(e));
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "\r", "7", "b", " ", "c"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -186,6 +377,55 @@ TEST_F(Events, OtherSystemKeysAreOnlyKeys) {
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].type, c.type);
     }
+}
+
+// What reaches DefWindowProcW as WM_SYSCOMMAND: recorded, and kept from it,
+// whose system menu would wait in a modal loop for a user.
+std::vector<WPARAM> g_syscommands;
+WNDPROC g_window_proc = nullptr;
+LRESULT CALLBACK record_syscommands(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_SYSCOMMAND) {
+        g_syscommands.push_back(w & 0xfff0);
+        return 0;
+    }
+    return CallWindowProcW(g_window_proc, h, m, w, l);
+}
+
+TEST_F(Events, AltLetterIsAKeyWithoutTheMenuSearchThatBeepsAndAltSpaceOpensTheSystemMenu) {
+    g_syscommands.clear();
+    g_window_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record_syscommands)));
+    set_keys({VK_MENU});
+    // Where the beep comes from: DefWindowProcW looks for a menu to open
+    // with the letter (SC_KEYMENU), and the window has none.
+    DefWindowProcW(hwnd, WM_SYSCHAR, 'f', key_lparam('F', false, false, true));
+    EXPECT_EQ(g_syscommands, std::vector<WPARAM>{SC_KEYMENU});
+    g_syscommands.clear();
+
+    for (UINT vk : {'F', 'E'}) {
+        SCOPED_TRACE(vk);
+        const LPARAM lp = key_lparam(vk, false, false, true);
+        SendMessageW(hwnd, WM_SYSKEYDOWN, vk, lp);
+        EXPECT_EQ(SendMessageW(hwnd, WM_SYSCHAR, vk - 'A' + 'a', lp), 0);
+        EXPECT_EQ(SendMessageW(hwnd, WM_SYSDEADCHAR, '^', lp), 0);
+        const std::vector<XEvent> events = drain();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].xkey.state, unsigned(Mod1Mask));
+        EXPECT_EQ(XLookupKeysym(const_cast<XKeyEvent*>(&events[0].xkey), 0), vk - 'A' + 'a');
+        EXPECT_EQ(text_of(events[0]), std::string(1, char(vk - 'A' + 'a'))); // as X gives it
+    }
+    EXPECT_TRUE(g_syscommands.empty());
+
+    const LPARAM lp = key_lparam(VK_SPACE, false, false, true);
+    SendMessageW(hwnd, WM_SYSKEYDOWN, VK_SPACE, lp);
+    SendMessageW(hwnd, WM_SYSCHAR, ' ', lp);
+    EXPECT_EQ(g_syscommands, std::vector<WPARAM>{SC_KEYMENU});
+    const std::vector<XEvent> events = drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(XLookupKeysym(const_cast<XKeyEvent*>(&events[0].xkey), 0), XK_space);
+    EXPECT_EQ(text_of(events[0]), ""); // the system menu takes it
+
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_window_proc));
 }
 
 // ---------------------------------------------------------------------------
@@ -240,18 +480,79 @@ TEST_F(Events, ButtonsTakeAndReleaseCaptureAndReportState) {
 }
 
 TEST_F(Events, TheSecondPressOfADoubleClickIsAPress) {
-    for (UINT message : {WM_LBUTTONDBLCLK, WM_MBUTTONDBLCLK, WM_RBUTTONDBLCLK}) {
-        SendMessageW(hwnd, message, 0, MAKELPARAM(4, 5));
+    const UINT clicks[][2] = {{WM_LBUTTONDBLCLK, WM_LBUTTONUP},
+                              {WM_MBUTTONDBLCLK, WM_MBUTTONUP},
+                              {WM_RBUTTONDBLCLK, WM_RBUTTONUP}};
+    for (const auto& click : clicks) {
+        SendMessageW(hwnd, click[0], 0, MAKELPARAM(4, 5));
         EXPECT_EQ(GetCapture(), hwnd);
-        ReleaseCapture();
+        SendMessageW(hwnd, click[1], 0, MAKELPARAM(4, 5));
     }
     const std::vector<XEvent> events = drain();
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 6u);
     for (unsigned i = 0; i < 3; ++i) {
-        EXPECT_EQ(events[i].type, ButtonPress);
-        EXPECT_EQ(events[i].xbutton.button, i == 0 ? 1u : i == 1 ? 2u : 3u);
-        EXPECT_EQ(events[i].xbutton.x, 4);
+        EXPECT_EQ(events[2 * i].type, ButtonPress);
+        EXPECT_EQ(events[2 * i].xbutton.button, i + 1);
+        EXPECT_EQ(events[2 * i].xbutton.x, 4);
+        EXPECT_EQ(events[2 * i + 1].type, ButtonRelease);
     }
+}
+
+TEST_F(Events, ALostCaptureReleasesEveryButtonStillDownWhereThePointerWasLast) {
+    const Window other = XCreateSimpleWindow(display, 1, 0, 0, 40, 40, 0, 0, 0);
+    HWND other_hwnd = x11w::drawable(other)->hwnd;
+    const struct {
+        const char* name;
+        std::function<void()> lose;
+    } cases[] = {
+        {"another window takes it", [&] { SetCapture(other_hwnd); }},
+        // What Windows sends on Alt+Tab or the Windows key: DefWindowProcW
+        // cancels the mode, releasing the capture.
+        {"the system cancels the mode", [&] { SendMessageW(hwnd, WM_CANCELMODE, 0, 0); }},
+        {"the message alone", [&] { SendMessageW(hwnd, WM_CAPTURECHANGED, 0, 0); }},
+    };
+    POINT origin = {0, 0};
+    ClientToScreen(hwnd, &origin);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_keys({VK_LBUTTON, VK_RBUTTON});
+        SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+        SendMessageW(hwnd, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(5, 6));
+        SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(-30, 40));
+        ASSERT_EQ(drain().size(), 3u);
+        c.lose(); // the buttons are still held
+        const std::vector<XEvent> events = drain();
+        ASSERT_EQ(events.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            const XButtonEvent& b = events[i].xbutton;
+            EXPECT_EQ(b.type, ButtonRelease);
+            EXPECT_EQ(b.button, i == 0 ? 1u : 3u);
+            EXPECT_EQ(b.window, window);
+            EXPECT_EQ(b.x, -30);
+            EXPECT_EQ(b.y, 40);
+            EXPECT_EQ(b.x_root, origin.x - 30);
+            EXPECT_EQ(b.y_root, origin.y + 40);
+            EXPECT_EQ(b.state, 0u);
+        }
+        // Nothing is left to release.
+        ReleaseCapture();
+        SendMessageW(hwnd, WM_CAPTURECHANGED, 0, 0);
+        EXPECT_EQ(XPending(display), 0);
+    }
+    XDestroyWindow(display, other);
+}
+
+TEST_F(Events, TheWindowsOwnReleaseOfTheCaptureAddsNothing) {
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+    SetCapture(hwnd); // taken again by the same window: still its own
+    SendMessageW(hwnd, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(7, 8)); // releases the capture
+    EXPECT_EQ(GetCapture(), nullptr);
+    const std::vector<XEvent> events = drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, ButtonPress);
+    EXPECT_EQ(events[1].type, ButtonRelease);
+    EXPECT_EQ(events[1].xbutton.x, 7);
 }
 
 TEST_F(Events, MotionReportsClientAndScreenPositions) {
@@ -269,29 +570,112 @@ TEST_F(Events, MotionReportsClientAndScreenPositions) {
     EXPECT_EQ(m.is_hint, 0);
 }
 
-TEST_F(Events, WheelDeltasBecomeButtonFourAndFivePairs) {
+// The steps one wheel message made: + for button 4 pairs, - for button 5,
+// each press followed by its release, all at the client point (10, 20).
+int wheel_steps(const std::vector<XEvent>& events) {
+    int steps = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const XButtonEvent& b = events[i].xbutton;
+        EXPECT_EQ(b.type, i % 2 ? ButtonRelease : ButtonPress);
+        EXPECT_TRUE(b.button == 4 || b.button == 5);
+        EXPECT_EQ(b.button, events[0].xbutton.button);
+        EXPECT_EQ(b.x, 10);
+        EXPECT_EQ(b.y, 20);
+        EXPECT_EQ(b.x_root, 0);
+        EXPECT_EQ(b.y_root, 0);
+        if (i % 2 == 0) steps += b.button == 4 ? 1 : -1;
+    }
+    return steps;
+}
+
+TEST_F(Events, WheelDeltasAddUpToWholeNotchesPerWindow) {
+    // Each case a run of WM_MOUSEWHEEL deltas from a fresh window, and the
+    // steps each one makes: a notch is 120, what is short of one waits for
+    // the next message, and a turn the other way starts afresh.
+    const struct {
+        const char* name;
+        std::vector<int> deltas, steps;
+    } cases[] = {
+        {"one notch", {120}, {1}},
+        {"three notches back", {-360}, {-3}},
+        {"touchpad quarters", {30, 30, 30, 30, 30}, {0, 0, 0, 1, 0}},
+        {"halves", {60, 60, 60, 60}, {0, 1, 0, 1}},
+        {"the remainder waits", {250, 110}, {2, 1}},
+        {"just short of two", {-239, -1}, {-1, -1}},
+        {"nothing turned", {0, 0}, {0, 0}},
+        {"back and forth", {90, -30, -90, 100, 20}, {0, 0, -1, 0, 1}},
+        {"forth, back, forth", {100, 100, -100, 100}, {0, 1, 0, 0}},
+    };
     POINT screen = {10, 20};
     ClientToScreen(hwnd, &screen);
-    const struct {
-        int delta;
-        unsigned button;
-        size_t pairs;
-    } cases[] = {{120, 4, 1}, {60, 4, 1}, {-360, 5, 3}, {0, 5, 1}, {240, 4, 2}, {-239, 5, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.delta);
-        SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, c.delta), MAKELPARAM(screen.x, screen.y));
-        const std::vector<XEvent> events = drain();
-        ASSERT_EQ(events.size(), 2 * c.pairs);
-        for (size_t i = 0; i < events.size(); ++i) {
-            const XButtonEvent& b = events[i].xbutton;
-            EXPECT_EQ(b.type, i % 2 ? ButtonRelease : ButtonPress);
-            EXPECT_EQ(b.button, c.button);
-            EXPECT_EQ(b.x, 10);
-            EXPECT_EQ(b.y, 20);
-            EXPECT_EQ(b.x_root, 0);
-            EXPECT_EQ(b.y_root, 0);
+        SCOPED_TRACE(c.name);
+        buffer()->wheel = 0; // a fresh window
+        for (size_t i = 0; i < c.deltas.size(); ++i) {
+            SCOPED_TRACE(i);
+            SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, c.deltas[i]),
+                         MAKELPARAM(screen.x, screen.y));
+            const std::vector<XEvent> events = drain();
+            EXPECT_EQ(events.size(), 2u * std::abs(c.steps[i]));
+            EXPECT_EQ(wheel_steps(events), c.steps[i]);
         }
     }
+
+    // Two windows add up apart.
+    const Window other = XCreateSimpleWindow(display, 1, 0, 0, 40, 40, 0, 0, 0);
+    HWND other_hwnd = x11w::drawable(other)->hwnd;
+    POINT other_screen = {10, 20};
+    ClientToScreen(other_hwnd, &other_screen);
+    buffer()->wheel = 0;
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), MAKELPARAM(screen.x, screen.y));
+    SendMessageW(other_hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 60),
+                 MAKELPARAM(other_screen.x, other_screen.y));
+    EXPECT_EQ(XPending(display), 0);
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), MAKELPARAM(screen.x, screen.y));
+    const std::vector<XEvent> events = drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].xbutton.window, window);
+    EXPECT_EQ(events[0].xbutton.button, 4u);
+    XDestroyWindow(display, other);
+}
+
+// ---------------------------------------------------------------------------
+// Exposure
+
+TEST_F(Events, ABurstOfPaintsQueuesOneExposeThatCoversThemAll) {
+    const RECT parts[] = {{0, 0, 10, 10}, {50, 40, 60, 45}, {5, 100, 20, 119}};
+    for (int i = 0; i < 90; ++i) { // as Windows paints during a drag of the frame
+        InvalidateRect(hwnd, &parts[i % 3], FALSE);
+        UpdateWindow(hwnd);
+    }
+    // The client's own exposure stays as asked, and a later paint still
+    // widens the first.
+    XClearArea(display, window, 1, 2, 3, 4, True);
+    const RECT last = {150, 110, 160, 120};
+    InvalidateRect(hwnd, &last, FALSE);
+    UpdateWindow(hwnd);
+    std::vector<XEvent> events = drain();
+    ASSERT_EQ(events.size(), 2u);
+    const XExposeEvent& all = events[0].xexpose;
+    EXPECT_EQ(all.type, Expose);
+    EXPECT_EQ(all.window, window);
+    EXPECT_EQ(all.x, 0);
+    EXPECT_EQ(all.y, 0);
+    EXPECT_EQ(all.width, 160);
+    EXPECT_EQ(all.height, 120);
+    EXPECT_EQ(all.count, 0);
+    EXPECT_EQ(events[1].xexpose.x, 1);
+    EXPECT_EQ(events[1].xexpose.width, 3);
+
+    // Once the client has read it, the next paint is a new exposure.
+    InvalidateRect(hwnd, &parts[1], FALSE);
+    UpdateWindow(hwnd);
+    events = drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].xexpose.x, 50);
+    EXPECT_EQ(events[0].xexpose.y, 40);
+    EXPECT_EQ(events[0].xexpose.width, 10);
+    EXPECT_EQ(events[0].xexpose.height, 5);
 }
 
 // ---------------------------------------------------------------------------
@@ -345,8 +729,7 @@ TEST_F(Events, CheckCallsTakeTheFirstMatchAndKeepTheRestInOrder) {
     XPending(display); // dispatch them: key, client message
     XClearArea(display, window, 1, 2, 3, 4, True);
     XClearArea(display, window, 5, 6, 7, 8, True);
-    SendMessageW(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
-    ReleaseCapture();
+    SendMessageW(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1)); // the next SetUp releases it
     ASSERT_EQ(XPending(display), 5);
 
     XEvent e;

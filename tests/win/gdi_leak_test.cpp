@@ -6,6 +6,8 @@
 #include "canvas_fixture.h"
 #include "gdi_count.h"
 
+#include <cstdio>
+
 namespace {
 
 using x11w::g_brush_cache;
@@ -132,7 +134,7 @@ TEST_F(GdiObjects, PastTheLimitsNewColoursAndMaskOriginsStillDrawRightAndLeaveNo
     fill_caches(0x100000);
     const GdiCount base = count_gdi();
 
-    // The 4097th brush colour and pen colour: made and deleted within the call.
+    // The 1025th brush colour and pen colour: made and deleted within the call.
     const uint32_t fresh = 0x7e5a01;
     ASSERT_EQ(g_brush_cache.count(fresh), 0u);
     XSetForeground(display, gc, fresh);
@@ -147,7 +149,7 @@ TEST_F(GdiObjects, PastTheLimitsNewColoursAndMaskOriginsStillDrawRightAndLeaveNo
     EXPECT_EQ(g_pen_cache.size(), kPenCacheLimit);
     EXPECT_EQ(g_brush_cache.count(fresh), 0u);
 
-    // The 1025th mask region: built for the call, clipping as it should.
+    // The 257th mask region: built for the call, clipping as it should.
     fill(kBackground);
     XSetForeground(display, gc, kInk);
     XSetClipMask(display, gc, masks[1]);
@@ -181,6 +183,22 @@ TEST_F(GdiObjects, ClosingTheDisplayDeletesTheMaskRegionsAndKeepsPensAndBrushes)
     EXPECT_EQ(closed.pens, full.pens);
     EXPECT_EQ(closed.brushes, full.brushes);
     display = XOpenDisplay(nullptr); // for TearDown
+}
+
+TEST_F(GdiObjects, FullCachesBesideAnApplicationWindowLeaveMostOfWindowsQuotaFree) {
+    // Windows gives a process 10,000 GDI objects by default, and the caches
+    // are what grows with the colours and masks a client draws with. Full,
+    // next to a window of the application's size and a few fonts, they take
+    // less than a third of it: the rest is the client's windows and pixmaps,
+    // two objects each.
+    const Window w = XCreateSimpleWindow(display, 1, 0, 0, 1200, 800, 1, 0, 0xffffff);
+    ASSERT_NE(w, 0u);
+    for (const char* name : {"fixed", "helvetica", "-*-helvetica-bold-r-normal--13-*"})
+        ASSERT_NE(XLoadQueryFont(display, name), nullptr);
+    fill_caches(0x300000);
+    const GdiCount all = count_gdi();
+    std::printf("GDI objects with full caches: %d\n", all.total());
+    EXPECT_LT(all.total(), 10000 / 3);
 }
 
 TEST_F(GdiObjects, BypassingTheCachesDrawsTheSameAndKeepsNothing) {

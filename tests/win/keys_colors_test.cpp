@@ -83,6 +83,42 @@ TEST(KeysymFor, TranslatesEveryGroupOfTheVirtualKeyTable) {
     }
 }
 
+TEST(KeysymFor, ACharacterGivesTheKeysymXGivesIt) {
+    const struct {
+        uint32_t code_point;
+        KeySym want;
+    } cases[] = {
+        {'a', 'a'},
+        {'<', '<'},
+        {0xa0, 0xa0}, // no-break space
+        {0xe9, 0xe9},
+        {0xff, 0xff},
+        {0x100, 0x01000100},
+        {0x20ac, 0x010020ac},
+        {0x1f600, 0x0101f600},
+        {0x10ffff, 0x0110ffff},
+        // The control characters of keys that have keysyms of their own.
+        {0x08, XK_BackSpace},
+        {0x09, XK_Tab},
+        {0x0d, XK_Return},
+        {0x1b, XK_Escape},
+        {0x7f, XK_Delete},
+        // Other control characters and what is not a character: none.
+        {0x00, 0},
+        {0x01, 0},
+        {0x1f, 0},
+        {0x85, 0},
+        {0x9f, 0},
+        {0xd800, 0},
+        {0xdfff, 0},
+        {0x110000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code_point);
+        EXPECT_EQ(x11w::keysym_for_char(c.code_point), c.want);
+    }
+}
+
 TEST(KeysymNames, StringToKeysymKnowsSingleCharactersAndFifteenNames) {
     const struct {
         const char* name;

@@ -1,0 +1,120 @@
+// The application driven by the Win32 messages that a Windows user's hands
+// send, through the emulation's window procedure and the application's
+// routing: what the user sees change, checked in the widgets' state.
+#include <gtest/gtest.h>
+
+#include "x11_win32.h"
+
+#include "app/app.h"
+#include "toolkit/xf/cache.h"
+
+#include <memory>
+
+namespace {
+
+// Where things are in the 1200 x 800 layout (as in the application tests).
+constexpr int kGridY = 92, kRowHeader = 46, kColHeader = 22, kRowHeight = 20, kColWidth = 84;
+int cell_x(int col) { return kRowHeader + col * kColWidth + kColWidth / 2; }
+int cell_y(int row) { return kGridY + kColHeader + row * kRowHeight + kRowHeight / 2; }
+
+class AppMessages : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        const int s = PVXDefaultScreen(display);
+        window = XCreateSimpleWindow(display, PVXRootWindow(display, s), 100, 100, 1200, 800, 1,
+                                     PVXBlackPixel(display, s), PVXWhitePixel(display, s));
+        ASSERT_NE(window, 0u);
+        hwnd = x11w::drawable(window)->hwnd;
+        app = std::make_unique<App>(display, s, window, PVXDefaultGC(display, s));
+    }
+    void TearDown() override {
+        ReleaseCapture();
+        xf::close_display(display);
+        app.reset();
+    }
+
+    // Routes what the messages queued, as the loop does.
+    void route_queued() {
+        XEvent e;
+        while (XPending(display) > 0) {
+            XNextEvent(display, &e);
+            app->route(e);
+        }
+    }
+    void send(UINT message, WPARAM wparam, int x, int y) {
+        SendMessageW(hwnd, message, wparam, MAKELPARAM(x, y));
+        route_queued();
+    }
+    void wheel(int delta, int x, int y) {
+        POINT p = {x, y};
+        ClientToScreen(hwnd, &p);
+        SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(p.x, p.y));
+        route_queued();
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+    HWND hwnd = nullptr;
+    std::unique_ptr<App> app;
+};
+
+TEST_F(AppMessages, AltTabDuringADragEndsTheSelectionWhereItWas) {
+    send(WM_LBUTTONDOWN, MK_LBUTTON, cell_x(1), cell_y(2)); // B3
+    send(WM_MOUSEMOVE, MK_LBUTTON, cell_x(3), cell_y(4));   // to D5
+    ASSERT_TRUE(app->grid.dragging);
+    // Windows takes the capture; the button goes up over another window.
+    SendMessageW(hwnd, WM_CANCELMODE, 0, 0);
+    route_queued();
+    EXPECT_FALSE(app->grid.dragging);
+    send(WM_MOUSEMOVE, 0, cell_x(5), cell_y(8)); // back over the window, button up
+    EXPECT_EQ(app->grid.sel_col, 3);
+    EXPECT_EQ(app->grid.sel_row, 4);
+}
+
+TEST_F(AppMessages, AltTabDuringAColumnResizeLeavesTheWidthItHad) {
+    const int border = kRowHeader + kColWidth; // the right edge of A
+    send(WM_LBUTTONDOWN, MK_LBUTTON, border, kGridY + 10);
+    send(WM_MOUSEMOVE, MK_LBUTTON, border + 40, kGridY + 10);
+    ASSERT_EQ(app->grid.resize_col, 0);
+    SendMessageW(hwnd, WM_CANCELMODE, 0, 0);
+    route_queued();
+    EXPECT_EQ(app->grid.resize_col, -1);
+    send(WM_MOUSEMOVE, 0, border + 200, kGridY + 10);
+    EXPECT_EQ(app->grid.col_widths[0], kColWidth + 40);
+}
+
+TEST_F(AppMessages, ATouchpadScrollsTheGridByNotchesNotByMessages) {
+    // A notch scrolls three rows; a precision touchpad sends it in pieces.
+    const struct {
+        const char* name;
+        int delta, messages, rows;
+    } cases[] = {
+        {"a wheel notch down", -120, 1, 3},
+        {"a notch in quarters", -30, 4, 3},
+        {"two notches in eighths", -15, 16, 6},
+        {"less than a notch", -50, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->grid.scroll_row = 0;
+        x11w::drawable(window)->wheel = 0;
+        for (int i = 0; i < c.messages; ++i) wheel(c.delta, cell_x(2), cell_y(5));
+        EXPECT_EQ(app->grid.scroll_row, c.rows);
+    }
+}
+
+TEST_F(AppMessages, TheGermanLessThanKeyTypesIntoACell) {
+    send(WM_LBUTTONDOWN, MK_LBUTTON, cell_x(0), cell_y(20)); // A21, empty
+    send(WM_LBUTTONUP, 0, cell_x(0), cell_y(20));
+    const LPARAM key = 1 | (LPARAM{0x56} << 16); // the key left of Z, VK_OEM_102 on a German layout
+    SendMessageW(hwnd, WM_KEYDOWN, VK_OEM_102, key);
+    SendMessageW(hwnd, WM_CHAR, '<', key);
+    SendMessageW(hwnd, WM_KEYUP, VK_OEM_102, key | (LPARAM{3} << 30));
+    route_queued();
+    ASSERT_TRUE(app->grid.editing);
+    EXPECT_EQ(app->grid.edit_text, "<");
+}
+
+} // namespace
