@@ -227,6 +227,75 @@ class Present : public ::testing::Test {
         return "";
     }
 
+    // The step that `rng` would take next, replayed alone with no damage
+    // before it, on two buffers in which every pixel differs from its
+    // neighbours and from the other buffer's: whatever the step writes
+    // changes a pixel in one of them at least. Then everything is put back.
+    // The damage the step made alone, and the box of what it changed; false
+    // where the step has no bound that holds whatever the pixels (see
+    // BoundedStep).
+    bool probe(std::mt19937 rng, int n, x11w::Damage& alone, x11w::Box& changed, int& reach) {
+        x11w::DrawableImpl* d = win();
+        x11w::DrawableImpl* p = x11w::drawable(pixmap);
+        GdiFlush();
+        const size_t size = static_cast<size_t>(d->width) * d->height;
+        const std::vector<uint32_t> held(d->bits, d->bits + size);
+        const std::vector<uint32_t> pix(p->bits, p->bits + static_cast<size_t>(p->width) * p->height);
+        const x11w::Damage damage = d->damage;
+        changed = x11w::Box{};
+        bool bounded = true;
+        for (uint32_t flip : {0u, 0xffffffu}) {
+            std::vector<uint32_t> pattern(size);
+            for (size_t i = 0; i < size; ++i)
+                pattern[i] = ((static_cast<uint32_t>(i) * 2654435761u) >> 8 ^ flip) & 0xffffff;
+            std::copy(pattern.begin(), pattern.end(), d->bits);
+            std::copy(pix.begin(), pix.end(), p->bits);
+            d->damage.count = 0;
+            std::mt19937 replay = rng;
+            random_step(replay, n);
+            const x11w::Box c = changed_box(pattern, pixels());
+            if (c.x0 < c.x1)
+                changed = changed.x0 < changed.x1
+                              ? x11w::Box{std::min(changed.x0, c.x0), std::min(changed.y0, c.y0),
+                                          std::max(changed.x1, c.x1), std::max(changed.y1, c.y1)}
+                              : c;
+            alone = d->damage;
+            bounded = bounded_step(reach);
+        }
+        GdiFlush();
+        std::copy(held.begin(), held.end(), d->bits);
+        std::copy(pix.begin(), pix.end(), p->bits);
+        d->damage = damage;
+        return bounded;
+    }
+
+    // Whether the last step's mark is bounded by what it changed, and how
+    // far past it: GC changes mark nothing; fills and clears mark what they
+    // fill; outlines, lines, polygons and points in the thin solid line
+    // (width 0 or 1, butt caps, miter joins: one pixel along the path) mark
+    // what they draw and a pixel around it. All in GXcopy without a clip.
+    // Left out, and bounded in the targeted cases instead: wider or other
+    // pens (GDI's bounds of them, which the mark relies on, run past the
+    // ink), arcs (an arc's mark may be its ellipse's box), text (its layout
+    // may be GDI's), copies and images (a source smaller than the request
+    // draws less than the request's box), the other functions (GXnoop
+    // changes nothing where it draws) and clips (a mask or a clip list
+    // bounds the drawing more tightly than its mark).
+    bool bounded_step(int& reach) const {
+        reach = 1;
+        if (kind < 18) return true;
+        if (into_pixmap || gc->function != GXcopy || gc->clip_mask || gc->has_clip_rects)
+            return false;
+        const bool stroke = (kind >= 27 && kind < 49) || (kind >= 55 && kind < 61);
+        if (stroke) {
+            reach = 2;
+            return gc->line_width <= 1 && gc->line_style == LineSolid &&
+                   (gc->cap_style == CapButt || gc->cap_style == CapNotLast) &&
+                   gc->join_style == JoinMiter;
+        }
+        return (kind >= 18 && kind < 27) || kind >= 92;
+    }
+
     Drawable random_target(std::mt19937& rng) const { return rng() % 5 ? window : pixmap; }
 
     static int coord(std::mt19937& rng, int limit) {
@@ -248,6 +317,7 @@ class Present : public ::testing::Test {
         char s[200];
         std::snprintf(s, sizeof s, "#%d kind %u at %d %d size %u %u", n, k, x, y, w, h);
         last = s;
+        kind = k;
         const Drawable d = random_target(rng);
         into_pixmap = d == pixmap;
         if (k < 6) {
@@ -390,6 +460,7 @@ class Present : public ::testing::Test {
     std::vector<XFontStruct*> fonts;
     bool dashed = false;
     bool into_pixmap = false; // the last step drew into the pixmap only
+    uint32_t kind = 0;        // of the last step, as random_step numbers them
     std::string last;
 };
 
@@ -409,7 +480,18 @@ TEST_F(Present, EveryFlushBringsTheScreenUpToTheBufferUnderRandomRequests) {
             x11w::g_plain_gdi = m.plain;
             x11w::g_present_whole = m.whole;
             std::mt19937 rng(seed);
+            int bounded = 0;
             for (int n = 0; n < 600; ++n) {
+                x11w::Damage alone;
+                x11w::Box changed;
+                int reach = 0;
+                if (probe(rng, n, alone, changed, reach)) {
+                    ++bounded;
+                    const x11w::Damage kept = win()->damage;
+                    win()->damage = alone;
+                    EXPECT_EQ(damage_beyond(changed, reach), "") << "after " << last;
+                    win()->damage = kept;
+                }
                 const x11w::Damage before = win()->damage;
                 random_step(rng, n);
                 // Drawing into a pixmap shows nowhere.
@@ -427,6 +509,7 @@ TEST_F(Present, EveryFlushBringsTheScreenUpToTheBufferUnderRandomRequests) {
                     ASSERT_EQ(mismatch(), "") << "flushed after " << last;
                 }
             }
+            EXPECT_GT(bounded, 100) << "steps whose damage was bounded";
             XSetClipMask(display, gc, None);
             XSetFunction(display, gc, GXcopy);
         }
