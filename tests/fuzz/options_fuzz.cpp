@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     if (!(o.interval > 0)) __builtin_trap();
     // The theme is none or one of the catalogue's, and the active one.
-    if (o.theme && (o.theme < kPvThemes || o.theme >= kPvThemes + kPvThemeCount))
-        __builtin_trap();
+    if (o.theme && (o.theme < kPvThemes || o.theme >= kPvThemes + kPvThemeCount)) __builtin_trap();
     if (o.theme != pv_theme_active_ref()) __builtin_trap();
     if (o.verbosity < -1 || o.verbosity > 1) __builtin_trap();
     // Without log fields the log options are refused, so the defaults stay.

@@ -151,7 +151,7 @@ TEST_F(Text, WidthsOfNothingAndOfFreedFontsAreStillAnswered) {
     const int replacement = XTextWidth(f, "\xef\xbf\xbd", 3);
     EXPECT_GT(replacement, 0);
     EXPECT_EQ(XTextWidth(f, "\xff\xfe", 2), 2 * replacement);
-    EXPECT_EQ(XTextWidth(f, "a\xff" "b", 3), XTextWidth(f, "ab", 2) + replacement);
+    EXPECT_EQ(XTextWidth(f, "a\xffz", 3), XTextWidth(f, "az", 2) + replacement);
 
     XFontStruct copy = *f;
     XFreeFont(display, f);

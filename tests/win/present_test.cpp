@@ -240,7 +240,8 @@ class Present : public ::testing::Test {
         GdiFlush();
         const size_t size = static_cast<size_t>(d->width) * d->height;
         const std::vector<uint32_t> held(d->bits, d->bits + size);
-        const std::vector<uint32_t> pix(p->bits, p->bits + static_cast<size_t>(p->width) * p->height);
+        const std::vector<uint32_t> pix(p->bits,
+                                        p->bits + static_cast<size_t>(p->width) * p->height);
         const x11w::Damage damage = d->damage;
         changed = x11w::Box{};
         bool bounded = true;
@@ -588,8 +589,7 @@ TEST_F(Present, EachKindOfRequestMarksWhatItDraws) {
          wide(11, CapProjecting, JoinMiter, [=] { XDrawLine(dpy, w, g, 40, 30, 200, 130); }),
          pen(11)},
         {"wide line, round caps",
-         wide(12, CapRound, JoinRound, [=] { XDrawLine(dpy, w, g, 100, 5, 100, 155); }),
-         pen(12)},
+         wide(12, CapRound, JoinRound, [=] { XDrawLine(dpy, w, g, 100, 5, 100, 155); }), pen(12)},
         {"sharp miter join",
          wide(8, CapButt, JoinMiter, [&] { XDrawLines(dpy, w, g, spike, 3, CoordModeOrigin); }),
          pen(8)},
@@ -603,16 +603,17 @@ TEST_F(Present, EachKindOfRequestMarksWhatItDraws) {
          },
          pen(3)},
         {"wide rectangle",
-         wide(9, CapButt, JoinMiter, [=] { XDrawRectangle(dpy, w, g, 30, 30, 100, 60); }),
-         pen(9)},
-        {"wide arc", wide(10, CapButt, JoinMiter,
-                          [=] { XDrawArc(dpy, w, g, 40, 20, 150, 100, 30 * 64, 250 * 64); }),
+         wide(9, CapButt, JoinMiter, [=] { XDrawRectangle(dpy, w, g, 30, 30, 100, 60); }), pen(9)},
+        {"wide arc",
+         wide(10, CapButt, JoinMiter,
+              [=] { XDrawArc(dpy, w, g, 40, 20, 150, 100, 30 * 64, 250 * 64); }),
          pen(10)},
-        {"wide pie", wide(7, CapButt, JoinMiter,
-                          [=] {
-                              set_arc_mode(dpy, g, ArcPieSlice);
-                              XFillArc(dpy, w, g, 10, 10, 60, 40, 10 * 64, 30 * 64);
-                          }),
+        {"wide pie",
+         wide(7, CapButt, JoinMiter,
+              [=] {
+                  set_arc_mode(dpy, g, ArcPieSlice);
+                  XFillArc(dpy, w, g, 10, 10, 60, 40, 10 * 64, 30 * 64);
+              }),
          pen(7)},
         {"chord",
          [=] {
@@ -625,19 +626,19 @@ TEST_F(Present, EachKindOfRequestMarksWhatItDraws) {
         // Wine strews pixels far past the pen around these degenerate paths
         // (from the second on: the first on a DC comes out clean), and its
         // bounds of them, which the mark relies on, say more than it drew.
-        {"wide outline of an empty box", wide(3, CapButt, JoinMiter,
-                                              [=] {
-                                                  for (int i = 0; i < 3; ++i)
-                                                      XDrawRectangle(dpy, w, g, 200, 120, 0, 0);
-                                              }),
+        {"wide outline of an empty box",
+         wide(3, CapButt, JoinMiter,
+              [=] {
+                  for (int i = 0; i < 3; ++i) XDrawRectangle(dpy, w, g, 200, 120, 0, 0);
+              }),
          kAny},
-        {"wide pie of no width", wide(3, CapButt, JoinMiter,
-                                      [=] {
-                                          set_arc_mode(dpy, g, ArcPieSlice);
-                                          for (int i = 0; i < 3; ++i)
-                                              XFillArc(dpy, w, g, 183, 30 * i - 6, 0, 40, 4160,
-                                                       -288);
-                                      }),
+        {"wide pie of no width",
+         wide(3, CapButt, JoinMiter,
+              [=] {
+                  set_arc_mode(dpy, g, ArcPieSlice);
+                  for (int i = 0; i < 3; ++i)
+                      XFillArc(dpy, w, g, 183, 30 * i - 6, 0, 40, 4160, -288);
+              }),
          kAny},
         {"filled star with a wide pen",
          wide(5, CapButt, JoinMiter,
