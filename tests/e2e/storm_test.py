@@ -39,12 +39,22 @@ BUTTONS = [1, 1, 1, 1, 2, 3, 4, 5]
 def program_pid(s):
     """The process that runs the program: itself on Linux; under Wine the
     Wine process whose command line names the .exe (the largest of those,
-    since the wrapper's shell and `timeout` name it too)."""
+    since the wrapper's shell and `timeout` name it too) on this session's
+    display: a program of an earlier session may still be ending."""
     if not gui.WINDOWS:
         return s.process.pid
     out = subprocess.run(["pgrep", "-f", os.path.basename(s.exe)], capture_output=True,
                          text=True).stdout
-    return max((int(p) for p in out.split()), key=lambda pid: resident_kb(pid))
+    ours = [int(p) for p in out.split() if on_display(int(p), s.display)]
+    return max(ours, key=lambda pid: resident_kb(pid))
+
+
+def on_display(pid, display):
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            return b"DISPLAY=" + display.encode() in f.read().split(b"\0")
+    except OSError:
+        return False
 
 
 def resident_kb(pid):
