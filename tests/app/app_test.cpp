@@ -343,7 +343,7 @@ TEST_F(AppTest, RightButtonReachesOnlyTheGrid) {
 TEST_F(AppTest, ToolbarButtonsChangeOnlyTheToolbar) {
     const int y = 28 + 18;
     EXPECT_TRUE(press(20, y));
-    EXPECT_GE(app->toolbar.pressed, 0);
+    EXPECT_EQ(app->toolbar.pressed, 0) << "the first button, \"New\", spans x = 20";
     EXPECT_TRUE(release(20, y));
     EXPECT_EQ(app->toolbar.pressed, -1);
     EXPECT_EQ(shown(1, 5), "4100");

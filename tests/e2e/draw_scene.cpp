@@ -7,12 +7,14 @@
 // rectangles and masks, area copies and images.
 //
 // Output: for each case a line "case NAME WIDTH HEIGHT", then HEIGHT lines
-// of WIDTH pixels as six hex digits each, separated by spaces.
+// of WIDTH pixels as six hex digits each, separated by spaces. Exit status 1
+// when a case could not be read back.
 #include "toolkit/xlib.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -41,20 +43,27 @@ Scene begin() {
     return s;
 }
 
-void finish(const char* name, Scene& s) {
+// Prints the case's pixels; false, with a line on standard error, when they
+// cannot be read back (two builds that both fail must not compare equal).
+bool finish(const char* name, Scene& s) {
     XImage* im = XGetImage(g_dpy, s.pixmap, 0, 0, kW, kH, AllPlanes, ZPixmap);
-    std::printf("case %s %d %d\n", name, kW, kH);
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x)
-            std::printf(x ? " %06lx" : "%06lx", im ? XGetPixel(im, x, y) & 0xffffff : 0ul);
-        std::printf("\n");
+    if (im) {
+        std::printf("case %s %d %d\n", name, kW, kH);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x)
+                std::printf(x ? " %06lx" : "%06lx", XGetPixel(im, x, y) & 0xffffff);
+            std::printf("\n");
+        }
+        XDestroyImage(im);
+    } else {
+        std::fprintf(stderr, "draw_scene: %s: XGetImage failed\n", name);
     }
-    if (im) XDestroyImage(im);
     XFreeGC(g_dpy, s.gc);
     XFreePixmap(g_dpy, s.pixmap);
+    return im != nullptr;
 }
 
-void fills() {
+bool fills() {
     Scene s = begin();
     XSetForeground(g_dpy, s.gc, 0xff0000);
     XFillRectangle(g_dpy, s.pixmap, s.gc, 3, 2, 10, 7);
@@ -64,10 +73,10 @@ void fills() {
     XRectangle r[] = {{20, 3, 5, 5}, {22, 6, 12, 3}, {35, 20, 10, 10}, {30, 12, 1, 9}};
     XSetForeground(g_dpy, s.gc, 0x1020f0);
     XFillRectangles(g_dpy, s.pixmap, s.gc, r, 4);
-    finish("fills", s);
+    return finish("fills", s);
 }
 
-void outlines() {
+bool outlines() {
     Scene s = begin();
     XSetForeground(g_dpy, s.gc, 0xffffff);
     XDrawRectangle(g_dpy, s.pixmap, s.gc, 10, 10, 5, 5);
@@ -79,10 +88,10 @@ void outlines() {
     XRectangle r[] = {{20, 6, 15, 8}, {22, 8, 3, 2}, {30, 18, 20, 20}};
     XSetForeground(g_dpy, s.gc, 0xffd000);
     XDrawRectangles(g_dpy, s.pixmap, s.gc, r, 3);
-    finish("outlines", s);
+    return finish("outlines", s);
 }
 
-void lines_and_points() {
+bool lines_and_points() {
     Scene s = begin();
     XSetForeground(g_dpy, s.gc, 0xf0f0f0);
     XDrawLine(g_dpy, s.pixmap, s.gc, 0, 0, 4, 0);
@@ -102,10 +111,10 @@ void lines_and_points() {
     XDrawPoint(g_dpy, s.pixmap, s.gc, 15, 1);
     XPoint pts[] = {{24, 2}, {1, 1}, {1, 1}, {-5, 3}};
     XDrawPoints(g_dpy, s.pixmap, s.gc, pts, 4, CoordModePrevious);
-    finish("lines-and-points", s);
+    return finish("lines-and-points", s);
 }
 
-void xor_lines() {
+bool xor_lines() {
     Scene s = begin();
     XSetForeground(g_dpy, s.gc, 0xa0a0a0);
     XFillRectangle(g_dpy, s.pixmap, s.gc, 0, 14, kW, 14);
@@ -120,10 +129,10 @@ void xor_lines() {
     XDrawPoint(g_dpy, s.pixmap, s.gc, 5, 20);
     XDrawRectangle(g_dpy, s.pixmap, s.gc, 3, 16, 4, 4);
     XSetFunction(g_dpy, s.gc, GXcopy);
-    finish("xor-lines", s);
+    return finish("xor-lines", s);
 }
 
-void clip_rectangles() {
+bool clip_rectangles() {
     Scene s = begin();
     XRectangle r[] = {{0, 0, 6, 4}, {10, 8, 3, 9}, {-20, 15, 22, 2}};
     XSetClipRectangles(g_dpy, s.gc, 4, 3, r, 3, Unsorted);
@@ -137,10 +146,10 @@ void clip_rectangles() {
     XSetClipMask(g_dpy, s.gc, None);
     XSetForeground(g_dpy, s.gc, 0x00ffff);
     XFillRectangle(g_dpy, s.pixmap, s.gc, 30, 20, 4, 4);
-    finish("clip-rectangles", s);
+    return finish("clip-rectangles", s);
 }
 
-void clip_masks() {
+bool clip_masks() {
     Scene s = begin();
     // 12 x 6, rows of two bytes, least significant bit leftmost.
     const unsigned char bits[] = {0xff, 0x0f, 0x01, 0x08, 0x55, 0x05,
@@ -160,10 +169,10 @@ void clip_masks() {
     XSetClipMask(g_dpy, s.gc, None);
     XDrawPoint(g_dpy, s.pixmap, s.gc, 0, 27);
     XFreePixmap(g_dpy, mask);
-    finish("clip-masks", s);
+    return finish("clip-masks", s);
 }
 
-void area_copies() {
+bool area_copies() {
     Scene s = begin();
     Pixmap src = XCreatePixmap(g_dpy, s.pixmap, 10, 6, g_depth);
     for (int i = 0; i < 6; ++i) {
@@ -181,10 +190,10 @@ void area_copies() {
     XSetClipRectangles(g_dpy, s.gc, 0, 0, &clip, 1, Unsorted);
     XCopyArea(g_dpy, src, s.pixmap, s.gc, 0, 0, 10, 6, 18, 12);
     XFreePixmap(g_dpy, src);
-    finish("area-copies", s);
+    return finish("area-copies", s);
 }
 
-void images() {
+bool images() {
     Scene s = begin();
     const int iw = 9, ih = 7;
     char* data = static_cast<char*>(std::malloc(iw * ih * 4));
@@ -204,7 +213,7 @@ void images() {
     XPutImage(g_dpy, s.pixmap, s.gc, back, 0, 0, 1, 15, iw, ih);
     XDestroyImage(back);
     XDestroyImage(im);
-    finish("images", s);
+    return finish("images", s);
 }
 
 } // namespace
@@ -216,14 +225,10 @@ int main() {
         return 1;
     }
     g_depth = PVXDefaultDepth(g_dpy, 0);
-    fills();
-    outlines();
-    lines_and_points();
-    xor_lines();
-    clip_rectangles();
-    clip_masks();
-    area_copies();
-    images();
+    bool ok = true;
+    for (bool (*draw)() : {fills, outlines, lines_and_points, xor_lines, clip_rectangles,
+                           clip_masks, area_copies, images})
+        ok = draw() && ok;
     XCloseDisplay(g_dpy);
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -12,6 +12,7 @@ PAVLUNE_ROUNDED=off the two panels are the same picture; in a dark theme the
 background is the theme's and the shadows darken it.
 """
 import os
+import pathlib
 import subprocess
 import sys
 import time
@@ -19,6 +20,7 @@ import time
 import xwin
 from e2e_env import EMULATOR, WINDOWS, native
 
+HERE = pathlib.Path(__file__).resolve().parent
 TITLE = "Pavlune - Widget Gallery"
 WIDTH, HEIGHT, PANEL = 1200, 800, 600
 # Below the middle of each panel's grid (its bottom edge is at y 484) and
@@ -111,16 +113,21 @@ def same_panels(picture):
 
 
 def run_options(exe, env):
+    """--help, --version and an unknown option: status and both streams,
+    compared whole."""
+    usage = (HERE / "expected" / "gallery_usage.txt").read_bytes()
     failures = []
-    for args, status, stream, start in (
-            (["--help"], 0, "stdout", b"usage: gallery [common options]"),
-            (["--version"], 0, "stdout", b"gallery"),
-            (["--no-such-option"], 2, "stderr", b"error: "),
+    for args, status, out, err in (
+            (["--help"], 0, usage, b""),
+            (["--version"], 0, b"gallery 1.0.0\n", b""),
+            (["--no-such-option"], 2, b"", b"error: unknown option --no-such-option\n" + usage),
     ):
         r = subprocess.run(EMULATOR + [exe] + args, env=env, capture_output=True, timeout=120)
-        text = r.stdout if stream == "stdout" else r.stderr
-        if r.returncode != status or not text.startswith(native(start)):
-            failures.append(f"{args}: status {r.returncode}, {stream} {text[:80]!r}")
+        got = (r.returncode, r.stdout, r.stderr)
+        want = (status, native(out), native(err))
+        if got != want:
+            failures.append(f"{args}: got status {got[0]}, stdout {got[1][:200]!r}, stderr "
+                            f"{got[2][:200]!r}; want {want[0]}, {want[1][:80]!r}, {want[2][:80]!r}")
     return failures
 
 

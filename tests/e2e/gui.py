@@ -1,20 +1,19 @@
 """The running program, driven from outside like a person would: a private
 Xvfb with openbox, the program started in it (under Wine for the Windows
 build), clicks, drags and keys through xdotool, the screen read back by
-pixel, and text read by OCR of an enlarged crop.
+pixel, and digits and capitals read by matching the program's own glyphs
+(Glyphs).
 
     with Session(exe, ["--theme", "nord"]) as s:
         s.click(250, 180)          # window coordinates
         s.type("=B2*2"); s.key("Return")
         s.wait_for(lambda img: img.at(...) == 0x...)
-        text = s.read_text(x, y, w, h)
 
 Positions are window coordinates (the client area's top-left is 0, 0); the
 session adds the window's place on the screen.
 """
 import os
 import subprocess
-import tempfile
 import time
 
 import xgrab
@@ -261,42 +260,17 @@ class Session:
             time.sleep(0.05)
 
     def settle(self, seconds=0.3, limit=10):
-        """Waits until two captures `seconds` apart are alike; the last frame."""
+        """Waits until two captures `seconds` apart are alike; the last frame.
+        Raises when the window is still changing after `limit` seconds: a
+        window that never stops repainting is not settled, and a frame of it
+        would make any later comparison meaningless."""
         deadline = time.monotonic() + limit
         last = self.frame()
         while True:
             time.sleep(seconds)
             f = self.frame()
-            if f.image._rows == last.image._rows or time.monotonic() > deadline:
+            if f.image._rows == last.image._rows:
                 return f
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the window was still changing after {limit} s")
             last = f
-
-    def read_text(self, frame, x, y, w, h, digits=False):
-        """OCR of an area of a frame. The crop is made black on white (light
-        text of a dark theme is inverted), enlarged with smoothing (the fonts
-        are small bitmaps), thresholded and given a margin, which is what the
-        OCR engine reads best; it is read at three scales and the commonest
-        reading wins, since one scale alone now and then doubles a stroke.
-        With digits, only digits, a point and a minus sign are read."""
-        pixels = [frame.at(c, r) for r in range(y, y + h) for c in range(x, x + w)]
-
-        def luma(p):
-            return (p >> 16 & 255) * 0.299 + (p >> 8 & 255) * 0.587 + (p & 255) * 0.114
-
-        paper = max(set(pixels), key=pixels.count)
-        invert = ["-negate"] if luma(paper) < 128 else []
-        extra = ["-c", "tessedit_char_whitelist=0123456789.-"] if digits else []
-        readings = []
-        with tempfile.TemporaryDirectory() as tmp:
-            src = os.path.join(tmp, "a.ppm")
-            with open(src, "wb") as f:
-                f.write(frame.image.ppm(frame.ox + x, frame.oy + y, w, h))
-            for scale in (300, 500, 600):
-                big = os.path.join(tmp, f"b{scale}.png")
-                subprocess.run(["convert", src, "-colorspace", "Gray", *invert, "-filter",
-                                "triangle", "-resize", f"{scale}%", "-threshold", "60%",
-                                "-bordercolor", "white", "-border", "24", big], check=True)
-                out = subprocess.run(["tesseract", big, "-", "--psm", "7", *extra],
-                                     capture_output=True, text=True).stdout
-                readings.append(out.strip())
-        return max(readings, key=readings.count)

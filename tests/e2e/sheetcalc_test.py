@@ -89,6 +89,24 @@ def run(exe, args, data, cwd):
     return r.returncode, r.stdout, r.stderr
 
 
+def run_into_full_device(exe, data):
+    """Runs the program with its standard output on /dev/full, where every
+    write fails for want of space: (status, standard error). The Windows
+    build is started by Wine directly, since the tree's wrapper would take
+    the output into a file of its own first."""
+    command, env = EMULATOR + [exe], None
+    if WINDOWS:
+        tree = os.path.dirname(EMULATOR[0])
+        wine = "/usr/lib/wine/wine64"
+        command = [wine if os.path.exists(wine) else "wine64", exe]
+        env = dict(os.environ, WINEPREFIX=os.path.join(tree, "wineprefix"), WINEARCH="win64",
+                   WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    with tempfile.TemporaryFile() as err, open("/dev/full", "wb") as full:
+        r = subprocess.run(command, input=data, stdout=full, stderr=err, env=env, timeout=60)
+        err.seek(0)
+        return r.returncode, err.read()
+
+
 def show(data):
     return repr(data if len(data) < 300 else data[:300] + b"...")
 
@@ -119,7 +137,14 @@ def main():
             if not ok:
                 failures.append(f"{args}: got {got!r}\n  want {want!r}")
 
-    total = len(CASES) + 3
+    # Output that cannot be written: status 1 and one line that says so.
+    got = run_into_full_device(exe, b"1,=A1+1\n")
+    if got[0] != 1 or not got[1].startswith(b"sheetcalc: cannot write the output: ") or \
+            got[1].count(b"\n") != 1:
+        failures.append(f"standard output on /dev/full: got {got!r}\n  want status 1 and "
+                        "'sheetcalc: cannot write the output: ...'")
+
+    total = len(CASES) + 4
     for f in failures:
         print("FAIL", f)
     print(f"{total - len(failures)} of {total} sheetcalc runs behaved as expected")

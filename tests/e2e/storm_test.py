@@ -12,7 +12,10 @@ so the storm measures the program rather than a queue. Caught up means
 idle: the program's processor time stops growing (under Wine the screen
 is no sign of it, since Wine presents a busy window's pixels late). Then:
 
-- the program must still be running and answer a click;
+- the program must still be running and answer ordinary input: brought to
+  a known state first (wherever the storm left menus, editors, focus and
+  the view), then a click selects a cell, a key opens the editor on it and
+  Escape closes it again, each visibly;
 - closing the window through the window manager must end it with status 0
   and no output;
 - its resident memory, read at 0, half and all of the events, must stay
@@ -25,6 +28,7 @@ import sys
 import time
 
 import gui
+from gui_test import cell, GRID_X, GRID_Y, ROW_HEADER, COL_HEADER
 
 KEYS = ["a", "b", "z", "0", "1", "7", "9", "equal", "minus", "period", "slash", "space",
         "Return", "KP_Enter", "Tab", "Escape", "BackSpace", "Delete", "Left", "Right", "Up",
@@ -35,12 +39,22 @@ BUTTONS = [1, 1, 1, 1, 2, 3, 4, 5]
 def program_pid(s):
     """The process that runs the program: itself on Linux; under Wine the
     Wine process whose command line names the .exe (the largest of those,
-    since the wrapper's shell and `timeout` name it too)."""
+    since the wrapper's shell and `timeout` name it too) on this session's
+    display: a program of an earlier session may still be ending."""
     if not gui.WINDOWS:
         return s.process.pid
     out = subprocess.run(["pgrep", "-f", os.path.basename(s.exe)], capture_output=True,
                          text=True).stdout
-    return max((int(p) for p in out.split()), key=lambda pid: resident_kb(pid))
+    ours = [int(p) for p in out.split() if on_display(int(p), s.display)]
+    return max(ours, key=lambda pid: resident_kb(pid))
+
+
+def on_display(pid, display):
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            return b"DISPLAY=" + display.encode() in f.read().split(b"\0")
+    except OSError:
+        return False
 
 
 def resident_kb(pid):
@@ -79,6 +93,51 @@ def wait_idle(pid, quiet=0.3, limit=600):
         elif time.monotonic() - since >= quiet:
             return True
     return False
+
+
+def press(s, pid, *names):
+    for name in names:
+        code = s.x.keycode(name)
+        s.x.key(code, True)
+        s.x.key(code, False)
+    s.x.sync()
+    wait_idle(pid)
+
+
+def still_answering(s, pid):
+    """Brings the program to a known state through ordinary input, then
+    checks that a click, a key and Escape each do what they must. The storm
+    may have left a menu open, the formula line or a cell editor taking the
+    keys, the grid scrolled anywhere, columns resized and the other sheet
+    shown; none of that may decide the outcome."""
+    # Escape closes an open menu list (which takes the keys first) and then
+    # an open cell editor. A press in the grid's corner takes the keys away
+    # from the formula line and changes nothing else; Escape again closes an
+    # editor the formula line kept the first ones from. Home and enough
+    # Prior make A1 current, which scrolls the grid back to its first column
+    # and row.
+    press(s, pid, "Escape", "Escape")
+    s.click(GRID_X + ROW_HEADER // 2, GRID_Y + COL_HEADER // 2)
+    wait_idle(pid)
+    press(s, pid, "Escape", "Home", *["Prior"] * 5)
+    home = s.settle()
+    # A2 is on screen in that state whatever the column widths (24 pixels
+    # at least), and a click on it moves the current cell there.
+    x, y, w, h = cell(0, 1)
+    s.click(x + 12, y + h // 2)
+    selected = s.wait_for(lambda f: f.image._rows != home.image._rows, seconds=30,
+                          what="a click on A2 to select it after the storm")
+    wait_idle(pid)
+    selected = s.settle()
+    # A letter the storm never types opens the editor on A2 with that
+    # letter, whatever the cell held; Escape closes it and leaves the cell
+    # as it was.
+    press(s, pid, "q")
+    s.wait_for(lambda f: f.image._rows != selected.image._rows, seconds=30,
+               what="a key to open the editor on A2 after the storm")
+    press(s, pid, "Escape")
+    s.wait_for(lambda f: f.image._rows == selected.image._rows, seconds=30,
+               what="Escape to close the editor on A2 after the storm")
 
 
 def storm(s, rng, count):
@@ -145,16 +204,8 @@ def main():
             if sent == total // 2 or sent == total:
                 memory[sent] = resident_kb(pid)
         if not failures:
-            # Still answering: a click on the grid changes what it shows
-            # (selects a cell, or starts editing the current one).
-            s.x.key(s.x.keycode("Escape"), True)
-            s.x.key(s.x.keycode("Escape"), False)
-            wait_idle(pid)
-            before = s.settle()
-            s.click(300, 420)
             try:
-                s.wait_for(lambda f: f.image._rows != before.image._rows, seconds=30,
-                           what="the window to answer a click after the storm")
+                still_answering(s, pid)
             except AssertionError as e:
                 failures.append(str(e))
             status = s.close()

@@ -56,15 +56,6 @@ class Image:
         i = (x - self.x) * 4
         return row[i + 2] << 16 | row[i + 1] << 8 | row[i]
 
-    def ppm(self, x, y, w, h):
-        """The area as a binary PPM (for OCR)."""
-        out = bytearray(f"P6 {w} {h} 255\n".encode())
-        for r in range(y - self.y, y - self.y + h):
-            row = self._rows[r]
-            for c in range((x - self.x) * 4, (x - self.x + w) * 4, 4):
-                out += bytes((row[c + 2], row[c + 1], row[c]))
-        return bytes(out)
-
 
 class Display:
     def __init__(self, name=None):

@@ -9,9 +9,11 @@
 //
 // Besides the sanitizers, it checks that:
 //   - a failed formula holds 0 and shows "#ERR";
+//   - every number, and every formula that did not fail, shows
+//     format_number of its value;
 //   - evaluation that always suspends and restarts (native_depth_limit 0)
-//     gives the same cells, bit for bit, as the default;
-//   - a second recalculate changes nothing;
+//     gives the same cells, bit for bit, as the default's first pass;
+//   - a second recalculate changes nothing that the first pass left;
 //   - the number scanner agrees with the C library's strtod (glibc here)
 //     on where each text's number ends and what it is.
 #include "toolkit/widgets/number_text.h"
@@ -94,6 +96,27 @@ void check_scanner(const std::string& text) {
     }
 }
 
+// What one pass left in every cell: its value's bits, its error flag and
+// what it shows, column by column.
+struct Shown {
+    uint64_t value;
+    bool error;
+    std::string text;
+    bool operator==(const Shown& o) const {
+        return value == o.value && error == o.error && text == o.text;
+    }
+};
+
+std::vector<Shown> snapshot(const XSpreadsheet& grid) {
+    std::vector<Shown> out;
+    for (int c = 0; c < grid.cols; ++c)
+        for (int r = 0; r < grid.rows; ++r) {
+            const XSpreadsheet::Cell& cell = grid.cells[size_t(c)][size_t(r)];
+            out.push_back({bits(cell.value), cell.error, grid.display_text(c, r)});
+        }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -104,28 +127,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XSpreadsheet grid;
     fill(grid, texts);
     grid.recalculate();
-    std::string shown;
     for (int c = 0; c < grid.cols; ++c) {
         for (int r = 0; r < grid.rows; ++r) {
             const XSpreadsheet::Cell& cell = grid.cells[size_t(c)][size_t(r)];
-            shown = grid.display_text(c, r);
+            const std::string shown = grid.display_text(c, r);
             if (cell.is_formula && cell.error && (bits(cell.value) != 0 || shown != "#ERR"))
+                __builtin_trap();
+            // Every number, and every formula that did not fail, shows its
+            // value as format_number writes it.
+            if ((cell.is_number || (cell.is_formula && !cell.error)) &&
+                shown != XSpreadsheet::format_number(cell.value))
                 __builtin_trap();
             if (!cell.is_formula) check_scanner(cell.text);
         }
     }
+    // The first pass is the one a person sees: the suspending evaluation
+    // and a second pass must both give exactly what it gave.
+    const std::vector<Shown> first = snapshot(grid);
 
     XSpreadsheet suspending;
     suspending.native_depth_limit = 0;
     fill(suspending, texts);
     suspending.recalculate();
-    grid.recalculate(); // the second pass
-    for (int c = 0; c < grid.cols; ++c) {
-        for (int r = 0; r < grid.rows; ++r) {
-            const XSpreadsheet::Cell& a = grid.cells[size_t(c)][size_t(r)];
-            const XSpreadsheet::Cell& b = suspending.cells[size_t(c)][size_t(r)];
-            if (bits(a.value) != bits(b.value) || a.error != b.error) __builtin_trap();
-        }
-    }
+    if (snapshot(suspending) != first) __builtin_trap();
+    grid.recalculate();
+    if (snapshot(grid) != first) __builtin_trap();
     return 0;
 }

@@ -2,6 +2,9 @@
 // argument list. The first byte, when present, picks whether the application
 // has log fields and options of its own. The parser prints on most inputs;
 // run with -close_fd_mask=3 to silence it (libFuzzer keeps its own report).
+// A run result must be consistent: a whole size in range, a theme from the
+// catalogue that is the active one, a verbosity of -1, 0 or 1, the log
+// defaults where there is no log, the application's arguments in order.
 #include "toolkit/options.h"
 #include "toolkit/theme.h"
 
@@ -35,9 +38,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    (mode & 1) ? app_options : std::vector<std::string>{},
                                    (mode & 2) ? log_fields : std::vector<std::string>{}, o);
     if (r < 0 || r > 2) __builtin_trap();
-    if (r == 0 && o.width != 0 &&
-        (o.width < 200 || o.width > 7680 || o.height < 150 || o.height > 4320))
+    if (r != 0) return 0;
+    // A size is given whole or not at all, and within its range.
+    if ((o.width == 0) != (o.height == 0)) __builtin_trap();
+    if (o.width != 0 && (o.width < 200 || o.width > 7680 || o.height < 150 || o.height > 4320))
         __builtin_trap();
-    if (r == 0 && !(o.interval > 0)) __builtin_trap();
+    if (!(o.interval > 0)) __builtin_trap();
+    // The theme is none or one of the catalogue's, and the active one.
+    if (o.theme && (o.theme < kPvThemes || o.theme >= kPvThemes + kPvThemeCount)) __builtin_trap();
+    if (o.theme != pv_theme_active_ref()) __builtin_trap();
+    if (o.verbosity < -1 || o.verbosity > 1) __builtin_trap();
+    // Without log fields the log options are refused, so the defaults stay.
+    if (!(mode & 2) && (!o.log_file.empty() || o.interval != 5.0)) __builtin_trap();
+    // The application's arguments are some of its own, in their order.
+    size_t next = 1;
+    for (const std::string& a : o.app_args) {
+        while (next < args.size() && args[next] != a) ++next;
+        if (next == args.size()) __builtin_trap();
+        ++next;
+    }
     return 0;
 }

@@ -591,6 +591,11 @@ TEST_F(EntryPixelsTest, TinyFieldsDrawNoNegativeSizes) {
         e.draw();
         const Pixels p = grab(0, 0, 500, 300);
         const Box b = p.differing(kPaper);
+        if (c.w > 0 && c.h > 0) {
+            // The fill covers the whole rectangle, however small, and the
+            // focus outline one pixel around it.
+            EXPECT_EQ(b, (Box{99, 99, 100 + c.w, 100 + c.h})) << c.w << "x" << c.h;
+        }
         if (b.count == 0) continue;
         EXPECT_GE(b.left, 99) << c.w << "x" << c.h;
         EXPECT_GE(b.top, 99);

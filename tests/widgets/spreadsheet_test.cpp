@@ -77,16 +77,21 @@ TEST_F(SpreadsheetViewTest, MembersStartAsDocumented) {
     EXPECT_EQ(g->grid_line_width, 1);
     EXPECT_EQ(g->row_header_width, 46);
     EXPECT_EQ(g->col_header_height, 22);
-    EXPECT_EQ(g->cur_col + g->cur_row + g->sel_col + g->sel_row, 0);
+    EXPECT_EQ(g->cur_col, 0);
+    EXPECT_EQ(g->cur_row, 0);
+    EXPECT_EQ(g->sel_col, 0);
+    EXPECT_EQ(g->sel_row, 0);
     EXPECT_FALSE(g->dragging);
-    EXPECT_EQ(g->scroll_col + g->scroll_row, 0);
+    EXPECT_EQ(g->scroll_col, 0);
+    EXPECT_EQ(g->scroll_row, 0);
     EXPECT_EQ(g->frozen_cols, 1);
     EXPECT_EQ(g->frozen_rows, 0);
     EXPECT_FALSE(g->editing);
     EXPECT_EQ(g->edit_text, "");
     EXPECT_EQ(g->edit_cursor, 0);
     EXPECT_EQ(g->resize_col, -1);
-    EXPECT_EQ(g->resize_start_x + g->resize_start_width, 0);
+    EXPECT_EQ(g->resize_start_x, 0);
+    EXPECT_EQ(g->resize_start_width, 0);
     // Without a theme (the fixture overrode grid_color as the application
     // does; a grid made directly keeps the fallback).
     XSpreadsheet direct(display, screen, canvas, gc, bare.get(), 0, 0, 10, 10);

@@ -4,6 +4,7 @@
 #include "widget_fixture.h"
 
 #include "toolkit/widgets/toolbar.h"
+#include "toolkit/xf/card_draw.h"
 #include "toolkit/xf/design.h"
 
 #include <algorithm>
@@ -429,15 +430,21 @@ TEST_F(ToolbarDrawTest, EmptyHighlightIsNotDrawn) {
 
 // In the rounded look the icon is a card made from its style copy's RGB
 // colours: that copy carries the accent, so the card is the same colour as
-// the plain square. (While draw_card still declines every card, the plain
-// square is drawn and this holds trivially; it bites once cards are drawn.)
+// the plain square. Every icon drawn is a card put on the drawable, or the
+// plain square would pass for one.
 TEST_F(ToolbarDrawTest, IconCardUsesTheAccent) {
     xf::Design rounded;
     rounded.rounded = true;
     xf::set_design(rounded);
     GtkToolbar t = fixed(400);
+    xf::card_draw_counters() = {};
     t.draw();
+    const xf::CardDrawCounters drawn = xf::card_draw_counters();
     xf::set_design(xf::Design());
+    // The bar and the four buttons that fit in 400 pixels at 80 each; the
+    // icons after the first are the first's card again.
+    EXPECT_EQ(drawn.accel_fallback_draws, 5u);
+    EXPECT_EQ(drawn.cache_misses, 2u);
     const Pixels p = grab(0, kY, kX + 401, kH + 1);
     const int c = kX + 3, mid = kY + 3 + (kH - 6) / 2;
     const uint32_t got = p.at(c + 11, mid);

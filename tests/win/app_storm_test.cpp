@@ -2,8 +2,9 @@
 // keys, presses, releases, wheel steps and motion anywhere in the window,
 // routed as the loop routes them, with the window repainted as the loop
 // repaints it. Nothing may crash, and the live GDI objects stay bounded by
-// the emulation's caches: the second half of the storm adds (next to)
-// nothing to what the first half left.
+// the emulation's caches: each kind grows by what its cache holds, and the
+// second half of the storm adds (next to) nothing to what the first half
+// left.
 #include <gtest/gtest.h>
 
 #include "gdi_count.h"
@@ -93,7 +94,13 @@ TEST_F(AppStorm, HundredThousandEventsLeaveGdiObjectsBounded) {
     // Every change is routed; the window is repainted after a change at most
     // every 16th event, and always at the end, so that the storm paints
     // thousands of frames in every state it reaches without taking minutes.
+    // A first repaint makes what every repaint shares (the window's buffer
+    // and its DC, the fonts of the styles); from then on only the caches
+    // may keep objects.
+    app->redraw();
     const GdiCount start = count_gdi();
+    const size_t pens = x11w::g_pen_cache.size(), brushes = x11w::g_brush_cache.size(),
+                 regions = x11w::g_clip_cache.size();
     GdiCount half;
     int frames = 0, since_paint = 0;
     bool dirty = false;
@@ -112,8 +119,15 @@ TEST_F(AppStorm, HundredThousandEventsLeaveGdiObjectsBounded) {
     std::printf("storm: %d events, %d frames; GDI objects %d at start, %d halfway, %d at the end\n",
                 kEvents, frames, start.total(), half.total(), end.total());
     EXPECT_GT(frames, 1000);
-    EXPECT_LE(end.total(), start.total() + int(x11w::kPenCacheLimit + x11w::kBrushCacheLimit +
-                                               x11w::kClipCacheLimit));
+    // Each kind of object grew exactly as much as the cache that keeps it
+    // (a cache stops at its limit); nothing else was left behind.
+    EXPECT_EQ(end.pens - start.pens, int(x11w::g_pen_cache.size() - pens));
+    EXPECT_EQ(end.brushes - start.brushes, int(x11w::g_brush_cache.size() - brushes));
+    EXPECT_EQ(end.regions - start.regions, int(x11w::g_clip_cache.size() - regions));
+    EXPECT_EQ(end.fonts, start.fonts);
+    EXPECT_EQ(end.bitmaps, start.bitmaps);
+    EXPECT_EQ(end.dcs, start.dcs);
+    EXPECT_EQ(end.other, start.other);
     EXPECT_LE(end.total() - half.total(), 64) << "the second half of the storm kept adding objects";
     // The application is still whole: the workbook has its two sheets and
     // the grid answers.

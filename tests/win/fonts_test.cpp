@@ -146,7 +146,12 @@ TEST_F(Text, WidthsOfNothingAndOfFreedFontsAreStillAnswered) {
     EXPECT_EQ(XTextWidth(nullptr, "abc", 3), 0);
     EXPECT_GT(XTextWidth(f, "abc", 3), XTextWidth(f, "ab", 2));
     EXPECT_GT(XTextWidth(f, "WWW", 3), XTextWidth(f, "iii", 3)); // proportional
-    EXPECT_EQ(XTextWidth(f, "\xff\xfe", 2) >= 0, true);          // invalid UTF-8 still measures
+    // Invalid UTF-8 still measures: each byte that starts no sequence is a
+    // replacement character, U+FFFD.
+    const int replacement = XTextWidth(f, "\xef\xbf\xbd", 3);
+    EXPECT_GT(replacement, 0);
+    EXPECT_EQ(XTextWidth(f, "\xff\xfe", 2), 2 * replacement);
+    EXPECT_EQ(XTextWidth(f, "a\xffz", 3), XTextWidth(f, "az", 2) + replacement);
 
     XFontStruct copy = *f;
     XFreeFont(display, f);

@@ -212,6 +212,19 @@ TEST_F(GdiObjects, BypassingTheCachesDrawsTheSameAndKeepsNothing) {
     XDrawLine(display, canvas, gc, 0, 20, 39, 20);
     const std::vector<uint32_t> bypassed = pixels();
     x11w::g_bypass_caches = false;
+    // The fill came through the checkerboard's 8 x 8 at (3, 3); the line at
+    // y = 20 lies outside the mask and draws nothing.
+    EXPECT_EQ(picture(3, 3, 8, 8, 0x3c3c01), "#.#.#.#.\n"
+                                             ".#.#.#.#\n"
+                                             "#.#.#.#.\n"
+                                             ".#.#.#.#\n"
+                                             "#.#.#.#.\n"
+                                             ".#.#.#.#\n"
+                                             "#.#.#.#.\n"
+                                             ".#.#.#.#\n");
+    const Box drawn = touched();
+    EXPECT_EQ(drawn, (Box{3, 3, 10, 10}));
+    EXPECT_EQ(drawn.count, 32);
     const GdiCount after = count_gdi();
     EXPECT_EQ(after.total(), base.total());
     EXPECT_EQ(cache_sizes().pens, cached.pens);

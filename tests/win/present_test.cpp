@@ -191,6 +191,112 @@ class Present : public ::testing::Test {
         }
     }
 
+    // The bounding box of the pixels that differ between two copies of the
+    // buffer; empty (x0 == x1) when none does.
+    static x11w::Box changed_box(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        x11w::Box box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        const int width = win()->width;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            if (a[i] == b[i]) continue;
+            const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+            box = x11w::Box{std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1),
+                            std::max(box.y1, y + 1)};
+        }
+        return box.x0 == INT_MAX ? x11w::Box{} : box;
+    }
+
+    // Damage is the other way round from mismatch(): it must not run far
+    // past what was drawn. Every box lies within the changed pixels'
+    // bounding box grown by `reach` (what a correct mark may add: a pen's
+    // reach, a font's cell around the text); with nothing changed there is
+    // no damage.
+    static std::string damage_beyond(const x11w::Box& changed, int reach) {
+        const x11w::Damage& g = win()->damage;
+        for (int i = 0; i < g.count; ++i) {
+            const x11w::Box& b = g.boxes[i];
+            const bool none = changed.x0 >= changed.x1;
+            if (none || b.x0 < changed.x0 - reach || b.y0 < changed.y0 - reach ||
+                b.x1 > changed.x1 + reach || b.y1 > changed.y1 + reach) {
+                char s[200];
+                std::snprintf(s, sizeof s, "damage %d,%d %d,%d beyond changed %d,%d %d,%d + %d",
+                              b.x0, b.y0, b.x1, b.y1, changed.x0, changed.y0, changed.x1,
+                              changed.y1, reach);
+                return s;
+            }
+        }
+        return "";
+    }
+
+    // The step that `rng` would take next, replayed alone with no damage
+    // before it, on two buffers in which every pixel differs from its
+    // neighbours and from the other buffer's: whatever the step writes
+    // changes a pixel in one of them at least. Then everything is put back.
+    // The damage the step made alone, and the box of what it changed; false
+    // where the step has no bound that holds whatever the pixels (see
+    // BoundedStep).
+    bool probe(std::mt19937 rng, int n, x11w::Damage& alone, x11w::Box& changed, int& reach) {
+        x11w::DrawableImpl* d = win();
+        x11w::DrawableImpl* p = x11w::drawable(pixmap);
+        GdiFlush();
+        const size_t size = static_cast<size_t>(d->width) * d->height;
+        const std::vector<uint32_t> held(d->bits, d->bits + size);
+        const std::vector<uint32_t> pix(p->bits,
+                                        p->bits + static_cast<size_t>(p->width) * p->height);
+        const x11w::Damage damage = d->damage;
+        changed = x11w::Box{};
+        bool bounded = true;
+        for (uint32_t flip : {0u, 0xffffffu}) {
+            std::vector<uint32_t> pattern(size);
+            for (size_t i = 0; i < size; ++i)
+                pattern[i] = ((static_cast<uint32_t>(i) * 2654435761u) >> 8 ^ flip) & 0xffffff;
+            std::copy(pattern.begin(), pattern.end(), d->bits);
+            std::copy(pix.begin(), pix.end(), p->bits);
+            d->damage.count = 0;
+            std::mt19937 replay = rng;
+            random_step(replay, n);
+            const x11w::Box c = changed_box(pattern, pixels());
+            if (c.x0 < c.x1)
+                changed = changed.x0 < changed.x1
+                              ? x11w::Box{std::min(changed.x0, c.x0), std::min(changed.y0, c.y0),
+                                          std::max(changed.x1, c.x1), std::max(changed.y1, c.y1)}
+                              : c;
+            alone = d->damage;
+            bounded = bounded_step(reach);
+        }
+        GdiFlush();
+        std::copy(held.begin(), held.end(), d->bits);
+        std::copy(pix.begin(), pix.end(), p->bits);
+        d->damage = damage;
+        return bounded;
+    }
+
+    // Whether the last step's mark is bounded by what it changed, and how
+    // far past it: GC changes mark nothing; fills and clears mark what they
+    // fill; outlines, lines, polygons and points in the thin solid line
+    // (width 0 or 1, butt caps, miter joins: one pixel along the path) mark
+    // what they draw and a pixel around it. All in GXcopy without a clip.
+    // Left out, and bounded in the targeted cases instead: wider or other
+    // pens (GDI's bounds of them, which the mark relies on, run past the
+    // ink), arcs (an arc's mark may be its ellipse's box), text (its layout
+    // may be GDI's), copies and images (a source smaller than the request
+    // draws less than the request's box), the other functions (GXnoop
+    // changes nothing where it draws) and clips (a mask or a clip list
+    // bounds the drawing more tightly than its mark).
+    bool bounded_step(int& reach) const {
+        reach = 1;
+        if (kind < 18) return true;
+        if (into_pixmap || gc->function != GXcopy || gc->clip_mask || gc->has_clip_rects)
+            return false;
+        const bool stroke = (kind >= 27 && kind < 49) || (kind >= 55 && kind < 61);
+        if (stroke) {
+            reach = 2;
+            return gc->line_width <= 1 && gc->line_style == LineSolid &&
+                   (gc->cap_style == CapButt || gc->cap_style == CapNotLast) &&
+                   gc->join_style == JoinMiter;
+        }
+        return (kind >= 18 && kind < 27) || kind >= 92;
+    }
+
     Drawable random_target(std::mt19937& rng) const { return rng() % 5 ? window : pixmap; }
 
     static int coord(std::mt19937& rng, int limit) {
@@ -212,6 +318,7 @@ class Present : public ::testing::Test {
         char s[200];
         std::snprintf(s, sizeof s, "#%d kind %u at %d %d size %u %u", n, k, x, y, w, h);
         last = s;
+        kind = k;
         const Drawable d = random_target(rng);
         into_pixmap = d == pixmap;
         if (k < 6) {
@@ -354,6 +461,7 @@ class Present : public ::testing::Test {
     std::vector<XFontStruct*> fonts;
     bool dashed = false;
     bool into_pixmap = false; // the last step drew into the pixmap only
+    uint32_t kind = 0;        // of the last step, as random_step numbers them
     std::string last;
 };
 
@@ -373,7 +481,18 @@ TEST_F(Present, EveryFlushBringsTheScreenUpToTheBufferUnderRandomRequests) {
             x11w::g_plain_gdi = m.plain;
             x11w::g_present_whole = m.whole;
             std::mt19937 rng(seed);
+            int bounded = 0;
             for (int n = 0; n < 600; ++n) {
+                x11w::Damage alone;
+                x11w::Box changed;
+                int reach = 0;
+                if (probe(rng, n, alone, changed, reach)) {
+                    ++bounded;
+                    const x11w::Damage kept = win()->damage;
+                    win()->damage = alone;
+                    EXPECT_EQ(damage_beyond(changed, reach), "") << "after " << last;
+                    win()->damage = kept;
+                }
                 const x11w::Damage before = win()->damage;
                 random_step(rng, n);
                 // Drawing into a pixmap shows nowhere.
@@ -391,6 +510,7 @@ TEST_F(Present, EveryFlushBringsTheScreenUpToTheBufferUnderRandomRequests) {
                     ASSERT_EQ(mismatch(), "") << "flushed after " << last;
                 }
             }
+            EXPECT_GT(bounded, 100) << "steps whose damage was bounded";
             XSetClipMask(display, gc, None);
             XSetFunction(display, gc, GXcopy);
         }
@@ -407,9 +527,28 @@ TEST_F(Present, EachKindOfRequestMarksWhatItDraws) {
     XFontStruct* fixed = fonts[0];
     XFontStruct* italic = fonts[3];
     XFontStruct* big = fonts[6];
+    // reach: how far a correct mark may run past the changed pixels; kAny
+    // where nothing bounds it beforehand (text that GDI shapes or lays out
+    // itself: the emulation does not know where it goes, and may mark the
+    // whole window). prepare runs and is presented before the case draws.
     struct Case {
         const char* what;
         std::function<void()> draw;
+        int reach;
+        std::function<void()> prepare = nullptr;
+    };
+    constexpr int kAny = -1;
+    constexpr int kExact = 1;
+    // A pen reaches half its width past the path, a miter join at most half
+    // of GDI's ten-width miter limit. A mark made from the path's box, or
+    // from GDI's own bounds of what it drew, may run that far past the path
+    // on every side, and ink that reaches less far lies that much further
+    // inside: twice the reach past the ink.
+    const auto pen = [](int width) { return 2 * (5 * std::max(width, 1) + 2); };
+    // Text may be marked a font's cell around its advances, which lie a cell
+    // at most from its ink.
+    const auto glyphs = [](const XFontStruct* f) {
+        return 2 * std::max(f->ascent + f->descent, static_cast<int>(f->max_bounds.width)) + 2;
     };
     const std::string long_text = "Wide WWW italic text ffi";
     const std::string cjk = utf8(0x8868) + utf8(0x683c) + utf8(0x8a08) + utf8(0x7b97);
@@ -431,101 +570,125 @@ TEST_F(Present, EachKindOfRequestMarksWhatItDraws) {
     XPoint zigzag[] = {{10, 150}, {60, 20}, {110, 150}, {160, 20}, {230, 150}};
     XPoint star[] = {{120, 5}, {150, 150}, {20, 50}, {220, 50}, {90, 150}};
     const Case cases[] = {
-        {"text over the left edge", text(fixed, -4, 40, long_text)},
-        {"text over the right edge", text(big, kW - 30, 60, long_text)},
-        {"text over the top", text(big, 20, 8, "Tgjq|")},
-        {"text below the bottom", text(big, 20, kH + 12, "Tgjq|")},
-        {"italic text", text(italic, 100, 100, long_text)},
-        {"large bold italic text", text(big, 0, 120, "fWjy")},
-        {"text from a linked font", text(fixed, 30, 80, cjk)},
-        {"Arabic text", text(fixed, 30, 80, arabic)},
-        {"combining marks", text(big, 60, 80, marks)},
+        {"text over the left edge", text(fixed, -4, 40, long_text), glyphs(fixed)},
+        {"text over the right edge", text(big, kW - 30, 60, long_text), glyphs(big)},
+        {"text over the top", text(big, 20, 8, "Tgjq|"), glyphs(big)},
+        {"text below the bottom", text(big, 20, kH + 12, "Tgjq|"), glyphs(big)},
+        {"italic text", text(italic, 100, 100, long_text), glyphs(italic)},
+        {"large bold italic text", text(big, 0, 120, "fWjy"), glyphs(big)},
+        {"text from a linked font", text(fixed, 30, 80, cjk), glyphs(fixed)},
+        {"Arabic text", text(fixed, 30, 80, arabic), kAny},
+        {"combining marks", text(big, 60, 80, marks), kAny},
         {"text in the DC's own font",
          [=] {
              XSetFont(dpy, g, 0);
              XDrawString(dpy, w, g, 200, 150, "Wg", 2);
-         }},
+         },
+         kAny},
         {"wide line, projecting caps",
-         wide(11, CapProjecting, JoinMiter, [=] { XDrawLine(dpy, w, g, 40, 30, 200, 130); })},
+         wide(11, CapProjecting, JoinMiter, [=] { XDrawLine(dpy, w, g, 40, 30, 200, 130); }),
+         pen(11)},
         {"wide line, round caps",
-         wide(12, CapRound, JoinRound, [=] { XDrawLine(dpy, w, g, 100, 5, 100, 155); })},
+         wide(12, CapRound, JoinRound, [=] { XDrawLine(dpy, w, g, 100, 5, 100, 155); }), pen(12)},
         {"sharp miter join",
-         wide(8, CapButt, JoinMiter, [&] { XDrawLines(dpy, w, g, spike, 3, CoordModeOrigin); })},
+         wide(8, CapButt, JoinMiter, [&] { XDrawLines(dpy, w, g, spike, 3, CoordModeOrigin); }),
+         pen(8)},
         {"zigzag of miter joins",
-         wide(6, CapButt, JoinMiter, [&] { XDrawLines(dpy, w, g, zigzag, 5, CoordModeOrigin); })},
+         wide(6, CapButt, JoinMiter, [&] { XDrawLines(dpy, w, g, zigzag, 5, CoordModeOrigin); }),
+         pen(6)},
         {"dashed polyline",
          [&] {
              XSetLineAttributes(dpy, g, 3, LineOnOffDash, CapRound, JoinBevel);
              XDrawLines(dpy, w, g, zigzag, 5, CoordModeOrigin);
-         }},
+         },
+         pen(3)},
         {"wide rectangle",
-         wide(9, CapButt, JoinMiter, [=] { XDrawRectangle(dpy, w, g, 30, 30, 100, 60); })},
-        {"wide arc", wide(10, CapButt, JoinMiter,
-                          [=] { XDrawArc(dpy, w, g, 40, 20, 150, 100, 30 * 64, 250 * 64); })},
-        {"wide pie", wide(7, CapButt, JoinMiter,
-                          [=] {
-                              set_arc_mode(dpy, g, ArcPieSlice);
-                              XFillArc(dpy, w, g, 10, 10, 60, 40, 10 * 64, 30 * 64);
-                          })},
+         wide(9, CapButt, JoinMiter, [=] { XDrawRectangle(dpy, w, g, 30, 30, 100, 60); }), pen(9)},
+        {"wide arc",
+         wide(10, CapButt, JoinMiter,
+              [=] { XDrawArc(dpy, w, g, 40, 20, 150, 100, 30 * 64, 250 * 64); }),
+         pen(10)},
+        {"wide pie",
+         wide(7, CapButt, JoinMiter,
+              [=] {
+                  set_arc_mode(dpy, g, ArcPieSlice);
+                  XFillArc(dpy, w, g, 10, 10, 60, 40, 10 * 64, 30 * 64);
+              }),
+         pen(7)},
         {"chord",
          [=] {
              set_arc_mode(dpy, g, ArcChord);
              XFillArc(dpy, w, g, 150, 90, 80, 60, 0, 200 * 64);
-         }},
+         },
+         pen(0) + 60 / 2}, // the ellipse's box may be marked, half of it undrawn
         {"whole ellipse over the corner",
-         [=] { XDrawArc(dpy, w, g, kW - 30, kH - 20, 60, 50, 0, 360 * 64); }},
+         [=] { XDrawArc(dpy, w, g, kW - 30, kH - 20, 60, 50, 0, 360 * 64); }, pen(0)},
         // Wine strews pixels far past the pen around these degenerate paths
-        // (from the second on: the first on a DC comes out clean).
-        {"wide outline of an empty box", wide(3, CapButt, JoinMiter,
-                                              [=] {
-                                                  for (int i = 0; i < 3; ++i)
-                                                      XDrawRectangle(dpy, w, g, 200, 120, 0, 0);
-                                              })},
-        {"wide pie of no width", wide(3, CapButt, JoinMiter,
-                                      [=] {
-                                          set_arc_mode(dpy, g, ArcPieSlice);
-                                          for (int i = 0; i < 3; ++i)
-                                              XFillArc(dpy, w, g, 183, 30 * i - 6, 0, 40, 4160,
-                                                       -288);
-                                      })},
+        // (from the second on: the first on a DC comes out clean), and its
+        // bounds of them, which the mark relies on, say more than it drew.
+        {"wide outline of an empty box",
+         wide(3, CapButt, JoinMiter,
+              [=] {
+                  for (int i = 0; i < 3; ++i) XDrawRectangle(dpy, w, g, 200, 120, 0, 0);
+              }),
+         kAny},
+        {"wide pie of no width",
+         wide(3, CapButt, JoinMiter,
+              [=] {
+                  set_arc_mode(dpy, g, ArcPieSlice);
+                  for (int i = 0; i < 3; ++i)
+                      XFillArc(dpy, w, g, 183, 30 * i - 6, 0, 40, 4160, -288);
+              }),
+         kAny},
         {"filled star with a wide pen",
          wide(5, CapButt, JoinMiter,
-              [&] { XFillPolygon(dpy, w, g, star, 5, Complex, CoordModeOrigin); })},
+              [&] { XFillPolygon(dpy, w, g, star, 5, Complex, CoordModeOrigin); }),
+         pen(5)},
         {"points at the corners",
          [=] {
              XDrawPoint(dpy, w, g, 0, 0);
              XDrawPoint(dpy, w, g, kW - 1, kH - 1);
              XDrawPoint(dpy, w, g, kW - 1, 0);
-         }},
-        {"copy from a pixmap", [=] { XCopyArea(dpy, pixmap, w, g, 0, 0, 50, 40, 100, 60); }},
+         },
+         kExact},
+        {"copy from a pixmap", [=] { XCopyArea(dpy, pixmap, w, g, 0, 0, 50, 40, 100, 60); },
+         kExact},
         {"copy from a pixmap over the edges",
-         [=] { XCopyArea(dpy, pixmap, w, g, 0, 0, 400, 300, -20, -30); }},
+         [=] { XCopyArea(dpy, pixmap, w, g, 0, 0, 400, 300, -20, -30); },
+         30}, // the request past the pixmap's edges may be marked: 20 and 30 pixels
         {"copy within the window",
          [=] {
              XFillRectangle(dpy, w, g, 0, 0, 30, 30);
              XCopyArea(dpy, w, w, g, 0, 0, 30, 30, 190, 120);
-         }},
+         },
+         kExact},
         {"clipped fill",
          [=] {
              XRectangle r[] = {{10, 10, 20, 20}, {200, 100, 30, 30}};
              XSetClipRectangles(dpy, g, 5, 5, r, 2, Unsorted);
              XFillRectangle(dpy, w, g, 0, 0, kW, kH);
-         }},
+         },
+         kExact},
+        // A clip mask bounds the drawing, not necessarily its mark: the line
+        // runs 10 and 15 pixels past the mask's ends.
         {"masked line",
          [=] {
              XSetClipMask(dpy, g, mask);
              XSetClipOrigin(dpy, g, 100, 70);
              XSetLineAttributes(dpy, g, 4, LineSolid, CapButt, JoinMiter);
              XDrawLine(dpy, w, g, 90, 74, 130, 74);
-         }},
+         },
+         pen(4) + 15},
         {"put image",
          [=] {
              XImage* im = XGetImage(dpy, pixmap, 0, 0, 40, 30, AllPlanes, ZPixmap);
              XPutImage(dpy, w, g, im, 0, 0, kW - 20, 10, 40, 30);
              XDestroyImage(im);
-         }},
-        {"cleared area", [=] { XClearArea(dpy, w, 50, 50, 20, 20, False); }},
-        {"fill_dib", [=] { x11w::fill_dib(*win(), 0x00ff00); }},
+         },
+         kExact},
+        {"cleared area", [=] { XClearArea(dpy, w, 50, 50, 20, 20, False); }, kExact,
+         [=] { XFillRectangle(dpy, w, g, 40, 40, 40, 40); }},
+        {"fill_dib", [=] { x11w::fill_dib(*win(), 0x00ff00); }, kExact},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -536,9 +699,19 @@ TEST_F(Present, EachKindOfRequestMarksWhatItDraws) {
             XSetForeground(dpy, g, plain ? 0xffffff : kInk);
             // The pixmap's pixels must differ from the paper for the copies.
             x11w::fill_dib(*x11w::drawable(pixmap), 0x607080);
+            // Each pass starts on presented paper, so that every pixel the
+            // case draws shows as changed.
+            x11w::fill_dib(*win(), kPaper);
+            if (c.prepare) c.prepare();
+            XFlush(display);
+            const std::vector<uint32_t> before = pixels();
             c.draw();
             expect_sound_damage();
             ASSERT_EQ(mismatch(), "") << (plain ? "plain" : "fast");
+            if (c.reach != kAny) {
+                EXPECT_EQ(damage_beyond(changed_box(before, pixels()), c.reach), "")
+                    << (plain ? "plain" : "fast");
+            }
             XFlush(display);
             ASSERT_EQ(win()->damage.count, 0);
             ASSERT_EQ(mismatch(), "") << (plain ? "plain" : "fast");
