@@ -22,8 +22,11 @@ enable_language(RC)
 # The linker's time stamp in the PE header would make every link differ; a
 # package is identified by its checksum, so the same sources must give the
 # same bytes.
+# A release also leaves the symbol table out, which is half of a static
+# executable and of no use without the debug information the Release build
+# does not make (build/win, RelWithDebInfo, is the tree to debug).
 if(MINGW)
-  add_link_options(-Wl,--no-insert-timestamp)
+  add_link_options(-Wl,--no-insert-timestamp $<$<CONFIG:Release>:-s>)
 endif()
 
 # The icon, drawn by tools/icon/tabrisk_icon. A cross build cannot run what

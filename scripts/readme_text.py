@@ -173,15 +173,19 @@ def convert(markdown, version):
     text = [title, "=" * len(title), ""] + _to_text(_opening_paragraph(lines, headings))
     taken, notes = [], []
     for what, pattern, required in USER_SECTIONS:
-        matches = [h for h in headings if h[0] >= 2 and re.fullmatch(pattern, h[1], re.I)
-                   and not any(t[2] <= h[2] < t[3] for t in taken)]
-        if not matches:
+        found = False
+        for h in headings:
+            # A subsection of a section already taken comes with it.
+            if h[0] < 2 or not re.fullmatch(pattern, h[1], re.I) or any(
+                    t[2] <= h[2] < t[3] for t in taken):
+                continue
+            found = True
+            taken.append(h)
+            text += [""] + _to_text(lines[h[2]:h[3]])
+        if not found:
             if required:
                 raise ReadmeError(f"README.md has no section on {what} "
                                   f"(a heading matching '{pattern}')")
             notes.append(f"README.md has no section on {what}; README.txt goes without it")
-        for h in matches:
-            taken.append(h)
-            text += [""] + _to_text(lines[h[2]:h[3]])
     body = "\r\n".join(_squeeze(text)).replace("<version>", version) + "\r\n"
     return body.encode("utf-8"), notes

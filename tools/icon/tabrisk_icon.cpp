@@ -102,7 +102,7 @@ Picture draw_icon(int size) {
     const int pad = large ? xf::round_half_away(size * 0.06) : size >= 32 ? 1 : 0;
     xf::CardSpec sheet;
     sheet.width = sheet.height = size - 2 * pad;
-    sheet.radius = std::max(2, xf::round_half_away(size * 0.13));
+    sheet.radius = std::max(3, xf::round_half_away(size * 0.13));
     // The border ramp's outer pixel takes half the border colour at a width
     // of 1; small icons get 2 for an outline that shows on a white desktop.
     sheet.border_px = large ? std::max(1, size / 128) : 2;
