@@ -343,19 +343,8 @@ def main():
             z.extractall(place)
         folder = os.path.join(place, f"tabrisk-{version}")
 
-        xvfb, display = xwin.start_display()
-        env = dict(os.environ, DISPLAY=display)
-        env.pop("PAVLUNE_THEME", None)
-        env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(EMULATOR[0]), "wineprefix-e2e")
-        try:
+        with xwin.private_session() as env:
             fails += run_unpacked(folder, version, env)
-        finally:
-            server = "/usr/lib/wine/wineserver"
-            subprocess.run([server if os.path.exists(server) else "wineserver", "-k"],
-                           env=dict(env, WINEPREFIX=env["PV_WINEPREFIX"]),
-                           stderr=subprocess.DEVNULL)
-            xvfb.terminate()
-            xvfb.wait()
     for f in fails:
         print("FAIL", f)
     print(f"README cases, two packagings, the unpacked programs: {len(fails)} failures")
