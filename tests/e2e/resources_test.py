@@ -207,10 +207,10 @@ def read_ico(data):
     return images
 
 
-def check_icon(exe, name):
-    data = resource(exe, 14, raw=False)
+def check_icon(data, name):
+    """What is wrong with the .ico file `data`."""
     if not data:
-        return [f"{name}: no icon group"]
+        return [f"{name}: no icon"]
     listing = subprocess.run(["icotool", "-l", "-"], input=data,
                              capture_output=True).stdout.decode().split("\n")
     sizes = sorted(int(part.split("=")[1]) for line in listing for part in line.split()
@@ -272,7 +272,7 @@ def main():
     status, out = run(gallery, "--version")
     if out != f"gallery {version}\n":
         fails.append(f"gallery.exe --version {out!r}, want the version of tabrisk.exe")
-    fails += check_icon(tabrisk, "tabrisk.exe")
+    fails += check_icon(resource(tabrisk, 14, raw=False), "tabrisk.exe")
     for f in fails:
         print("FAIL", f)
     print(f"resources of 3 programs, version {version}: {len(fails)} failures")

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -251,12 +252,18 @@ int main(int argc, char** argv) {
     for (int size : kSizes) pictures.push_back(draw_icon(size));
     const std::vector<uint8_t> ico = ico_of(pictures);
 
-    FILE* f = std::fopen(argv[1], "wb");
+    // Written beside the target and renamed, so that a failed run never
+    // leaves half an icon where the build looks for one.
+    const std::string target = argv[1], part = target + ".part";
+    FILE* f = std::fopen(part.c_str(), "wb");
     bool ok = f && std::fwrite(ico.data(), 1, ico.size(), f) == ico.size();
     if (f && std::fclose(f) != 0) ok = false;
+    // Windows' rename does not replace an existing file.
+    if (ok && std::rename(part.c_str(), target.c_str()) != 0)
+        ok = std::remove(target.c_str()) == 0 && std::rename(part.c_str(), target.c_str()) == 0;
     if (!ok) {
         std::fprintf(stderr, "tabrisk_icon: cannot write %s: %s\n", argv[1], std::strerror(errno));
-        std::remove(argv[1]);
+        if (f) std::remove(part.c_str());
         return 1;
     }
     return 0;
