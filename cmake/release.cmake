@@ -28,6 +28,11 @@ enable_language(RC)
 if(MINGW)
   add_link_options(-Wl,--no-insert-timestamp $<$<CONFIG:Release>:-s>)
 endif()
+# The manifest is the resource script's; MSVC's linker would add one of its
+# own under the same resource name.
+if(MSVC)
+  add_link_options(/MANIFEST:NO)
+endif()
 
 # The icon, drawn by tools/icon/tabrisk_icon. A cross build cannot run what
 # it compiles, so it builds that program a second time for the build machine:
