@@ -35,10 +35,11 @@ BUTTONS = [1, 1, 1, 1, 2, 3, 4, 5]
 def program_pid(s):
     """The process that runs the program: itself on Linux; under Wine the
     Wine process whose command line names the .exe (the largest of those,
-    since the wrapper's shell and `timeout` name it too)."""
+    since the wrapper's shell and `timeout` name it too). The whole path:
+    another build tree's program may be running on the same machine."""
     if not gui.WINDOWS:
         return s.process.pid
-    out = subprocess.run(["pgrep", "-f", os.path.basename(s.exe)], capture_output=True,
+    out = subprocess.run(["pgrep", "-f", os.path.abspath(s.exe)], capture_output=True,
                          text=True).stdout
     return max((int(p) for p in out.split()), key=lambda pid: resident_kb(pid))
 
