@@ -14,6 +14,8 @@
 #include "toolkit/xf/cache.h"
 #include "toolkit/xlib.h"
 
+#include "tabrisk_version.h"
+
 #include <string>
 #include <vector>
 
@@ -109,9 +111,9 @@ int main(int argc, char** argv) {
     {
         const std::vector<std::string> app_options;
         const std::vector<std::string> log_fields = {"width", "height", "theme"};
-        const int r =
-            pv_options_parse(argc, argv, "Tabrisk", "1.0.0", "Tabrisk spreadsheet demo for Pavlune",
-                             app_options, log_fields, options);
+        const int r = pv_options_parse(argc, argv, "Tabrisk", TABRISK_VERSION,
+                                       "Tabrisk spreadsheet demo for Pavlune", app_options,
+                                       log_fields, options);
         if (r == 1) return 0;
         if (r == 2) return 2;
     }

@@ -19,6 +19,8 @@
 #include "toolkit/xf/cache.h"
 #include "toolkit/xlib.h"
 
+#include "tabrisk_version.h"
+
 #include <string>
 #include <vector>
 
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
     {
         const std::vector<std::string> app_options;
         const std::vector<std::string> no_log;
-        const int r = pv_options_parse(argc, argv, "gallery", "1.0.0",
+        const int r = pv_options_parse(argc, argv, "gallery", TABRISK_VERSION,
                                        "The Pavlune widgets in the plain and the rounded look",
                                        app_options, no_log, options);
         if (r == 1) return 0;

@@ -5,12 +5,15 @@ user or a window manager does.
 The delete request is sent with a few lines of Xlib through ctypes, so the
 tests need no window manager for it and no Python Xlib package.
 """
+import contextlib
 import ctypes
 import ctypes.util
 import os
 import signal
 import subprocess
 import time
+
+from e2e_env import EMULATOR, WINDOWS
 
 TITLE = "Tabrisk - Spreadsheet"
 
@@ -28,6 +31,30 @@ def start_display(size="1920x1080x24"):
     number = os.read(r, 16).decode().strip()
     os.close(r)
     return xvfb, ":" + number
+
+
+@contextlib.contextmanager
+def private_session(size="1920x1080x24"):
+    """The environment for running programs on a private Xvfb: DISPLAY set,
+    PAVLUNE_THEME unset and, for the Windows build, the window tests' Wine
+    prefix (wineprefix-e2e beside the wrapper), whose server ends with the
+    display: Wine's desktop process lives on the display of a server's first
+    program and dies with it."""
+    xvfb, display = start_display(size)
+    env = dict(os.environ, DISPLAY=display)
+    env.pop("PAVLUNE_THEME", None)
+    if WINDOWS:
+        env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(EMULATOR[0]), "wineprefix-e2e")
+    try:
+        yield env
+    finally:
+        if WINDOWS:
+            server = "/usr/lib/wine/wineserver"
+            subprocess.run([server if os.path.exists(server) else "wineserver", "-k"],
+                           env=dict(env, WINEPREFIX=env["PV_WINEPREFIX"]),
+                           stderr=subprocess.DEVNULL)
+        xvfb.terminate()
+        xvfb.wait()
 
 
 def find_window(display=None, title=TITLE):

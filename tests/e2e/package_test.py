@@ -1,0 +1,355 @@
+#!/usr/bin/env python3
+"""The Windows package as a user gets it.
+
+    package_test.py path/to/scripts/package BUILD_TREE
+
+First README.txt's generator on small READMEs: the user's sections taken by
+name in their order, Markdown made plain, CR LF line ends, the optional
+guide missing without harm, a required section missing with an error.
+
+Then scripts/package packages BUILD_TREE's programs (--tree, no build) twice
+into two temporary folders: the zips are the same bytes and the checksum
+files name them correctly; the zip holds exactly the one folder with the
+three programs as built, README.txt and LICENSE.txt, all with CR LF text.
+
+Then, as a user would, the zip is unpacked into a folder whose path has
+spaces and Cyrillic letters, and the programs are run from there under Wine
+on a display of their own: tabrisk.exe --version, sheetcalc.exe on a sheet
+in that folder (by its full Windows path, by its name, on standard input),
+and tabrisk.exe, whose window shows and which ends with status 0 at the
+delete request. The Wine prefix is the window tests' (wineprefix-e2e).
+"""
+import hashlib
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+import xwin
+from e2e_env import EMULATOR, native
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "scripts"))
+import readme_text  # noqa: E402
+
+PROGRAMS = ["tabrisk.exe", "sheetcalc.exe", "gallery.exe"]
+
+# --- README.txt from README.md
+
+README_HEAD = """# Tabrisk
+
+```sh
+scripts/run   # build and run
+```
+
+Tabrisk is a **small** spreadsheet with `SUM` and
+[a chart](https://example.org/chart); see [the code](app/sheet.cpp).
+A second line of the opening paragraph.
+
+Developers' notes that stay out of README.txt.
+
+![A picture](docs/screenshot.png)
+
+## Building by hand
+
+Not for users.
+
+## Running Tabrisk on Windows
+
+Unpack the zip, then run `tabrisk-<version>` as
+`tabrisk.exe
+--help` in a console:
+
+```
+tabrisk.exe --theme nord
+```
+"""
+README_GUIDE = """
+## Keys and mouse
+
+| Key | What it does |
+|---|---|
+| `Return` | commits |
+| `a \\| b` | a pipe |
+
+### Formulas
+
+`=SUM(B2:E2)` <!-- a note for writers --> adds.
+"""
+README_TAIL = """
+## Options
+
+```
+usage: Tabrisk [common options]
+```
+
+## Environment
+
+| Variable | Effect |
+|---|---|
+| `PAVLUNE_THEME` | theme |
+
+## Benchmarks
+
+Not for users either.
+
+## Licence
+
+MIT, see [`LICENSE`](LICENSE).
+"""
+
+TEXT_HEAD = """Tabrisk 9.8.7
+=============
+
+Tabrisk is a small spreadsheet with SUM and
+a chart (https://example.org/chart); see the code.
+A second line of the opening paragraph.
+
+Running Tabrisk on Windows
+==========================
+
+Unpack the zip, then run tabrisk-9.8.7 as
+tabrisk.exe
+--help in a console:
+
+    tabrisk.exe --theme nord
+"""
+TEXT_GUIDE = """
+Keys and mouse
+==============
+
+Key     What it does
+------  ------------
+Return  commits
+a | b   a pipe
+
+Formulas
+--------
+
+=SUM(B2:E2)  adds.
+"""
+TEXT_TAIL = """
+Options
+=======
+
+    usage: Tabrisk [common options]
+
+Environment
+===========
+
+Variable       Effect
+-------------  ------
+PAVLUNE_THEME  theme
+
+Licence
+=======
+
+MIT, see LICENSE.
+"""
+
+# The guide as a subsection of a section that is not for users.
+README_NESTED = README_HEAD + """
+## Using Tabrisk
+
+### Keys
+
+Return commits.
+""" + README_TAIL
+TEXT_NESTED = TEXT_HEAD + """
+Using Tabrisk
+=============
+
+Keys
+----
+
+Return commits.
+""" + TEXT_TAIL
+
+
+def crlf(text):
+    return text.replace("\n", "\r\n").encode()
+
+
+# (what, README.md, README.txt or the error's start, notes)
+README_CASES = [
+    ("with the guide", README_HEAD + README_GUIDE + README_TAIL,
+     crlf(TEXT_HEAD + TEXT_GUIDE + TEXT_TAIL), 1),
+    ("CR LF source", (README_HEAD + README_GUIDE + README_TAIL).replace("\n", "\r\n"),
+     crlf(TEXT_HEAD + TEXT_GUIDE + TEXT_TAIL), 1),
+    ("without the guide", README_HEAD + README_TAIL, crlf(TEXT_HEAD + TEXT_TAIL), 2),
+    ("guide with its subsections once", README_NESTED, crlf(TEXT_NESTED), 1),
+    ("no options section", README_HEAD + README_GUIDE,
+     "README.md has no section on the options", None),
+    ("headings inside code are not sections",
+     README_HEAD + "\n```\n## Options\n```\n" + README_GUIDE,
+     "README.md has no section on the options", None),
+]
+
+
+def readme_cases():
+    fails = []
+    for what, markdown, want, notes in README_CASES:
+        try:
+            got, got_notes = readme_text.convert(markdown, "9.8.7")
+        except readme_text.ReadmeError as e:
+            if not (isinstance(want, str) and str(e).startswith(want)):
+                fails.append(f"README {what}: error {e}")
+            continue
+        if isinstance(want, str):
+            fails.append(f"README {what}: no error, want {want!r}")
+        elif got != want:
+            fails.append(f"README {what}:\n{got.decode()}\nwant\n{want.decode()}")
+        elif len(got_notes) != notes:
+            fails.append(f"README {what}: notes {got_notes}")
+    return fails
+
+
+# --- The package
+
+
+def package(script, tree, out):
+    r = subprocess.run([sys.executable, script, "--tree", tree, "--out", out],
+                       capture_output=True, text=True, timeout=300)
+    if r.returncode != 0:
+        raise RuntimeError(f"scripts/package: status {r.returncode}: {r.stderr}")
+    zips = [n for n in os.listdir(out) if n.endswith(".zip")]
+    if len(zips) != 1:
+        raise RuntimeError(f"scripts/package wrote {sorted(os.listdir(out))}")
+    return os.path.join(out, zips[0])
+
+
+def check_zip(path, tree, version):
+    fails = []
+    folder = f"tabrisk-{version}"
+    if os.path.basename(path) != f"{folder}-windows-x86_64.zip":
+        fails.append(f"zip named {os.path.basename(path)}")
+    with open(path, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    with open(path + ".sha256", "rb") as f:
+        line = f.read()
+    if line != f"{digest}  {os.path.basename(path)}\n".encode():
+        fails.append(f"checksum file {line!r}, digest {digest}")
+    with zipfile.ZipFile(path) as z:
+        names = z.namelist()
+        want = [folder + "/"] + [f"{folder}/{n}" for n in PROGRAMS + ["README.txt", "LICENSE.txt"]]
+        if names != want:
+            return fails + [f"zip holds {names}, want {want}"]
+        if z.testzip() is not None:
+            fails.append(f"zip entry {z.testzip()} is damaged")
+        if len({i.date_time for i in z.infolist()}) != 1:
+            fails.append(f"entries differ in date: {[i.date_time for i in z.infolist()]}")
+        for name in PROGRAMS:
+            with open(os.path.join(tree, "bin", name), "rb") as f:
+                if z.read(f"{folder}/{name}") != f.read():
+                    fails.append(f"{name} in the zip is not the one built")
+        readme = z.read(f"{folder}/README.txt")
+        licence = z.read(f"{folder}/LICENSE.txt")
+    for name, data in (("README.txt", readme), ("LICENSE.txt", licence)):
+        if data.replace(b"\r\n", b"").count(b"\n") or data.replace(b"\r\n", b"").count(b"\r"):
+            fails.append(f"{name} has line ends other than CR LF")
+    for needle in [f"Tabrisk {version}\r\n", "Running Tabrisk on Windows\r\n", "Options\r\n",
+                   "  --version ", "Environment\r\n", "PAVLUNE_THEME"]:
+        if needle.encode() not in readme:
+            fails.append(f"README.txt lacks {needle!r}")
+    for mark in [b"```", b"`", b"](", b"<version>"]:
+        if mark in readme:
+            fails.append(f"README.txt holds Markdown {mark!r}")
+    if b"MIT License" not in licence or b"the Tabrisk authors" not in licence:
+        fails.append("LICENSE.txt is not the MIT licence of the Tabrisk authors")
+    return fails
+
+
+def windows_path(path):
+    """The path as a Windows program under Wine names it (drive Z: is /)."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def run_unpacked(folder, version, env):
+    fails = []
+    tabrisk = os.path.join(folder, "tabrisk.exe")
+    sheetcalc = os.path.join(folder, "sheetcalc.exe")
+
+    r = subprocess.run(EMULATOR + [tabrisk, "--version"], cwd=folder, env=env,
+                       capture_output=True, timeout=120)
+    if (r.returncode, r.stdout, r.stderr) != (0, native(f"Tabrisk {version}\n".encode()), b""):
+        fails.append(f"tabrisk.exe --version: {r.returncode}, {r.stdout!r}, {r.stderr!r}")
+
+    # A sheet with Cyrillic text in a file with a Cyrillic name.
+    sheet = "лист 1.csv"
+    text_in = "Итого,2,3,=B1*C1\n".encode()
+    with open(os.path.join(folder, sheet), "wb") as f:
+        f.write(text_in)
+    text_out = native("Итого,2,3,6\n".encode())
+    # (what, arguments, standard input)
+    for what, args, stdin in [
+        ("the sheet by its full path", [windows_path(os.path.join(folder, sheet))], b""),
+        ("the sheet by its name", [sheet], b""),
+        ("the sheet on standard input", [], text_in),
+    ]:
+        r = subprocess.run(EMULATOR + [sheetcalc] + args, cwd=folder, env=env, input=stdin,
+                           capture_output=True, timeout=120)
+        if (r.returncode, r.stdout, r.stderr) != (0, text_out, b""):
+            fails.append(f"sheetcalc.exe {what}: {r.returncode}, {r.stdout!r}, {r.stderr!r}")
+
+    p = subprocess.Popen(EMULATOR + [tabrisk], cwd=folder, env=env, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, start_new_session=True)
+    window = xwin.wait_for_window(p, env["DISPLAY"])
+    if window is None:
+        status = p.poll()
+        xwin.stop(p)
+        out, err = p.communicate()
+        return fails + [f"tabrisk.exe: no window titled '{xwin.TITLE}' (status {status}, "
+                        f"{out!r}, {err!r})"]
+    # Seen when it has its size and has painted: an empty cell (D11) shows
+    # the white background. The close request goes to a window that has
+    # settled, as a user's would.
+    deadline = time.monotonic() + 20
+    while True:
+        x, y, w, h = xwin.client_geometry(window, env["DISPLAY"])
+        colour = xwin.screen_pixel(x + 330, y + 330, env["DISPLAY"])
+        if ((w, h), colour) == ((1200, 800), "#ffffff") or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
+    if ((w, h), colour) != ((1200, 800), "#ffffff"):
+        fails.append(f"tabrisk.exe: window {w}x{h} showing {colour} at an empty cell")
+    xwin.send_delete_request(window, env["DISPLAY"])
+    status = xwin.wait_exit(p)
+    out, err = p.communicate()
+    if (status, out, err) != (0, b"", b""):
+        fails.append(f"tabrisk.exe closed: status {status}, {out!r}, {err!r}")
+    return fails
+
+
+def main():
+    script, tree = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    fails = readme_cases()
+    with tempfile.TemporaryDirectory() as tmp:
+        first = package(script, tree, os.path.join(tmp, "first"))
+        # Zip times have a resolution of two seconds: a date taken from the
+        # clock would now differ.
+        time.sleep(2.1)
+        second = package(script, tree, os.path.join(tmp, "second"))
+        with open(first, "rb") as a, open(second, "rb") as b:
+            if a.read() != b.read():
+                fails.append("a second packaging gave other bytes")
+        version = os.path.basename(first)[len("tabrisk-"):-len("-windows-x86_64.zip")]
+        fails += check_zip(first, tree, version)
+
+        place = os.path.join(tmp, "Мои программы", "Tabrisk 1")
+        os.makedirs(place)
+        with zipfile.ZipFile(first) as z:
+            z.extractall(place)
+        folder = os.path.join(place, f"tabrisk-{version}")
+
+        with xwin.private_session() as env:
+            fails += run_unpacked(folder, version, env)
+    for f in fails:
+        print("FAIL", f)
+    print(f"README cases, two packagings, the unpacked programs: {len(fails)} failures")
+    return 1 if fails else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
