@@ -95,13 +95,14 @@ pv_show_failure() {
     echo "   ----"
 }
 
-# pv_logged LOG COMMAND...: runs the command with all its output in LOG,
-# printing a line a minute; on failure shows the end of the log.
+# pv_logged LOG HEARTBEAT COMMAND...: runs the command with all its output in
+# LOG, and the heartbeat command (pv_say_elapsed, say) once a minute; on
+# failure shows the end of the log.
 pv_logged() {
     _pv_log=$1
-    shift
+    pv_heartbeat_start 60 "$2"
+    shift 2
     mkdir -p "$(dirname "$_pv_log")"
-    pv_heartbeat_start 60 pv_say_elapsed
     "$@" >"$_pv_log" 2>&1 </dev/null
     _pv_status=$?
     pv_heartbeat_stop
@@ -188,7 +189,8 @@ pv_build_tree() {
     _pv_t0=$(date +%s)
     if [ ! -f "$_pv_dir/build.ninja" ]; then
         echo "   configuring (cmake, once)"
-        pv_logged "$_pv_logs/$_pv_tree-configure.log" pv_configure "$_pv_tree" || return 1
+        pv_logged "$_pv_logs/$_pv_tree-configure.log" pv_say_elapsed pv_configure "$_pv_tree" ||
+            return 1
     fi
     [ $# -gt 0 ] && set -- --target "$@"
     export NINJA_STATUS="[%f/%t] "
@@ -202,7 +204,7 @@ pv_build_tree() {
         _pv_steps=
     else
         _pv_build_log=$_pv_logs/$_pv_tree-build.log
-        pv_logged "$_pv_build_log" cmake --build "$_pv_dir" "$@" || return 1
+        pv_logged "$_pv_build_log" pv_build_progress cmake --build "$_pv_dir" "$@" || return 1
         _pv_steps=$(grep -o '^\[[0-9]*/[0-9]*\]' "$_pv_build_log" | tail -n 1 | tr -d '[]' |
             cut -d/ -f2)
         _pv_steps=${_pv_steps:-0}
