@@ -40,10 +40,12 @@ pv_phase() { echo "== $*"; }
 
 pv_is_terminal() { [ -t 1 ]; }
 
-# pv_duration SECONDS: "42 s", "3 min 5 s".
+# pv_duration SECONDS: "42 s", "3 min", "3 min 5 s".
 pv_duration() {
     if [ "$1" -lt 60 ]; then
         echo "$1 s"
+    elif [ $(($1 % 60)) -eq 0 ]; then
+        echo "$(($1 / 60)) min"
     else
         echo "$(($1 / 60)) min $(($1 % 60)) s"
     fi
@@ -53,15 +55,18 @@ pv_since() { pv_duration $(($(date +%s) - $1)); }
 
 # pv_heartbeat_start SECONDS COMMAND...: runs the command every that many
 # seconds in the background, with the seconds since the start as its last
-# argument, until pv_heartbeat_stop. The sleeps write nowhere, so that one
-# left behind by the stop holds no pipe of the caller open.
+# argument, until pv_heartbeat_stop or until the calling shell has ended,
+# even unreaped (a background job ignores ^C, so an interrupted script cannot
+# stop it). The
+# sleeps write nowhere, so that one left behind holds no pipe of the caller
+# open.
 pv_heartbeat_start() {
     _pv_every=$1
     shift
     (
         _pv_start=$(date +%s)
         _pv_next=$_pv_every
-        while :; do
+        while _pv_state=$(ps -o stat= -p $$) && [ "${_pv_state#Z}" = "$_pv_state" ]; do
             sleep 5 >/dev/null 2>&1
             _pv_elapsed=$(($(date +%s) - _pv_start))
             if [ "$_pv_elapsed" -ge "$_pv_next" ]; then
