@@ -66,7 +66,7 @@ pv_heartbeat_start() {
     (
         _pv_start=$(date +%s)
         _pv_next=$_pv_every
-        while _pv_state=$(ps -o stat= -p $$) && [ "${_pv_state#Z}" = "$_pv_state" ]; do
+        while _pv_state=$(ps -o stat= -p $$ | tr -d " ") && [ "${_pv_state#Z}" = "$_pv_state" ]; do
             sleep 5 >/dev/null 2>&1
             _pv_elapsed=$(($(date +%s) - _pv_start))
             if [ "$_pv_elapsed" -ge "$_pv_next" ]; then
