@@ -199,6 +199,14 @@ pv_build_tree() {
     fi
     [ $# -gt 0 ] && set -- --target "$@"
     export NINJA_STATUS="[%f/%t] "
+    # ninja's dry run counts the steps before any is taken.
+    _pv_todo=$(cmake --build "$_pv_dir" "$@" -- -n 2>/dev/null | grep -c '^\[')
+    case $_pv_todo in
+        0) _pv_steps="up to date" ;;
+        1) _pv_steps="1 step" ;;
+        *) _pv_steps="$_pv_todo steps" ;;
+    esac
+    [ "$_pv_todo" -gt 0 ] && echo "   $_pv_steps to take"
     if pv_is_terminal; then
         # ninja keeps its status line on the terminal and prints a failed
         # step's command and messages itself.
@@ -206,23 +214,12 @@ pv_build_tree() {
             echo "   the build of $_pv_what failed: the failed step and its messages are above"
             return 1
         fi
-        _pv_steps=
     else
         _pv_build_log=$_pv_logs/$_pv_tree-build.log
         pv_logged "$_pv_build_log" pv_build_progress cmake --build "$_pv_dir" "$@" || return 1
-        _pv_steps=$(grep -o '^\[[0-9]*/[0-9]*\]' "$_pv_build_log" | tail -n 1 | tr -d '[]' |
-            cut -d/ -f2)
-        _pv_steps=${_pv_steps:-0}
-        if [ "$_pv_steps" -eq 0 ]; then
-            _pv_steps="up to date, "
-        elif [ "$_pv_steps" -eq 1 ]; then
-            _pv_steps="1 step, "
-        else
-            _pv_steps="$_pv_steps steps, "
-        fi
     fi
-    _pv_line="$_pv_what: $_pv_steps$(pv_since "$_pv_t0")"
+    _pv_line="$_pv_what: $_pv_steps, $(pv_since "$_pv_t0")"
     echo "   $_pv_line"
-    PV_BUILT="${PV_BUILT:-}   built $_pv_line
+    PV_BUILT="${PV_BUILT:-}   $_pv_line
 "
 }
