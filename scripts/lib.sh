@@ -57,9 +57,8 @@ pv_since() { pv_duration $(($(date +%s) - $1)); }
 # seconds in the background, with the seconds since the start as its last
 # argument, until pv_heartbeat_stop or until the calling shell has ended,
 # even unreaped (a background job ignores ^C, so an interrupted script cannot
-# stop it). The
-# sleeps write nowhere, so that one left behind holds no pipe of the caller
-# open.
+# stop it). The sleeps write nowhere, so that one left behind holds no pipe
+# of the caller open.
 pv_heartbeat_start() {
     _pv_every=$1
     shift
