@@ -28,7 +28,7 @@ def start_display(size="1920x1080x24"):
                              "tcp", "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     os.close(w)
-    number = os.read(r, 16).decode().strip()
+    number = read_display_number(r)
     os.close(r)
     return xvfb, ":" + number
 
@@ -55,6 +55,21 @@ def private_session(size="1920x1080x24"):
                            stderr=subprocess.DEVNULL)
         xvfb.terminate()
         xvfb.wait()
+
+
+def read_display_number(fd):
+    """What Xvfb writes to its -displayfd, read up to the newline (or the
+    end, if it dies first). Xvfb writes the digits and the newline in two
+    writes, and ends with "Cannot write display number" when the second
+    finds the pipe closed, so a reader that stops at the digits loses the
+    server it was told about now and then, more often on a busy machine."""
+    data = b""
+    while not data.endswith(b"\n"):
+        chunk = os.read(fd, 16)
+        if not chunk:
+            break
+        data += chunk
+    return data.decode().strip()
 
 
 def find_window(display=None, title=TITLE):
