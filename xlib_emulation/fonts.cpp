@@ -6,7 +6,9 @@
 // sums advances from per-font tables (measured with GetTextExtentPoint32W,
 // a block at a time) and measures on a DC what the tables cannot answer;
 // XDrawString hands GDI glyph runs where the tables know every glyph, and
-// the characters to TextOutW otherwise.
+// the characters to TextOutW otherwise; a string whose glyphs' ink the
+// tables know is kept as GDI rendered it over a one-colour background, and
+// copied from there the next time (text_runs.cpp).
 #include "x11_win32.h"
 
 #include <algorithm>
@@ -36,14 +38,19 @@ std::map<Font, FontImpl> g_fonts;
 // font), so that XDrawString can hand GDI the glyphs and their advances:
 // ExtTextOutW with ETO_GLYPH_INDEX and those advances puts the same glyphs at
 // the same places as TextOutW, without measuring the string again (under
-// Wine a quarter of a 10-character string's cost).
+// Wine a quarter of a 10-character string's cost). And, found the first time
+// a string holding it is drawn, where each glyph may leave ink around its
+// origin, for the cache of rendered runs.
 struct AdvanceTable {
     static constexpr int kBlockBits = 7;
     static constexpr int kBlockSize = 1 << kBlockBits;
     static constexpr WORD kNoGlyph = 0xffff;
+    enum Ink : uint8_t { kInkUnmeasured, kInkKnown, kInkUnknown };
     struct Block {
         int32_t advance[kBlockSize]; // -1: measured with its string
         WORD glyph[kBlockSize];
+        uint8_t ink_state[kBlockSize] = {}; // Ink
+        Box ink[kBlockSize];                // relative to the origin, when known
     };
     bool additive = true;
     std::unique_ptr<Block> blocks[0x10000 >> kBlockBits];
@@ -119,7 +126,7 @@ bool measured_whole(unsigned c) {
 
 // The block of advances holding `c`, measured now if it is new; null when
 // no DC can measure it.
-const AdvanceTable::Block* advance_block(AdvanceTable& t, HFONT font, unsigned c) {
+AdvanceTable::Block* advance_block(AdvanceTable& t, HFONT font, unsigned c) {
     std::unique_ptr<AdvanceTable::Block>& slot = t.blocks[c >> AdvanceTable::kBlockBits];
     if (slot) return slot.get();
     HDC dc = measuring_dc(font);
@@ -140,6 +147,89 @@ const AdvanceTable::Block* advance_block(AdvanceTable& t, HFONT font, unsigned c
         std::fill(std::begin(block->glyph), std::end(block->glyph), AdvanceTable::kNoGlyph);
     slot = std::move(block);
     return slot.get();
+}
+
+// The buffer on which glyphs are rendered to find their ink: a drawable of
+// its own, outside the table.
+DrawableImpl g_scratch;
+
+bool scratch_of_at_least(int width, int height) {
+    if (g_scratch.bits && g_scratch.width >= width && g_scratch.height >= height) return true;
+    const int w = std::max(width, g_scratch.width), h = std::max(height, g_scratch.height);
+    free_dib(g_scratch);
+    g_scratch = DrawableImpl{};
+    return make_dib(g_scratch, w, h);
+}
+
+// Scratch buffers past this many pixels are not made: such a glyph's ink
+// stays unknown, and its strings go to GDI.
+constexpr int64_t kMaxScratchPixels = int64_t{1} << 22;
+
+// Where a glyph drawn with its origin at (0, 0) on the baseline may leave
+// ink: rendered white on black and then black on white on the scratch
+// buffer, every pixel of its coverage, however faint, shows in one of the
+// two; GDI's black box of the glyph is added, and one pixel all round, for
+// the filtering with which ClearType spreads coverage past the outline.
+// False when ink reaches the buffer's edge (the margin, as large as the
+// font's cell each way, was not enough) or the font cannot be selected.
+bool measure_ink(const FontImpl& f, WORD glyph, int advance, Box& ink) {
+    const XFontStruct& info = *f.info;
+    const int64_t m =
+        std::max<int64_t>(int64_t{info.ascent} + info.descent, info.max_bounds.width) + 2;
+    const int64_t w = std::max<int64_t>(advance, info.max_bounds.width) + 2 * m;
+    const int64_t h = int64_t{info.ascent} + info.descent + 2 * m;
+    if (m <= 0 || w * h > kMaxScratchPixels || info.ascent < 0 || info.descent < 0 ||
+        !scratch_of_at_least(static_cast<int>(w), static_cast<int>(h)))
+        return false;
+    HDC dc = g_scratch.hdc;
+    HGDIOBJ old = SelectObject(dc, f.hfont);
+    if (!old) return false;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+    const int ox = static_cast<int>(m), oy = static_cast<int>(m) + info.ascent;
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    const auto extend = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+        x0 = std::min(x0, l);
+        y0 = std::min(y0, t);
+        x1 = std::max(x1, r);
+        y1 = std::max(y1, b);
+    };
+    bool inside = true;
+    const uint32_t passes[2][2] = {{0xffffff, 0x000000}, {0x000000, 0xffffff}}; // text, paper
+    for (const auto& pass : passes) {
+        sync_bits();
+        for (int64_t row = 0; row < h; ++row)
+            fill_pixels(g_scratch.bits + row * g_scratch.width, static_cast<size_t>(w), pass[1]);
+        SetTextColor(dc, to_colorref(pass[0]));
+        INT dx = advance;
+        ExtTextOutW(dc, ox, oy, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(&glyph), 1,
+                    &dx);
+        GdiFlush();
+        for (int64_t row = 0; row < h; ++row) {
+            const uint32_t* p = g_scratch.bits + row * g_scratch.width;
+            for (int64_t col = 0; col < w; ++col) {
+                if (p[col] == pass[1]) continue;
+                extend(col, row, col + 1, row + 1);
+                if (row == 0 || col == 0 || row == h - 1 || col == w - 1) inside = false;
+            }
+        }
+    }
+    GLYPHMETRICS gm;
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    if (GetGlyphOutlineW(dc, glyph, GGO_METRICS | GGO_GLYPH_INDEX, &gm, 0, nullptr, &identity) !=
+        GDI_ERROR)
+        extend(ox + int64_t{gm.gmptGlyphOrigin.x}, oy - int64_t{gm.gmptGlyphOrigin.y},
+               ox + int64_t{gm.gmptGlyphOrigin.x} + gm.gmBlackBoxX,
+               oy - int64_t{gm.gmptGlyphOrigin.y} + gm.gmBlackBoxY);
+    SelectObject(dc, old);
+    if (!inside) return false;
+    if (x0 >= x1 || y0 >= y1) {
+        ink = Box{}; // nothing at all
+        return true;
+    }
+    ink = Box{static_cast<int>(x0 - 1 - ox), static_cast<int>(y0 - 1 - oy),
+              static_cast<int>(x1 + 1 - ox), static_cast<int>(y1 + 1 - oy)};
+    return true;
 }
 
 int32_t advance(AdvanceTable& t, HFONT font, unsigned c) {
@@ -294,6 +384,56 @@ class GlyphRun {
     std::vector<INT> heap_dx_;
 };
 
+// The ink box of a string whose glyph run is built: the union of its glyphs'
+// ink, each at its pen position. False where the ink of a glyph is unknown.
+bool run_ink(FontImpl& f, const Utf16& text, GlyphRun& run, Box& out) {
+    AdvanceTable& t = table_of(f);
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN, pen = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const unsigned c = text.data()[i];
+        AdvanceTable::Block* block = advance_block(t, f.hfont, c);
+        if (!block) return false;
+        const unsigned k = c & (AdvanceTable::kBlockSize - 1);
+        if (block->ink_state[k] == AdvanceTable::kInkUnmeasured)
+            block->ink_state[k] = measure_ink(f, run.glyphs()[i], run.dx()[i], block->ink[k])
+                                      ? AdvanceTable::kInkKnown
+                                      : AdvanceTable::kInkUnknown;
+        if (block->ink_state[k] != AdvanceTable::kInkKnown) return false;
+        const Box& g = block->ink[k];
+        if (g.x0 < g.x1 && g.y0 < g.y1) {
+            x0 = std::min(x0, pen + g.x0);
+            y0 = std::min<int64_t>(y0, g.y0);
+            x1 = std::max(x1, pen + g.x1);
+            y1 = std::max<int64_t>(y1, g.y1);
+        }
+        pen += run.dx()[i];
+        if (pen > kCoordLimit || pen < -kCoordLimit) return false;
+    }
+    if (x0 > x1) x0 = x1 = y0 = y1 = 0; // no ink at all
+    out =
+        Box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+    return true;
+}
+
+// The cache's shape of the first n bytes of s in font f: kept, or found now.
+const TextRuns::Shape* shape_of(FontImpl& f, const char* s, size_t n) {
+    if (!f.runs) f.runs = std::make_shared<TextRuns>();
+    if (const TextRuns::Shape* shape = find_shape(*f.runs, s, n)) return shape;
+    const Utf16 text(s, static_cast<int>(n));
+    GlyphRun run;
+    Box ink;
+    const bool known = text.size() > 0 && run.build(f, text) && run_ink(f, text, run, ink);
+    return add_shape(*f.runs, s, n, known, ink);
+}
+
+// Whether the cache may serve a string drawn with gc at (x, y): GDI's own
+// text output (a GC function other than GXcopy, and clip masks, go to GDI
+// as they are), and a place where its sums stay exact.
+bool runs_serve(const DrawableImpl& d, const _XGC& gc, int x, int y) {
+    return !g_plain_gdi && !g_no_run_cache && d.bits && !gc.clip_mask && gc.function == GXcopy &&
+           x >= -kCoordLimit && x <= kCoordLimit && y >= -kCoordLimit && y <= kCoordLimit;
+}
+
 // Marks what a string drawn from (x, y) on the baseline may touch: its
 // advances from the ascent to the descent, and around them a margin as
 // large as the font's cell, for what glyphs draw past their cells
@@ -329,6 +469,14 @@ void deselect_font(HFONT font) {
     }
 }
 
+void forget_font_renderings() {
+    Guard guard(g_mu);
+    for (auto& entry : g_fonts) {
+        entry.second.advances.reset();
+        entry.second.runs.reset();
+    }
+}
+
 void free_all_fonts() {
     for (auto& entry : g_fonts) {
         if (entry.second.hfont) {
@@ -338,6 +486,8 @@ void free_all_fonts() {
         delete entry.second.info;
     }
     g_fonts.clear();
+    free_dib(g_scratch);
+    g_scratch = DrawableImpl{};
     if (g_measure_dc) DeleteDC(g_measure_dc);
     g_measure_dc = nullptr;
     g_measure_font = nullptr;
@@ -430,7 +580,7 @@ XFontStruct* XLoadQueryFont(Display*, const char* name) {
     info->min_bounds.descent = info->max_bounds.descent = tm.tmDescent;
     info->ascent = tm.tmAscent;
     info->descent = tm.tmDescent;
-    g_fonts[info->fid] = FontImpl{font, info, nullptr};
+    g_fonts[info->fid] = FontImpl{font, info, nullptr, nullptr};
     return info;
 }
 
@@ -466,19 +616,40 @@ int XTextWidth(XFontStruct* font_struct, const char* string, int count) {
 
 int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, int length) {
     if (!string) return 0;
+    Guard guard(g_mu); // held from the cache's lookup to GDI's drawing
+    DrawableImpl* target = drawable(d);
+    GC given = ensure_gc(gc);
+    if (!target || !target->hdc || !given) return 0;
+    auto it = given->font ? g_fonts.find(given->font) : g_fonts.end();
+    FontImpl* font = it != g_fonts.end() ? &it->second : nullptr;
+    size_t n = 0; // the bytes before the first NUL, all that is drawn
+    while (length > 0 && n < static_cast<size_t>(length) && string[n]) ++n;
+    RunLookup lookup;
+    Box ink;
+    if (font && n > 0 && runs_serve(*target, *given, x, y)) {
+        const TextRuns::Shape* shape = shape_of(*font, string, n);
+        if (shape->cacheable) {
+            ink = shape->ink;
+            lookup_run(*target, *given, *shape, x, y, lookup);
+            if (lookup.drawn) return 1;
+        }
+    }
     return with_gc(d, gc, kNeedFont, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         // Left end of the baseline at (x, y); the alignment stays set.
         set_text_align(b, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
         const Utf16 text(string, length);
         if (text.size() <= 0) return;
-        auto it = g.font ? g_fonts.find(g.font) : g_fonts.end();
-        FontImpl* font = it != g_fonts.end() ? &it->second : nullptr;
         if (font && !g_plain_gdi) {
             GlyphRun run;
             if (run.build(*font, text)) {
-                damage_text(b, g, *font->info, x, y, run.width(text.size()));
+                // Where the glyphs' ink is known, no more than it.
+                if (lookup.has_ink)
+                    damage_drawn(b, g, lookup.x0, lookup.y0, lookup.x1, lookup.y1);
+                else
+                    damage_text(b, g, *font->info, x, y, run.width(text.size()));
                 ExtTextOutW(hdc, x, y, ETO_GLYPH_INDEX, nullptr,
                             reinterpret_cast<LPCWSTR>(run.glyphs()), text.size(), run.dx());
+                if (lookup.capture) keep_run(*font->runs, string, n, ink, b, lookup);
                 return;
             }
         }

@@ -19,6 +19,7 @@
 //   gc.cpp           graphics contexts, apply_gc and its GDI object caches, clearing
 //   draw.cpp         the drawing requests, their batch forms, direct fills
 //   fonts.cpp        the font table, font names to GDI fonts, text
+//   text_runs.cpp    the cache of rendered text runs
 //   images.cpp       pixmaps, bitmaps and client-side images
 //   window_proc.cpp  the window procedure: Win32 messages to X events
 //   events.cpp       the queue, draining Win32 messages, the reading calls, atoms
@@ -40,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -140,11 +142,15 @@ struct DrawableImpl {
 // first time a character of the block is measured (fonts.cpp).
 struct AdvanceTable;
 
+// Strings of one font as GDI rendered them (text_runs.cpp).
+struct TextRuns;
+
 // A loaded font: the GDI font and the record handed to the caller.
 struct FontImpl {
     HFONT hfont = nullptr;
     XFontStruct* info = nullptr;
     std::shared_ptr<AdvanceTable> advances; // made by the first XTextWidth
+    std::shared_ptr<TextRuns> runs;         // made by the first XDrawString
 };
 
 // ---------------------------------------------------------------------------
@@ -262,6 +268,10 @@ void free_all_gcs();
 void free_all_fonts();
 // Selects the DC's own font back into every DC that holds `font`.
 void deselect_font(HFONT font);
+// Forgets what every font measured and rendered (advances, glyphs, their
+// ink, cached runs): after the system's fonts or its font smoothing changed,
+// the same HFONT may map to other glyphs or render them otherwise.
+void forget_font_renderings();
 
 // The GDI colour order of a pixel: red and blue swapped, bits 24-31 dropped.
 inline COLORREF to_colorref(uint32_t pixel) {
@@ -398,6 +408,76 @@ struct ArcPoints {
     POINT end;
 };
 ArcPoints arc_points(int x, int y, int width, int height, int angle1, int angle2);
+
+// ---------------------------------------------------------------------------
+// Rendered text runs (text_runs.cpp)
+//
+// GDI draws a glyph by blending its coverage into each pixel it covers, one
+// pixel at a time, at whole-pixel positions. So a string drawn over pixels
+// that are all one colour B wherever any of its glyphs may leave ink (its
+// ink box) comes out as pixels that depend only on its font, its bytes, the
+// foreground and B, wherever it is drawn, and pixels outside the ink box
+// are left alone. XDrawString keeps the ink box of each string it draws
+// from the font's glyph tables (fonts.cpp) and the pixels GDI produced over
+// each B it met, and copies them back whenever the same string in the same
+// colour comes again over that same B; anything else goes to GDI.
+
+struct TextRuns {
+    struct Rendering {
+        uint32_t fg = 0;              // the text colour, bits 24-31 cleared
+        uint32_t bg = 0;              // the one pixel value under the ink box
+        std::vector<uint32_t> pixels; // the ink box as GDI left it, row by row
+    };
+    struct Shape {
+        bool cacheable = false; // the tables know every glyph and its ink
+        Box ink;                // relative to the origin on the baseline
+        std::vector<Rendering> renderings;
+    };
+    std::unordered_map<std::string, Shape> shapes; // by the string's bytes
+    size_t bytes = 0;                              // this font's share of g_run_bytes
+    TextRuns() = default;
+    TextRuns(const TextRuns&) = delete;
+    TextRuns& operator=(const TextRuns&) = delete;
+    ~TextRuns();
+};
+
+// The bound on what all fonts' runs hold, pixels and bookkeeping: past it
+// every font's runs are dropped at once. The tests lower g_run_cache_limit
+// to make eviction frequent.
+constexpr size_t kRunCacheBytes = size_t{6} << 20;
+extern size_t g_run_cache_limit;
+extern size_t g_run_bytes;
+// When set, XDrawString neither reads nor fills the cache: every string goes
+// to GDI as it did before runs were kept. The equality test and the
+// benchmark run the same calls both ways.
+extern bool g_no_run_cache;
+
+// Drops every font's cached runs.
+void clear_runs();
+// The shape kept for the first n bytes of s, or null.
+TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n);
+// Keeps a new shape (dropping every font's runs first if the cache is full).
+TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, bool cacheable, const Box& ink);
+
+// What the cache answered for one string at one place.
+struct RunLookup {
+    bool drawn = false;                     // copied from the cache, or nothing to draw: done
+    bool capture = false;                   // GDI should draw it, and its pixels be kept
+    bool has_ink = false;                   // `ink` bounds what GDI may change
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the ink box in the drawable
+    uint32_t fg = 0, bg = 0;
+};
+// Looks the string of `shape` drawn at (x, y) with gc up in the cache and
+// copies it in on a hit (clipped to the drawable and the clip rectangles,
+// damage marked); says whether GDI's drawing should be kept instead. The
+// caller has checked that the cache may serve gc (GXcopy, no clip mask,
+// a drawable with bits).
+void lookup_run(DrawableImpl& d, const _XGC& gc, const TextRuns::Shape& shape, int x, int y,
+                RunLookup& out);
+// After GDI drew the string of a lookup that asked for a capture: keeps the
+// ink box's pixels as the rendering for its colours.
+void keep_run(TextRuns& runs, const char* s, size_t n, const Box& ink, DrawableImpl& d,
+              const RunLookup& lookup);
 
 // ---------------------------------------------------------------------------
 // The event queue (events.cpp)

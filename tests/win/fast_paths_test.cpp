@@ -1,8 +1,10 @@
-// The fast paths against plain GDI. The emulation writes fills and straight
-// thin lines into the back buffer itself, measures text from per-font
-// advance tables, draws text as glyph runs, and lets each DC keep the objects
-// and colours it was last given; the switch x11w::g_plain_gdi sends the same
-// calls through plain GDI instead. Here the same calls go both ways, onto two
+// The fast paths against plain GDI. The emulation writes fills, straight
+// thin lines and thin outlines into the back buffer itself, measures text
+// from per-font advance tables, draws text as glyph runs and copies strings
+// it has rendered before from its cache of runs, and lets each DC keep the
+// objects and colours it was last given; the switch x11w::g_plain_gdi sends
+// the same calls through plain GDI instead (and x11w::g_no_run_cache keeps
+// the other fast paths but not the cache). Here the same calls go both ways, onto two
 // canvases of one display, and every pixel and every answer must agree; text
 // widths must also agree with GetTextExtentPoint32W itself.
 #include "canvas_fixture.h"
@@ -214,6 +216,8 @@ class FastPaths : public ::testing::Test {
     }
     void TearDown() override {
         x11w::g_plain_gdi = false;
+        x11w::g_no_run_cache = false;
+        x11w::g_run_cache_limit = x11w::kRunCacheBytes;
         XCloseDisplay(display);
     }
 
@@ -580,6 +584,312 @@ TEST_F(FastPaths, ClosingTheDisplayWithFontsHeldLeavesNoFontOrDcBehind) {
     EXPECT_EQ(live(OBJ_FONT), fonts_before);
     EXPECT_EQ(live(OBJ_DC), dcs_before);
     display = XOpenDisplay(nullptr); // for TearDown
+}
+
+// ---------------------------------------------------------------------------
+// Cached text runs and direct outlines against plain GDI, pixel for pixel
+// and damage for damage
+
+// Two canvases of one kind (pixmaps, or windows that keep damage), one drawn
+// through the fast paths (with the cache of runs on or off), the other
+// through plain GDI.
+class Runs : public FastPaths {
+  protected:
+    void use_windows() {
+        fast = XCreateSimpleWindow(display, 1, 0, 0, kW, kH, 0, 0, kPaper);
+        plain = XCreateSimpleWindow(display, 1, 0, 0, kW, kH, 0, 0, kPaper);
+        ASSERT_TRUE(fast && plain);
+    }
+
+    x11w::DrawableImpl& fast_buffer() const { return *x11w::drawable(fast); }
+
+    // `draw` both ways, as `both` does; on a window, every pixel the fast
+    // side changed must lie in the damage it marked.
+    template <class Draw> void compared(Draw&& draw) {
+        x11w::DrawableImpl& d = fast_buffer();
+        GdiFlush();
+        const std::vector<uint32_t> before(d.bits, d.bits + kW * kH);
+        d.damage.count = 0;
+        both(draw);
+        GdiFlush();
+        if (!d.is_window) return;
+        for (int i = 0; i < kW * kH; ++i) {
+            if (d.bits[i] == before[i]) continue;
+            const int x = i % kW, y = i / kW;
+            bool marked = false;
+            for (int k = 0; k < d.damage.count; ++k) {
+                const x11w::Box& b = d.damage.boxes[k];
+                marked = marked || (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1);
+            }
+            ASSERT_TRUE(marked) << "(" << x << ", " << y << ") changed outside the damage after "
+                                << last;
+        }
+    }
+
+    void expect_same(const char* when) {
+        const int diff = first_difference();
+        ASSERT_EQ(diff, -1) << when << ", after " << last << ": " << where(diff);
+    }
+
+    // Paints both canvases alike with the GC `paper`.
+    void paint(int x, int y, unsigned w, unsigned h, uint32_t colour) {
+        XSetForeground(display, paper, colour);
+        both([&](Drawable d) { return XFillRectangle(display, d, paper, x, y, w, h); });
+    }
+
+    // The ink box the cache keeps for `text` in `font` (relative to the
+    // origin), or the font's cell over the text's advance when it keeps
+    // none.
+    x11w::Box ink_of(const XFontStruct* font, const std::string& text) const {
+        const x11w::FontImpl& f = x11w::g_fonts.at(font->fid);
+        if (f.runs) {
+            auto it = f.runs->shapes.find(text.substr(0, std::strlen(text.c_str())));
+            if (it != f.runs->shapes.end() && it->second.cacheable) return it->second.ink;
+        }
+        const int w =
+            XTextWidth(const_cast<XFontStruct*>(font), text.data(), static_cast<int>(text.size()));
+        return x11w::Box{0, -font->ascent, std::max(w, 1), font->descent};
+    }
+
+    // Random strings from a small pool, so that most come again; random
+    // colours from a small palette, so that most renderings come again; on
+    // backgrounds made uniform under the string, with one pixel changed
+    // under its ink box, with the ring just outside the ink box changed, or
+    // left as earlier requests left them; now and then clip rectangles, a
+    // font freed and loaded again, and a line or outline between.
+    void random_runs(std::mt19937& rng, int steps) {
+        std::vector<std::string> pool;
+        for (int i = 0; i < 24; ++i) pool.push_back(random_text(rng, 10));
+        for (const char* t : {"12345.6789", "Total", "=SUM(B2:K2)", "A1", "-0.5", "Wy"})
+            pool.push_back(t);
+        static const uint32_t inks[] = {0x202020, 0xffffff, 0x3b6ea8, 0xff000000, 0xc0392b};
+        static const uint32_t papers[] = {0xffffff, 0xcce0ff, 0x203040, 0xff000000, 0xe8eef7};
+        for (int n = 0; n < steps; ++n) {
+            const uint32_t k = rng() % 100;
+            if (k < 4) {
+                const size_t i = rng() % fonts.size();
+                note("#%d font %zu freed and loaded again", n, i);
+                XFreeFont(display, fonts[i]);
+                fonts[i] = XLoadQueryFont(display, kFontNames[i]);
+                continue;
+            }
+            if (k < 10) {
+                XRectangle r[2];
+                for (XRectangle& e : r)
+                    e = XRectangle{static_cast<short>(rng() % 100 - 10),
+                                   static_cast<short>(rng() % 70 - 10),
+                                   static_cast<unsigned short>(rng() % 60),
+                                   static_cast<unsigned short>(rng() % 40)};
+                const int count = static_cast<int>(rng() % 3);
+                note("#%d %d clip rectangles", n, count);
+                if (rng() % 3 == 0)
+                    XSetClipMask(display, gc, None);
+                else
+                    XSetClipRectangles(display, gc, 0, 0, r, count, Unsorted);
+                continue;
+            }
+            if (k < 16) {
+                const int x = static_cast<int>(rng() % 110) - 10,
+                          y = static_cast<int>(rng() % 80) - 10;
+                const unsigned w = rng() % 6 ? rng() % 40 : rng() % 3, h = rng() % 30;
+                XSetForeground(display, gc, inks[rng() % 5]);
+                XSetLineAttributes(display, gc, rng() % 2, LineSolid, CapButt, JoinMiter);
+                note("#%d outline %d %d %u %u", n, x, y, w, h);
+                compared([&](Drawable d) { return XDrawRectangle(display, d, gc, x, y, w, h); });
+                expect_same("an outline");
+                if (HasFatalFailure()) return;
+                continue;
+            }
+            XFontStruct* font = fonts[rng() % fonts.size()];
+            const std::string& text = pool[rng() % pool.size()];
+            const int x = static_cast<int>(rng() % 100) - 15, y = static_cast<int>(rng() % 70);
+            const uint32_t ink = inks[rng() % 5], under = papers[rng() % 5];
+            const uint32_t ground = rng() % 4;
+            const x11w::Box b = ink_of(font, text);
+            if (ground < 3)
+                paint(x + b.x0 - 3, y + b.y0 - 3, b.x1 - b.x0 + 6, b.y1 - b.y0 + 6, under);
+            if (ground == 1) {
+                // One pixel under the ink box, its corner or anywhere.
+                const int px = x + b.x0 + (rng() % 2 ? 0 : static_cast<int>(rng() % (b.x1 - b.x0)));
+                const int py = y + b.y0 + (rng() % 2 ? 0 : static_cast<int>(rng() % (b.y1 - b.y0)));
+                paint(px, py, 1, 1, under ^ 0x000001);
+            } else if (ground == 2) {
+                // The ring of pixels just outside it.
+                const uint32_t ring = under ^ 0x010000;
+                paint(x + b.x0 - 1, y + b.y0 - 1, b.x1 - b.x0 + 2, 1, ring);
+                paint(x + b.x0 - 1, y + b.y1, b.x1 - b.x0 + 2, 1, ring);
+                paint(x + b.x0 - 1, y + b.y0, 1, b.y1 - b.y0, ring);
+                paint(x + b.x1, y + b.y0, 1, b.y1 - b.y0, ring);
+            }
+            XSetForeground(display, gc, ink);
+            XSetFont(display, gc, font->fid);
+            XSetFunction(display, gc, rng() % 20 ? GXcopy : GXxor);
+            note("#%d string at %d %d over %u: %.30s", n, x, y, ground, text.c_str());
+            compared([&](Drawable d) {
+                return XDrawString(display, d, gc, x, y, text.data(),
+                                   static_cast<int>(text.size()));
+            });
+            expect_same("a string");
+            if (HasFatalFailure()) return;
+        }
+    }
+
+    GC paper = nullptr;
+};
+
+TEST_F(Runs, RepeatedStringsAndOutlinesDrawTheSamePixelsAndDamageWithTheCacheOnAndOff) {
+    struct Case {
+        const char* what;
+        bool windows, cache;
+        size_t limit; // bytes the cache may hold
+    };
+    const Case cases[] = {
+        {"pixmaps, cache on", false, true, x11w::kRunCacheBytes},
+        {"windows, cache on", true, true, x11w::kRunCacheBytes},
+        {"windows, cache on, evicted every few strings", true, true, 6000},
+        {"pixmaps, cache off", false, false, x11w::kRunCacheBytes},
+        {"windows, cache off", true, false, x11w::kRunCacheBytes},
+    };
+    uint32_t seed = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.windows) use_windows();
+        paper = XCreateGC(display, fast, 0, nullptr);
+        x11w::fill_dib(*x11w::drawable(fast), kPaper);
+        x11w::fill_dib(*x11w::drawable(plain), kPaper);
+        x11w::g_no_run_cache = !c.cache;
+        x11w::g_run_cache_limit = c.limit;
+        std::mt19937 rng(seed++);
+        random_runs(rng, 1500);
+        if (HasFatalFailure()) return;
+        EXPECT_LE(x11w::g_run_bytes, c.limit);
+        if (!c.cache) {
+            EXPECT_EQ(x11w::g_run_bytes, 0u);
+        }
+        expect_dc_matches_its_record();
+    }
+}
+
+TEST_F(Runs, AStringComesFromTheCacheOnlyOverTheColourItWasRenderedOver) {
+    XFontStruct* font = fonts[0];
+    XSetFont(display, gc, font->fid);
+    XSetForeground(display, gc, 0x202020);
+    paper = XCreateGC(display, fast, 0, nullptr);
+    paint(0, 0, kW, kH, 0xffffff);
+    // The first string is rendered by GDI and kept.
+    compared([&](Drawable d) { return XDrawString(display, d, gc, 4, 20, "12345.6789", 10); });
+    expect_same("first");
+    const x11w::TextRuns& runs = *x11w::g_fonts.at(font->fid).runs;
+    const x11w::TextRuns::Shape& shape = runs.shapes.at("12345.6789");
+    ASSERT_TRUE(shape.cacheable);
+    ASSERT_EQ(shape.renderings.size(), 1u);
+    EXPECT_GT(x11w::g_run_bytes, 0u);
+
+    // Again elsewhere on a canvas that GDI never drew on: copied, the DC
+    // never given the font.
+    Pixmap fresh = XCreatePixmap(display, 1, kW, kH, 32);
+    x11w::fill_dib(*x11w::drawable(fresh), 0xffffff);
+    XDrawString(display, fresh, gc, 9, 30, "12345.6789", 10);
+    EXPECT_EQ(x11w::drawable(fresh)->dc.font, nullptr);
+    compared([&](Drawable d) { return XDrawString(display, d, gc, 9, 45, "12345.6789", 10); });
+    expect_same("again");
+    // Clipped: only what the rectangle lets through, still from the cache.
+    XRectangle clip = {12, 48, 20, 6};
+    XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
+    XDrawString(display, fresh, gc, 9, 55, "12345.6789", 10);
+    EXPECT_EQ(x11w::drawable(fresh)->dc.font, nullptr);
+    XSetClipMask(display, gc, None);
+
+    // Another background, or one pixel of the ink box not the colour: GDI.
+    const x11w::DrawableImpl& f = *x11w::drawable(fresh);
+    XSetForeground(display, paper, 0xcce0ff);
+    XFillRectangle(display, fresh, paper, 0, 0, kW, 12);
+    XDrawString(display, fresh, gc, 2, 10, "12345.6789", 10);
+    EXPECT_NE(f.dc.font, nullptr);
+    EXPECT_EQ(shape.renderings.size(), 2u); // and that one kept too
+    XFreePixmap(display, fresh);
+    const int x = 30, y = 20;
+    paint(0, 0, kW, kH, 0xffffff);
+    paint(x + shape.ink.x1 - 1, y + shape.ink.y1 - 1, 1, 1, 0xfffffe);
+    compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, "12345.6789", 10); });
+    expect_same("one pixel off");
+    EXPECT_EQ(shape.renderings.size(), 2u);
+}
+
+TEST_F(Runs, FreedFontsAClosedDisplayAndAFontChangeDropTheirRuns) {
+    use_windows();
+    paper = XCreateGC(display, fast, 0, nullptr);
+    paint(0, 0, kW, kH, 0xffffff);
+    XSetForeground(display, gc, 0x202020);
+    for (XFontStruct* f : fonts) {
+        XSetFont(display, gc, f->fid);
+        XDrawString(display, fast, gc, 2, 20, "kept", 4);
+        XDrawString(display, fast, gc, 2, 40, "kept", 4);
+    }
+    const size_t all = x11w::g_run_bytes;
+    ASSERT_GT(all, 0u);
+    const size_t share = x11w::g_fonts.at(fonts[0]->fid).runs->bytes;
+    XFreeFont(display, fonts[0]);
+    fonts.erase(fonts.begin());
+    EXPECT_EQ(x11w::g_run_bytes, all - share);
+
+    // The system's fonts changed: every font forgets what it measured and
+    // rendered, and draws as GDI does again.
+    SendMessageW(x11w::drawable(fast)->hwnd, WM_FONTCHANGE, 0, 0);
+    EXPECT_EQ(x11w::g_run_bytes, 0u);
+    for (XFontStruct* f : fonts) {
+        EXPECT_EQ(x11w::g_fonts.at(f->fid).runs, nullptr);
+        EXPECT_EQ(x11w::g_fonts.at(f->fid).advances, nullptr);
+        XSetFont(display, gc, f->fid);
+        paint(0, 0, kW, kH, 0xffffff);
+        compared([&](Drawable d) { return XDrawString(display, d, gc, 2, 20, "kept", 4); });
+        expect_same("after the font change");
+    }
+    EXPECT_GT(x11w::g_run_bytes, 0u);
+    XCloseDisplay(display);
+    EXPECT_EQ(x11w::g_run_bytes, 0u);
+    display = XOpenDisplay(nullptr); // for TearDown
+}
+
+TEST_F(Runs, OutlinesOfEverySizeDrawTheSamePixelsAsGdi) {
+    use_windows();
+    x11w::fill_dib(*x11w::drawable(fast), kPaper);
+    x11w::fill_dib(*x11w::drawable(plain), kPaper);
+    XRectangle overlapping[] = {{0, 0, 30, 20}, {10, 10, 30, 20}, {-5, 40, 200, 3}};
+    const unsigned sizes[] = {0, 1, 2, 3, 4, 7, 30, 95, 200, 1u << 27, UINT_MAX};
+    const int places[][2] = {{5, 6},
+                             {0, 0},
+                             {-1, -1},
+                             {-3, 20},
+                             {90, 60},
+                             {95, 63},
+                             {120, 10},
+                             {-200, -200},
+                             {1 << 27, 5},
+                             {INT_MIN, 3},
+                             {-(1 << 27), -(1 << 26)}};
+    for (int clip = 0; clip < 3; ++clip) {
+        if (clip == 1)
+            XSetClipRectangles(display, gc, 3, -2, overlapping, 3, Unsorted);
+        else if (clip == 2)
+            XSetClipRectangles(display, gc, 0, 0, overlapping, 0, Unsorted);
+        else
+            XSetClipMask(display, gc, None);
+        for (unsigned lw : {0u, 1u})
+            for (unsigned w : sizes)
+                for (unsigned h : sizes)
+                    for (const auto& p : places) {
+                        XSetLineAttributes(display, gc, lw, LineSolid, CapButt, JoinMiter);
+                        XSetForeground(display, gc,
+                                       (w * 7 + h * 3 + p[0]) % 2 ? 0xffffff : 0xff3b6ea8);
+                        note("outline %d %d %u %u, width %u, clip %d", p[0], p[1], w, h, lw, clip);
+                        compared([&](Drawable d) {
+                            return XDrawRectangle(display, d, gc, p[0], p[1], w, h);
+                        });
+                        expect_same("an outline");
+                        if (HasFatalFailure()) return;
+                    }
+    }
 }
 
 } // namespace

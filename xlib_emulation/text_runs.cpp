@@ -1,0 +1,203 @@
+// The cache of rendered text runs: per font, each string's ink box (its
+// shape) and the pixels GDI produced for it over each one-colour background
+// it met, in each foreground. A hit checks that the destination is that one
+// colour wherever the copy lands and copies the block in: no GDI call, which
+// under Wine costs more per glyph than the copy per string. The cache is
+// bounded in bytes and emptied wholesale when full, like the emulation's
+// other caches; a freed font or a closed display takes its runs with it.
+#include "x11_win32.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace x11w {
+
+size_t g_run_cache_limit = kRunCacheBytes;
+size_t g_run_bytes = 0;
+bool g_no_run_cache = false;
+
+namespace {
+
+// What a kept shape costs besides its pixels: the node, its key and the
+// record, rounded up. Counted so that shapes without pixels (strings only
+// ever drawn over mixed backgrounds) cannot grow the cache without bound.
+size_t shape_bytes(size_t n) { return 96 + n; }
+size_t rendering_bytes(size_t pixels) { return sizeof(TextRuns::Rendering) + 4 * pixels; }
+constexpr size_t kMaxRenderings = 8;
+
+void charge(TextRuns& runs, size_t bytes) {
+    runs.bytes += bytes;
+    g_run_bytes += bytes;
+}
+
+// Makes room for `bytes` more: when they would pass the limit, every font's
+// runs go.
+void make_room(size_t bytes) {
+    if (g_run_bytes + bytes > g_run_cache_limit) clear_runs();
+}
+
+// The parts of [x0, x1) x [y0, y1) that a request with gc may write in d:
+// cut to the drawable, and to each clip rectangle. `whole` when one part is
+// the whole box. False when there are more parts than are kept here (GDI
+// then draws it).
+struct Pieces {
+    static constexpr int kMax = 8;
+    Box box[kMax];
+    int count = 0;
+    bool whole = false;
+};
+
+bool visible_pieces(const DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y0, int64_t x1,
+                    int64_t y1, Pieces& out) {
+    const auto add = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+        l = std::max<int64_t>(l, 0);
+        t = std::max<int64_t>(t, 0);
+        r = std::min<int64_t>(r, d.width);
+        b = std::min<int64_t>(b, d.height);
+        if (l >= r || t >= b) return true;
+        if (out.count == Pieces::kMax) return false;
+        out.box[out.count++] =
+            Box{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r), static_cast<int>(b)};
+        if (l == x0 && t == y0 && r == x1 && b == y1) out.whole = true;
+        return true;
+    };
+    if (!gc.has_clip_rects) return add(x0, y0, x1, y1);
+    const int64_t ox = gc.clip_x_origin, oy = gc.clip_y_origin;
+    for (const XRectangle& c : gc.clip_rects) {
+        const int64_t cx = c.x + ox, cy = c.y + oy;
+        if (!add(std::max(x0, cx), std::max(y0, cy), std::min(x1, cx + c.width),
+                 std::min(y1, cy + c.height)))
+            return false;
+    }
+    return true;
+}
+
+// Whether n pixels from p on all hold `pixel`.
+bool all_of(const uint32_t* p, size_t n, uint32_t pixel) {
+    const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, v)) != 0xffff) return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] != pixel) return false;
+    return true;
+}
+
+bool uniform(const DrawableImpl& d, const Pieces& p, uint32_t pixel) {
+    for (int i = 0; i < p.count; ++i) {
+        const Box& b = p.box[i];
+        for (int row = b.y0; row < b.y1; ++row)
+            if (!all_of(d.bits + static_cast<size_t>(row) * d.width + b.x0,
+                        static_cast<size_t>(b.x1 - b.x0), pixel))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TextRuns::~TextRuns() { g_run_bytes -= bytes; }
+
+void clear_runs() {
+    for (auto& entry : g_fonts) {
+        TextRuns* runs = entry.second.runs.get();
+        if (!runs) continue;
+        runs->shapes.clear();
+        g_run_bytes -= runs->bytes;
+        runs->bytes = 0;
+    }
+}
+
+TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n) {
+    auto it = runs.shapes.find(std::string(s, n));
+    return it == runs.shapes.end() ? nullptr : &it->second;
+}
+
+TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, bool cacheable,
+                           const Box& ink) {
+    make_room(shape_bytes(n));
+    TextRuns::Shape& shape = runs.shapes[std::string(s, n)];
+    shape.cacheable = cacheable;
+    shape.ink = ink;
+    charge(runs, shape_bytes(n));
+    return &shape;
+}
+
+void lookup_run(DrawableImpl& d, const _XGC& gc, const TextRuns::Shape& shape, int x, int y,
+                RunLookup& out) {
+    out.x0 = int64_t{x} + shape.ink.x0;
+    out.y0 = int64_t{y} + shape.ink.y0;
+    out.x1 = int64_t{x} + shape.ink.x1;
+    out.y1 = int64_t{y} + shape.ink.y1;
+    out.has_ink = true;
+    Pieces p;
+    if (!visible_pieces(d, gc, out.x0, out.y0, out.x1, out.y1, p)) return;
+    if (p.count == 0) {
+        // No glyph can leave ink where the request may write: GDI would
+        // change nothing.
+        ++d.generation;
+        out.drawn = true;
+        return;
+    }
+    sync_bits();
+    const uint32_t bg = d.bits[static_cast<size_t>(p.box[0].y0) * d.width + p.box[0].x0];
+    if (!uniform(d, p, bg)) return;
+    out.fg = gc.foreground & 0xffffff; // GDI's text colour has no bits 24-31
+    out.bg = bg;
+    for (const TextRuns::Rendering& r : shape.renderings) {
+        if (r.fg != out.fg || r.bg != bg) continue;
+        const int64_t w = shape.ink.x1 - shape.ink.x0;
+        for (int i = 0; i < p.count; ++i) {
+            const Box& b = p.box[i];
+            damage(d, b.x0, b.y0, b.x1, b.y1);
+            for (int row = b.y0; row < b.y1; ++row)
+                std::memcpy(d.bits + static_cast<size_t>(row) * d.width + b.x0,
+                            r.pixels.data() + (row - out.y0) * w + (b.x0 - out.x0),
+                            sizeof(uint32_t) * static_cast<size_t>(b.x1 - b.x0));
+        }
+        ++d.generation; // as apply_gc: drawn into with a GC
+        out.drawn = true;
+        return;
+    }
+    // Kept only when GDI draws the whole ink box: a part clipped away holds
+    // the old pixels, not the rendering.
+    out.capture = p.whole;
+}
+
+void keep_run(TextRuns& runs, const char* s, size_t n, const Box& ink, DrawableImpl& d,
+              const RunLookup& lookup) {
+    const size_t w = static_cast<size_t>(ink.x1 - ink.x0), h = static_cast<size_t>(ink.y1 - ink.y0);
+    const size_t bytes = rendering_bytes(w * h);
+    if (bytes > g_run_cache_limit / 4) return; // a huge string would push out all the rest
+    make_room(bytes + shape_bytes(n));
+    TextRuns::Shape* shape = find_shape(runs, s, n);
+    if (!shape) shape = add_shape(runs, s, n, true, ink); // dropped to make room
+    GdiFlush();                                           // GDI's pixels, behind its back
+    g_gdi_pending = false;
+    // A string drawn in many colours keeps its latest few: each lookup
+    // reads them all.
+    if (shape->renderings.size() == kMaxRenderings) {
+        const TextRuns::Rendering& old = shape->renderings.front();
+        const size_t freed = rendering_bytes(old.pixels.size());
+        runs.bytes -= freed;
+        g_run_bytes -= freed;
+        shape->renderings.erase(shape->renderings.begin());
+    }
+    TextRuns::Rendering r;
+    r.fg = lookup.fg;
+    r.bg = lookup.bg;
+    r.pixels.resize(w * h);
+    for (size_t row = 0; row < h; ++row)
+        std::memcpy(r.pixels.data() + row * w,
+                    d.bits + static_cast<size_t>(lookup.y0 + static_cast<int64_t>(row)) * d.width +
+                        lookup.x0,
+                    sizeof(uint32_t) * w);
+    shape->renderings.push_back(std::move(r));
+    charge(runs, bytes);
+}
+
+} // namespace x11w
