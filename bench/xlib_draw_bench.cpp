@@ -170,8 +170,7 @@ std::vector<Case> cases(const Bench& b) {
              XDrawString(dpy, cells, gc, cell_x(i), cell_y(i), text, 10);
          },
          true},
-        {"fill_84x20", [=](int i) { XFillRectangle(dpy, w, gc, x_at(i), y_at(i), 84, 20); },
-         false},
+        {"fill_84x20", [=](int i) { XFillRectangle(dpy, w, gc, x_at(i), y_at(i), 84, 20); }, false},
         {"line_1px",
          [=](int i) {
              if (i % 2)
@@ -180,8 +179,7 @@ std::vector<Case> cases(const Bench& b) {
                  XDrawLine(dpy, w, gc, x_at(i), y_at(i), x_at(i), y_at(i) + 20);
          },
          false},
-        {"rect_84x20", [=](int i) { XDrawRectangle(dpy, w, gc, x_at(i), y_at(i), 84, 20); },
-         false},
+        {"rect_84x20", [=](int i) { XDrawRectangle(dpy, w, gc, x_at(i), y_at(i), 84, 20); }, false},
     };
 }
 

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace x11w {
 
@@ -51,6 +52,9 @@ struct AdvanceTable {
         WORD glyph[kBlockSize];
         uint8_t ink_state[kBlockSize] = {}; // Ink
         Box ink[kBlockSize];                // relative to the origin, when known
+        // The pixels of the ink box that the glyph covers, a row a word
+        // (bit i for column ink.x0 + i); none for boxes wider than a word.
+        std::vector<uint64_t> covered[kBlockSize];
     };
     bool additive = true;
     std::unique_ptr<Block> blocks[0x10000 >> kBlockBits];
@@ -170,9 +174,11 @@ constexpr int64_t kMaxScratchPixels = int64_t{1} << 22;
 // buffer, every pixel of its coverage, however faint, shows in one of the
 // two; GDI's black box of the glyph is added, and one pixel all round, for
 // the filtering with which ClearType spreads coverage past the outline.
+// The pixels that changed in either rendering are the ones it covers.
 // False when ink reaches the buffer's edge (the margin, as large as the
 // font's cell each way, was not enough) or the font cannot be selected.
-bool measure_ink(const FontImpl& f, WORD glyph, int advance, Box& ink) {
+bool measure_ink(const FontImpl& f, WORD glyph, int advance, Box& ink,
+                 std::vector<uint64_t>& covered) {
     const XFontStruct& info = *f.info;
     const int64_t m =
         std::max<int64_t>(int64_t{info.ascent} + info.descent, info.max_bounds.width) + 2;
@@ -195,6 +201,7 @@ bool measure_ink(const FontImpl& f, WORD glyph, int advance, Box& ink) {
         y1 = std::max(y1, b);
     };
     bool inside = true;
+    std::vector<uint8_t> changed(static_cast<size_t>(w * h));
     const uint32_t passes[2][2] = {{0xffffff, 0x000000}, {0x000000, 0xffffff}}; // text, paper
     for (const auto& pass : passes) {
         sync_bits();
@@ -209,6 +216,7 @@ bool measure_ink(const FontImpl& f, WORD glyph, int advance, Box& ink) {
             const uint32_t* p = g_scratch.bits + row * g_scratch.width;
             for (int64_t col = 0; col < w; ++col) {
                 if (p[col] == pass[1]) continue;
+                changed[static_cast<size_t>(row * w + col)] = 1;
                 extend(col, row, col + 1, row + 1);
                 if (row == 0 || col == 0 || row == h - 1 || col == w - 1) inside = false;
             }
@@ -229,6 +237,41 @@ bool measure_ink(const FontImpl& f, WORD glyph, int advance, Box& ink) {
     }
     ink = Box{static_cast<int>(x0 - 1 - ox), static_cast<int>(y0 - 1 - oy),
               static_cast<int>(x1 + 1 - ox), static_cast<int>(y1 + 1 - oy)};
+    covered.clear();
+    if (x1 + 1 - (x0 - 1) <= 64) {
+        for (int64_t row = y0 - 1; row < y1 + 1; ++row) {
+            uint64_t bits = 0;
+            for (int64_t col = x0 - 1; col < x1 + 1; ++col)
+                if (row >= 0 && row < h && col >= 0 && col < w &&
+                    changed[static_cast<size_t>(row * w + col)])
+                    bits |= uint64_t{1} << (col - (x0 - 1));
+            covered.push_back(bits);
+        }
+    }
+    return true;
+}
+
+// Whether no two of the glyphs cover a common pixel: their coverage rows
+// ORed into one bitmap of the string's ink box, each first tested against
+// it. False for a glyph without coverage rows.
+bool glyphs_apart(const std::vector<TextRuns::Placed>& glyphs,
+                  const std::vector<const std::vector<uint64_t>*>& covered, const Box& ink) {
+    const int words = (ink.x1 - ink.x0 + 63) / 64 + 1;
+    std::vector<uint64_t> taken(static_cast<size_t>(words) * (ink.y1 - ink.y0));
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const Box& g = glyphs[i].ink;
+        if (g.x0 >= g.x1 || g.y0 >= g.y1) continue;
+        const std::vector<uint64_t>& rows = *covered[i];
+        if (rows.size() != static_cast<size_t>(g.y1 - g.y0)) return false;
+        const int ox = g.x0 - ink.x0, word = ox / 64, shift = ox % 64;
+        for (int r = 0; r < g.y1 - g.y0; ++r) {
+            uint64_t* at = taken.data() + static_cast<size_t>(g.y0 - ink.y0 + r) * words + word;
+            const uint64_t lo = rows[r] << shift, hi = shift ? rows[r] >> (64 - shift) : 0;
+            if ((at[0] & lo) || (at[1] & hi)) return false;
+            at[0] |= lo;
+            at[1] |= hi;
+        }
+    }
     return true;
 }
 
@@ -384,35 +427,50 @@ class GlyphRun {
     std::vector<INT> heap_dx_;
 };
 
-// The ink box of a string whose glyph run is built: the union of its glyphs'
-// ink, each at its pen position. False where the ink of a glyph is unknown.
-bool run_ink(FontImpl& f, const Utf16& text, GlyphRun& run, Box& out) {
+// The shape of a string whose glyph run is built: its glyphs at their pen
+// positions with their ink, the union of their ink boxes, and whether no
+// two of them cover a common pixel. Not cacheable where the ink of a glyph
+// is unknown.
+TextRuns::Shape run_shape(FontImpl& f, const Utf16& text, GlyphRun& run) {
+    TextRuns::Shape shape;
     AdvanceTable& t = table_of(f);
+    std::vector<const std::vector<uint64_t>*> covered;
     int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN, pen = 0;
     for (int i = 0; i < text.size(); ++i) {
         const unsigned c = text.data()[i];
         AdvanceTable::Block* block = advance_block(t, f.hfont, c);
-        if (!block) return false;
+        if (!block) return TextRuns::Shape{};
         const unsigned k = c & (AdvanceTable::kBlockSize - 1);
         if (block->ink_state[k] == AdvanceTable::kInkUnmeasured)
-            block->ink_state[k] = measure_ink(f, run.glyphs()[i], run.dx()[i], block->ink[k])
-                                      ? AdvanceTable::kInkKnown
-                                      : AdvanceTable::kInkUnknown;
-        if (block->ink_state[k] != AdvanceTable::kInkKnown) return false;
+            block->ink_state[k] =
+                measure_ink(f, run.glyphs()[i], run.dx()[i], block->ink[k], block->covered[k])
+                    ? AdvanceTable::kInkKnown
+                    : AdvanceTable::kInkUnknown;
+        if (block->ink_state[k] != AdvanceTable::kInkKnown) return TextRuns::Shape{};
         const Box& g = block->ink[k];
+        TextRuns::Placed placed;
+        placed.glyph = run.glyphs()[i];
+        placed.advance = run.dx()[i];
+        placed.pen = static_cast<int>(pen);
         if (g.x0 < g.x1 && g.y0 < g.y1) {
+            placed.ink =
+                Box{static_cast<int>(pen + g.x0), g.y0, static_cast<int>(pen + g.x1), g.y1};
             x0 = std::min(x0, pen + g.x0);
             y0 = std::min<int64_t>(y0, g.y0);
             x1 = std::max(x1, pen + g.x1);
             y1 = std::max<int64_t>(y1, g.y1);
         }
+        shape.glyphs.push_back(placed);
+        covered.push_back(&block->covered[k]);
         pen += run.dx()[i];
-        if (pen > kCoordLimit || pen < -kCoordLimit) return false;
+        if (pen > kCoordLimit || pen < -kCoordLimit) return TextRuns::Shape{};
     }
     if (x0 > x1) x0 = x1 = y0 = y1 = 0; // no ink at all
-    out =
+    shape.ink =
         Box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
-    return true;
+    shape.cacheable = true;
+    shape.composable = glyphs_apart(shape.glyphs, covered, shape.ink);
+    return shape;
 }
 
 // The cache's shape of the first n bytes of s in font f: kept, or found now.
@@ -421,9 +479,38 @@ const TextRuns::Shape* shape_of(FontImpl& f, const char* s, size_t n) {
     if (const TextRuns::Shape* shape = find_shape(*f.runs, s, n)) return shape;
     const Utf16 text(s, static_cast<int>(n));
     GlyphRun run;
-    Box ink;
-    const bool known = text.size() > 0 && run.build(f, text) && run_ink(f, text, run, ink);
-    return add_shape(*f.runs, s, n, known, ink);
+    TextRuns::Shape shape;
+    if (text.size() > 0 && run.build(f, text)) shape = run_shape(f, text, run);
+    return add_shape(*f.runs, s, n, std::move(shape));
+}
+
+// After GDI drew a string whose glyphs share no pixel over one colour:
+// each glyph's pixels, the string's where the glyph covers them and that
+// colour elsewhere, kept for strings put together from them later.
+void keep_glyphs(FontImpl& f, const Utf16& text, const TextRuns::Shape& shape,
+                 const DrawableImpl& d, const RunLookup& lookup) {
+    AdvanceTable& t = table_of(f);
+    for (int i = 0; i < text.size() && static_cast<size_t>(i) < shape.glyphs.size(); ++i) {
+        const TextRuns::Placed& g = shape.glyphs[static_cast<size_t>(i)];
+        const int gw = g.ink.x1 - g.ink.x0, gh = g.ink.y1 - g.ink.y0;
+        if (gw <= 0 || gh <= 0 || has_glyph_pixels(*f.runs, g.glyph, lookup.fg, lookup.bg))
+            continue;
+        const unsigned c = text.data()[i];
+        const AdvanceTable::Block* block = advance_block(t, f.hfont, c);
+        if (!block) return;
+        const std::vector<uint64_t>& covered = block->covered[c & (AdvanceTable::kBlockSize - 1)];
+        if (covered.size() != static_cast<size_t>(gh)) return;
+        std::vector<uint32_t> pixels(static_cast<size_t>(gw) * gh, lookup.bg);
+        const int64_t left = lookup.x0 + (g.ink.x0 - shape.ink.x0);
+        const int64_t top = lookup.y0 + (g.ink.y0 - shape.ink.y0);
+        for (int r = 0; r < gh; ++r) {
+            const uint32_t* row = d.bits + static_cast<size_t>(top + r) * d.width + left;
+            for (int col = 0; col < gw; ++col)
+                if ((covered[static_cast<size_t>(r)] >> col) & 1)
+                    pixels[static_cast<size_t>(r) * gw + col] = row[col];
+        }
+        keep_glyph_pixels(*f.runs, g.glyph, lookup.fg, lookup.bg, std::move(pixels));
+    }
 }
 
 // Whether the cache may serve a string drawn with gc at (x, y): GDI's own
@@ -624,13 +711,16 @@ int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, i
     FontImpl* font = it != g_fonts.end() ? &it->second : nullptr;
     size_t n = 0; // the bytes before the first NUL, all that is drawn
     while (length > 0 && n < static_cast<size_t>(length) && string[n]) ++n;
+    // What the cache dropped while this request read it goes at its end.
+    struct ReleaseDropped {
+        ~ReleaseDropped() { release_dropped_runs(); }
+    } release;
     RunLookup lookup;
-    Box ink;
+    const TextRuns::Shape* shape = nullptr;
     if (font && n > 0 && runs_serve(*target, *given, x, y)) {
-        const TextRuns::Shape* shape = shape_of(*font, string, n);
+        shape = shape_of(*font, string, n);
         if (shape->cacheable) {
-            ink = shape->ink;
-            lookup_run(*target, *given, *shape, x, y, lookup);
+            lookup_run(*target, *given, *font, string, n, *shape, x, y, lookup);
             if (lookup.drawn) return 1;
         }
     }
@@ -649,7 +739,10 @@ int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, i
                     damage_text(b, g, *font->info, x, y, run.width(text.size()));
                 ExtTextOutW(hdc, x, y, ETO_GLYPH_INDEX, nullptr,
                             reinterpret_cast<LPCWSTR>(run.glyphs()), text.size(), run.dx());
-                if (lookup.capture) keep_run(*font->runs, string, n, ink, b, lookup);
+                if (lookup.capture) {
+                    keep_run(*font->runs, string, n, *shape, b, lookup);
+                    if (shape->composable) keep_glyphs(*font, text, *shape, b, lookup);
+                }
                 return;
             }
         }

@@ -1,10 +1,12 @@
 // The cache of rendered text runs: per font, each string's ink box (its
-// shape) and the pixels GDI produced for it over each one-colour background
-// it met, in each foreground. A hit checks that the destination is that one
-// colour wherever the copy lands and copies the block in: no GDI call, which
-// under Wine costs more per glyph than the copy per string. The cache is
-// bounded in bytes and emptied wholesale when full, like the emulation's
-// other caches; a freed font or a closed display takes its runs with it.
+// shape) and the pixels it came out as over each one-colour background it
+// met, in each foreground; and single glyphs rendered over one colour, from
+// which strings whose glyphs never share a pixel are put together. A hit
+// checks that the destination is that one colour wherever the copy lands
+// and copies the block in: no GDI call, which under Wine costs more per
+// glyph than the copy per string. The cache is bounded in bytes and emptied
+// wholesale when full, like the emulation's other caches; a freed font or a
+// closed display takes its runs with it.
 #include "x11_win32.h"
 
 #include <emmintrin.h>
@@ -26,6 +28,13 @@ namespace {
 size_t shape_bytes(size_t n) { return 96 + n; }
 size_t rendering_bytes(size_t pixels) { return sizeof(TextRuns::Rendering) + 4 * pixels; }
 constexpr size_t kMaxRenderings = 8;
+
+// What clear_runs took from the fonts while a request may still read it.
+std::vector<std::unordered_map<std::string, TextRuns::Shape>> g_dropped_shapes;
+std::vector<decltype(TextRuns::glyph_pixels)> g_dropped_glyphs;
+
+// A glyph's pixels cost this much besides the pixels: node and vector.
+constexpr size_t kGlyphOverhead = 64;
 
 void charge(TextRuns& runs, size_t bytes) {
     runs.bytes += bytes;
@@ -106,10 +115,18 @@ void clear_runs() {
     for (auto& entry : g_fonts) {
         TextRuns* runs = entry.second.runs.get();
         if (!runs) continue;
+        g_dropped_shapes.push_back(std::move(runs->shapes));
+        g_dropped_glyphs.push_back(std::move(runs->glyph_pixels));
         runs->shapes.clear();
+        runs->glyph_pixels.clear();
         g_run_bytes -= runs->bytes;
         runs->bytes = 0;
     }
+}
+
+void release_dropped_runs() {
+    g_dropped_shapes.clear();
+    g_dropped_glyphs.clear();
 }
 
 TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n) {
@@ -117,18 +134,99 @@ TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n) {
     return it == runs.shapes.end() ? nullptr : &it->second;
 }
 
-TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, bool cacheable,
-                           const Box& ink) {
-    make_room(shape_bytes(n));
-    TextRuns::Shape& shape = runs.shapes[std::string(s, n)];
-    shape.cacheable = cacheable;
-    shape.ink = ink;
-    charge(runs, shape_bytes(n));
-    return &shape;
+TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, TextRuns::Shape shape) {
+    const size_t bytes = shape_bytes(n) + shape.glyphs.size() * sizeof(TextRuns::Placed);
+    make_room(bytes);
+    TextRuns::Shape& kept = runs.shapes[std::string(s, n)];
+    kept = std::move(shape);
+    charge(runs, bytes);
+    return &kept;
 }
 
-void lookup_run(DrawableImpl& d, const _XGC& gc, const TextRuns::Shape& shape, int x, int y,
-                RunLookup& out) {
+namespace {
+
+uint64_t colour_pair(uint32_t fg, uint32_t bg) { return (uint64_t{fg} << 32) | bg; }
+
+// The pixels of one glyph alone in fg over bg, as a string drawn by GDI
+// left them; null when none is kept.
+const std::vector<uint32_t>* glyph_pixels(const TextRuns& runs, WORD glyph, uint32_t fg,
+                                          uint32_t bg) {
+    auto outer = runs.glyph_pixels.find(colour_pair(fg, bg));
+    if (outer == runs.glyph_pixels.end()) return nullptr;
+    auto inner = outer->second.find(glyph);
+    return inner == outer->second.end() ? nullptr : &inner->second;
+}
+
+// The string of a composable shape in fg over bg, put together from its
+// glyphs: each pixel is the one glyph's that covers it, or bg. False unless
+// every glyph is kept in these colours.
+bool compose(const TextRuns& runs, const TextRuns::Shape& shape, uint32_t fg, uint32_t bg,
+             std::vector<uint32_t>& out) {
+    for (const TextRuns::Placed& g : shape.glyphs)
+        if (g.ink.x0 < g.ink.x1 && !glyph_pixels(runs, g.glyph, fg, bg)) return false;
+    const int w = shape.ink.x1 - shape.ink.x0, h = shape.ink.y1 - shape.ink.y0;
+    out.assign(static_cast<size_t>(w) * h, bg);
+    for (const TextRuns::Placed& g : shape.glyphs) {
+        const int gw = g.ink.x1 - g.ink.x0, gh = g.ink.y1 - g.ink.y0;
+        if (gw <= 0 || gh <= 0) continue;
+        const std::vector<uint32_t>* pixels = glyph_pixels(runs, g.glyph, fg, bg);
+        for (int r = 0; r < gh; ++r) {
+            const uint32_t* from = pixels->data() + static_cast<size_t>(r) * gw;
+            uint32_t* to = out.data() + static_cast<size_t>(g.ink.y0 - shape.ink.y0 + r) * w +
+                           (g.ink.x0 - shape.ink.x0);
+            for (int c = 0; c < gw; ++c)
+                if (from[c] != bg) to[c] = from[c];
+        }
+    }
+    return true;
+}
+
+// Copies the parts of a rendering of the box at (x0, y0), w wide, into d.
+void copy_in(DrawableImpl& d, const Pieces& p, const uint32_t* pixels, int64_t x0, int64_t y0,
+             int64_t w) {
+    for (int i = 0; i < p.count; ++i) {
+        const Box& b = p.box[i];
+        damage(d, b.x0, b.y0, b.x1, b.y1);
+        for (int row = b.y0; row < b.y1; ++row)
+            std::memcpy(d.bits + static_cast<size_t>(row) * d.width + b.x0,
+                        pixels + (row - y0) * w + (b.x0 - x0),
+                        sizeof(uint32_t) * static_cast<size_t>(b.x1 - b.x0));
+    }
+    ++d.generation; // as apply_gc: drawn into with a GC
+}
+
+// Keeps a rendering of the string for its colours (a copy of `shape`'s
+// record if the cache was emptied meanwhile).
+void keep_rendering(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
+                    TextRuns::Rendering r) {
+    const size_t bytes = rendering_bytes(r.pixels.size());
+    if (bytes > g_run_cache_limit / 4) return; // a huge string would push out all the rest
+    make_room(bytes + shape_bytes(n) + shape.glyphs.size() * sizeof(TextRuns::Placed));
+    TextRuns::Shape* kept = find_shape(runs, s, n);
+    if (!kept) {
+        TextRuns::Shape copy;
+        copy.cacheable = shape.cacheable;
+        copy.composable = shape.composable;
+        copy.ink = shape.ink;
+        copy.glyphs = shape.glyphs;
+        kept = add_shape(runs, s, n, std::move(copy));
+    }
+    // A string drawn in many colours keeps its latest few: each lookup
+    // reads them all.
+    if (kept->renderings.size() == kMaxRenderings) {
+        const size_t freed = rendering_bytes(kept->renderings.front().pixels.size());
+        runs.bytes -= freed;
+        g_run_bytes -= freed;
+        kept->renderings.erase(kept->renderings.begin());
+    }
+    kept->renderings.push_back(std::move(r));
+    charge(runs, bytes);
+}
+
+} // namespace
+
+void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const char* s, size_t n,
+                const TextRuns::Shape& shape, int x, int y, RunLookup& out) {
     out.x0 = int64_t{x} + shape.ink.x0;
     out.y0 = int64_t{y} + shape.ink.y0;
     out.x1 = int64_t{x} + shape.ink.x1;
@@ -148,45 +246,47 @@ void lookup_run(DrawableImpl& d, const _XGC& gc, const TextRuns::Shape& shape, i
     if (!uniform(d, p, bg)) return;
     out.fg = gc.foreground & 0xffffff; // GDI's text colour has no bits 24-31
     out.bg = bg;
+    const int64_t w = shape.ink.x1 - shape.ink.x0;
     for (const TextRuns::Rendering& r : shape.renderings) {
         if (r.fg != out.fg || r.bg != bg) continue;
-        const int64_t w = shape.ink.x1 - shape.ink.x0;
-        for (int i = 0; i < p.count; ++i) {
-            const Box& b = p.box[i];
-            damage(d, b.x0, b.y0, b.x1, b.y1);
-            for (int row = b.y0; row < b.y1; ++row)
-                std::memcpy(d.bits + static_cast<size_t>(row) * d.width + b.x0,
-                            r.pixels.data() + (row - out.y0) * w + (b.x0 - out.x0),
-                            sizeof(uint32_t) * static_cast<size_t>(b.x1 - b.x0));
-        }
-        ++d.generation; // as apply_gc: drawn into with a GC
+        copy_in(d, p, r.pixels.data(), out.x0, out.y0, w);
         out.drawn = true;
         return;
+    }
+    if (shape.composable) {
+        TextRuns::Rendering r;
+        r.fg = out.fg;
+        r.bg = bg;
+        if (compose(*font.runs, shape, out.fg, bg, r.pixels)) {
+            copy_in(d, p, r.pixels.data(), out.x0, out.y0, w);
+            out.drawn = true;
+            keep_rendering(*font.runs, s, n, shape, std::move(r));
+            return;
+        }
     }
     // Kept only when GDI draws the whole ink box: a part clipped away holds
     // the old pixels, not the rendering.
     out.capture = p.whole;
 }
 
-void keep_run(TextRuns& runs, const char* s, size_t n, const Box& ink, DrawableImpl& d,
-              const RunLookup& lookup) {
-    const size_t w = static_cast<size_t>(ink.x1 - ink.x0), h = static_cast<size_t>(ink.y1 - ink.y0);
-    const size_t bytes = rendering_bytes(w * h);
-    if (bytes > g_run_cache_limit / 4) return; // a huge string would push out all the rest
-    make_room(bytes + shape_bytes(n));
-    TextRuns::Shape* shape = find_shape(runs, s, n);
-    if (!shape) shape = add_shape(runs, s, n, true, ink); // dropped to make room
-    GdiFlush();                                           // GDI's pixels, behind its back
+bool has_glyph_pixels(const TextRuns& runs, WORD glyph, uint32_t fg, uint32_t bg) {
+    return glyph_pixels(runs, glyph, fg, bg) != nullptr;
+}
+
+void keep_glyph_pixels(TextRuns& runs, WORD glyph, uint32_t fg, uint32_t bg,
+                       std::vector<uint32_t> pixels) {
+    const size_t bytes = kGlyphOverhead + 4 * pixels.size();
+    make_room(bytes);
+    runs.glyph_pixels[colour_pair(fg, bg)][glyph] = std::move(pixels);
+    charge(runs, bytes);
+}
+
+void keep_run(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
+              DrawableImpl& d, const RunLookup& lookup) {
+    const size_t w = static_cast<size_t>(lookup.x1 - lookup.x0),
+                 h = static_cast<size_t>(lookup.y1 - lookup.y0);
+    GdiFlush(); // GDI's pixels, read behind its back
     g_gdi_pending = false;
-    // A string drawn in many colours keeps its latest few: each lookup
-    // reads them all.
-    if (shape->renderings.size() == kMaxRenderings) {
-        const TextRuns::Rendering& old = shape->renderings.front();
-        const size_t freed = rendering_bytes(old.pixels.size());
-        runs.bytes -= freed;
-        g_run_bytes -= freed;
-        shape->renderings.erase(shape->renderings.begin());
-    }
     TextRuns::Rendering r;
     r.fg = lookup.fg;
     r.bg = lookup.bg;
@@ -196,8 +296,7 @@ void keep_run(TextRuns& runs, const char* s, size_t n, const Box& ink, DrawableI
                     d.bits + static_cast<size_t>(lookup.y0 + static_cast<int64_t>(row)) * d.width +
                         lookup.x0,
                     sizeof(uint32_t) * w);
-    shape->renderings.push_back(std::move(r));
-    charge(runs, bytes);
+    keep_rendering(runs, s, n, shape, std::move(r));
 }
 
 } // namespace x11w

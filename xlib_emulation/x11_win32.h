@@ -418,9 +418,15 @@ ArcPoints arc_points(int x, int y, int width, int height, int angle1, int angle2
 // ink box) comes out as pixels that depend only on its font, its bytes, the
 // foreground and B, wherever it is drawn, and pixels outside the ink box
 // are left alone. XDrawString keeps the ink box of each string it draws
-// from the font's glyph tables (fonts.cpp) and the pixels GDI produced over
-// each B it met, and copies them back whenever the same string in the same
-// colour comes again over that same B; anything else goes to GDI.
+// from the font's glyph tables (fonts.cpp) and the pixels it came out as
+// over each B it met, and copies them back whenever the same string in the
+// same colour comes again over that same B; anything else goes to GDI.
+//
+// Where no two glyphs of a string cover a common pixel, each pixel is the
+// work of one glyph alone, and the string's pixels are its glyphs' pixels,
+// each glyph alone over B: the pixels of each glyph of such a string are
+// kept when GDI draws it, and a new string of glyphs kept in its colours is
+// put together from them without drawing it with GDI.
 
 struct TextRuns {
     struct Rendering {
@@ -428,13 +434,26 @@ struct TextRuns {
         uint32_t bg = 0;              // the one pixel value under the ink box
         std::vector<uint32_t> pixels; // the ink box as GDI left it, row by row
     };
+    // A glyph of a string: its index in the font, its advance, its pen
+    // position and its ink box (both relative to the string's origin).
+    struct Placed {
+        WORD glyph = 0;
+        int advance = 0;
+        int pen = 0;
+        Box ink;
+    };
     struct Shape {
-        bool cacheable = false; // the tables know every glyph and its ink
-        Box ink;                // relative to the origin on the baseline
+        bool cacheable = false;  // the tables know every glyph and its ink
+        bool composable = false; // and no two glyphs cover a common pixel
+        Box ink;                 // relative to the origin on the baseline
+        std::vector<Placed> glyphs;
         std::vector<Rendering> renderings;
     };
     std::unordered_map<std::string, Shape> shapes; // by the string's bytes
-    size_t bytes = 0;                              // this font's share of g_run_bytes
+    // Single glyphs rendered over one colour: by colour pair, then glyph;
+    // each the glyph's ink box as GDI left it.
+    std::unordered_map<uint64_t, std::unordered_map<WORD, std::vector<uint32_t>>> glyph_pixels;
+    size_t bytes = 0; // this font's share of g_run_bytes
     TextRuns() = default;
     TextRuns(const TextRuns&) = delete;
     TextRuns& operator=(const TextRuns&) = delete;
@@ -452,12 +471,20 @@ extern size_t g_run_bytes;
 // benchmark run the same calls both ways.
 extern bool g_no_run_cache;
 
-// Drops every font's cached runs.
+// Drops every font's cached runs. What a request in progress still reads
+// stays alive until it calls release_dropped_runs, at its end.
 void clear_runs();
+void release_dropped_runs();
 // The shape kept for the first n bytes of s, or null.
 TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n);
 // Keeps a new shape (dropping every font's runs first if the cache is full).
-TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, bool cacheable, const Box& ink);
+TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, TextRuns::Shape shape);
+
+// The pixels of single glyphs in fg over bg (their ink boxes, row by row),
+// as a string of glyphs that share no pixel left them when GDI drew it.
+bool has_glyph_pixels(const TextRuns& runs, WORD glyph, uint32_t fg, uint32_t bg);
+void keep_glyph_pixels(TextRuns& runs, WORD glyph, uint32_t fg, uint32_t bg,
+                       std::vector<uint32_t> pixels);
 
 // What the cache answered for one string at one place.
 struct RunLookup {
@@ -467,17 +494,18 @@ struct RunLookup {
     int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the ink box in the drawable
     uint32_t fg = 0, bg = 0;
 };
-// Looks the string of `shape` drawn at (x, y) with gc up in the cache and
-// copies it in on a hit (clipped to the drawable and the clip rectangles,
-// damage marked); says whether GDI's drawing should be kept instead. The
-// caller has checked that the cache may serve gc (GXcopy, no clip mask,
-// a drawable with bits).
-void lookup_run(DrawableImpl& d, const _XGC& gc, const TextRuns::Shape& shape, int x, int y,
-                RunLookup& out);
+// Looks the string (the first n bytes of s, whose kept shape is `shape`)
+// drawn at (x, y) with gc in `font` up in the cache and copies it in on a
+// hit, or puts it together from its kept glyphs (clipped to the drawable and the
+// clip rectangles, damage marked); says whether GDI's drawing should be
+// kept instead. The caller has checked that the cache may serve gc (GXcopy,
+// no clip mask, a drawable with bits).
+void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const char* s, size_t n,
+                const TextRuns::Shape& shape, int x, int y, RunLookup& out);
 // After GDI drew the string of a lookup that asked for a capture: keeps the
 // ink box's pixels as the rendering for its colours.
-void keep_run(TextRuns& runs, const char* s, size_t n, const Box& ink, DrawableImpl& d,
-              const RunLookup& lookup);
+void keep_run(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
+              DrawableImpl& d, const RunLookup& lookup);
 
 // ---------------------------------------------------------------------------
 // The event queue (events.cpp)

@@ -700,10 +700,17 @@ class Runs : public FastPaths {
                 if (HasFatalFailure()) return;
                 continue;
             }
-            XFontStruct* font = fonts[rng() % fonts.size()];
-            const std::string& text = pool[rng() % pool.size()];
+            // Half the time a number not drawn before, of glyphs drawn before
+            // in a few fonts and colours, as a spreadsheet's.
+            const bool number = rng() % 2;
+            char digits[24];
+            std::snprintf(digits, sizeof digits, "%u.%02u", static_cast<unsigned>(rng() % 100000),
+                          static_cast<unsigned>(rng() % 100));
+            const std::string text = number ? std::string(digits) : pool[rng() % pool.size()];
+            XFontStruct* font = fonts[rng() % (number ? 3 : fonts.size())];
             const int x = static_cast<int>(rng() % 100) - 15, y = static_cast<int>(rng() % 70);
-            const uint32_t ink = inks[rng() % 5], under = papers[rng() % 5];
+            const uint32_t ink = inks[rng() % (number ? 2 : 5)];
+            const uint32_t under = papers[rng() % (number ? 2 : 5)];
             const uint32_t ground = rng() % 4;
             const x11w::Box b = ink_of(font, text);
             if (ground < 3)
@@ -782,6 +789,7 @@ TEST_F(Runs, AStringComesFromTheCacheOnlyOverTheColourItWasRenderedOver) {
     const x11w::TextRuns& runs = *x11w::g_fonts.at(font->fid).runs;
     const x11w::TextRuns::Shape& shape = runs.shapes.at("12345.6789");
     ASSERT_TRUE(shape.cacheable);
+    XSetFont(display, gc, font->fid);
     ASSERT_EQ(shape.renderings.size(), 1u);
     EXPECT_GT(x11w::g_run_bytes, 0u);
 
@@ -793,6 +801,13 @@ TEST_F(Runs, AStringComesFromTheCacheOnlyOverTheColourItWasRenderedOver) {
     EXPECT_EQ(x11w::drawable(fresh)->dc.font, nullptr);
     compared([&](Drawable d) { return XDrawString(display, d, gc, 9, 45, "12345.6789", 10); });
     expect_same("again");
+    // A new string of the same glyphs, in the same colours over the same
+    // colour: put together from the glyphs GDI drew, without GDI.
+    ASSERT_TRUE(shape.composable); // Consolas' digits keep apart
+    XDrawString(display, fresh, gc, 9, 15, "9876543.21", 10);
+    EXPECT_EQ(x11w::drawable(fresh)->dc.font, nullptr);
+    compared([&](Drawable d) { return XDrawString(display, d, gc, 2, 60, "6.1234", 6); });
+    expect_same("put together");
     // Clipped: only what the rectangle lets through, still from the cache.
     XRectangle clip = {12, 48, 20, 6};
     XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
