@@ -257,7 +257,12 @@ bool measure_ink(const FontImpl& f, WORD glyph, int advance, Box& ink,
 bool glyphs_apart(const std::vector<TextRuns::Placed>& glyphs,
                   const std::vector<const std::vector<uint64_t>*>& covered, const Box& ink) {
     const int words = (ink.x1 - ink.x0 + 63) / 64 + 1;
-    std::vector<uint64_t> taken(static_cast<size_t>(words) * (ink.y1 - ink.y0));
+    // On the stack for the strings of an interface; a long one on the heap.
+    const size_t size = static_cast<size_t>(words) * (ink.y1 - ink.y0);
+    uint64_t local[512];
+    std::vector<uint64_t> heap(size > 512 ? size : 0);
+    uint64_t* taken = size > 512 ? heap.data() : local;
+    std::fill(taken, taken + size, 0);
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const Box& g = glyphs[i].ink;
         if (g.x0 >= g.x1 || g.y0 >= g.y1) continue;
@@ -265,7 +270,7 @@ bool glyphs_apart(const std::vector<TextRuns::Placed>& glyphs,
         if (rows.size() != static_cast<size_t>(g.y1 - g.y0)) return false;
         const int ox = g.x0 - ink.x0, word = ox / 64, shift = ox % 64;
         for (int r = 0; r < g.y1 - g.y0; ++r) {
-            uint64_t* at = taken.data() + static_cast<size_t>(g.y0 - ink.y0 + r) * words + word;
+            uint64_t* at = taken + static_cast<size_t>(g.y0 - ink.y0 + r) * words + word;
             const uint64_t lo = rows[r] << shift, hi = shift ? rows[r] >> (64 - shift) : 0;
             if ((at[0] & lo) || (at[1] & hi)) return false;
             at[0] |= lo;
@@ -435,6 +440,8 @@ TextRuns::Shape run_shape(FontImpl& f, const Utf16& text, GlyphRun& run) {
     TextRuns::Shape shape;
     AdvanceTable& t = table_of(f);
     std::vector<const std::vector<uint64_t>*> covered;
+    covered.reserve(static_cast<size_t>(text.size()));
+    shape.glyphs.reserve(static_cast<size_t>(text.size()));
     int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN, pen = 0;
     for (int i = 0; i < text.size(); ++i) {
         const unsigned c = text.data()[i];
@@ -720,7 +727,7 @@ int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, i
     if (font && n > 0 && runs_serve(*target, *given, x, y)) {
         shape = shape_of(*font, string, n);
         if (shape->cacheable) {
-            lookup_run(*target, *given, *font, string, n, *shape, x, y, lookup);
+            lookup_run(*target, *given, *font, *shape, x, y, lookup);
             if (lookup.drawn) return 1;
         }
     }

@@ -157,27 +157,57 @@ const std::vector<uint32_t>* glyph_pixels(const TextRuns& runs, WORD glyph, uint
     return inner == outer->second.end() ? nullptr : &inner->second;
 }
 
-// The string of a composable shape in fg over bg, put together from its
-// glyphs: each pixel is the one glyph's that covers it, or bg. False unless
-// every glyph is kept in these colours.
-bool compose(const TextRuns& runs, const TextRuns::Shape& shape, uint32_t fg, uint32_t bg,
-             std::vector<uint32_t>& out) {
-    for (const TextRuns::Placed& g : shape.glyphs)
-        if (g.ink.x0 < g.ink.x1 && !glyph_pixels(runs, g.glyph, fg, bg)) return false;
-    const int w = shape.ink.x1 - shape.ink.x0, h = shape.ink.y1 - shape.ink.y0;
-    out.assign(static_cast<size_t>(w) * h, bg);
-    for (const TextRuns::Placed& g : shape.glyphs) {
-        const int gw = g.ink.x1 - g.ink.x0, gh = g.ink.y1 - g.ink.y0;
-        if (gw <= 0 || gh <= 0) continue;
-        const std::vector<uint32_t>* pixels = glyph_pixels(runs, g.glyph, fg, bg);
-        for (int r = 0; r < gh; ++r) {
-            const uint32_t* from = pixels->data() + static_cast<size_t>(r) * gw;
-            uint32_t* to = out.data() + static_cast<size_t>(g.ink.y0 - shape.ink.y0 + r) * w +
-                           (g.ink.x0 - shape.ink.x0);
-            for (int c = 0; c < gw; ++c)
-                if (from[c] != bg) to[c] = from[c];
+// Copies the n pixels from `from` to `to` that are not `skip`, four at a
+// time without a branch (which pixels of a glyph are ink is anyone's guess).
+void copy_unless(const uint32_t* from, uint32_t* to, size_t n, uint32_t skip) {
+    const __m128i v = _mm_set1_epi32(static_cast<int>(skip));
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+        const __m128i keep = _mm_cmpeq_epi32(f, v); // where `to` stays
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_or_si128(_mm_and_si128(keep, t), _mm_andnot_si128(keep, f)));
+    }
+    for (; i < n; ++i) to[i] = from[i] != skip ? from[i] : to[i];
+}
+
+// Puts the string of a composable shape at (x, y) in fg together from its
+// glyphs, straight into the parts p of d, which hold bg throughout: each
+// pixel a glyph covers takes that glyph's pixel, the others stay bg. False
+// (and nothing written) unless every glyph is kept in these colours.
+bool compose_into(DrawableImpl& d, const Pieces& p, const TextRuns& runs,
+                  const TextRuns::Shape& shape, int64_t x, int64_t y, uint32_t fg, uint32_t bg) {
+    auto colours = runs.glyph_pixels.find(colour_pair(fg, bg));
+    if (colours == runs.glyph_pixels.end()) return false;
+    const size_t n = shape.glyphs.size();
+    const std::vector<uint32_t>* local[64];
+    std::vector<const std::vector<uint32_t>*> heap(n > 64 ? n : 0);
+    const std::vector<uint32_t>** found = n > 64 ? heap.data() : local;
+    for (size_t i = 0; i < n; ++i) {
+        const TextRuns::Placed& g = shape.glyphs[i];
+        found[i] = nullptr;
+        if (g.ink.x0 >= g.ink.x1 || g.ink.y0 >= g.ink.y1) continue;
+        auto it = colours->second.find(g.glyph);
+        if (it == colours->second.end()) return false;
+        found[i] = &it->second;
+    }
+    for (int k = 0; k < p.count; ++k) {
+        const Box& b = p.box[k];
+        damage(d, b.x0, b.y0, b.x1, b.y1);
+        for (size_t i = 0; i < n; ++i) {
+            if (!found[i]) continue;
+            const Box& g = shape.glyphs[i].ink;
+            const int64_t gx = x + g.x0, gy = y + g.y0, gw = g.x1 - g.x0;
+            const int64_t l = std::max<int64_t>(gx, b.x0), r = std::min<int64_t>(x + g.x1, b.x1);
+            const int64_t t = std::max<int64_t>(gy, b.y0), btm = std::min<int64_t>(y + g.y1, b.y1);
+            if (l >= r) continue; // the glyph lies beside this part
+            for (int64_t row = t; row < btm; ++row)
+                copy_unless(found[i]->data() + (row - gy) * gw + (l - gx),
+                            d.bits + row * d.width + l, static_cast<size_t>(r - l), bg);
         }
     }
+    ++d.generation; // as apply_gc: drawn into with a GC
     return true;
 }
 
@@ -225,8 +255,8 @@ void keep_rendering(TextRuns& runs, const char* s, size_t n, const TextRuns::Sha
 
 } // namespace
 
-void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const char* s, size_t n,
-                const TextRuns::Shape& shape, int x, int y, RunLookup& out) {
+void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const TextRuns::Shape& shape,
+                int x, int y, RunLookup& out) {
     out.x0 = int64_t{x} + shape.ink.x0;
     out.y0 = int64_t{y} + shape.ink.y0;
     out.x1 = int64_t{x} + shape.ink.x1;
@@ -246,23 +276,18 @@ void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const char* s, 
     if (!uniform(d, p, bg)) return;
     out.fg = gc.foreground & 0xffffff; // GDI's text colour has no bits 24-31
     out.bg = bg;
+    // Glyphs that share no pixel are put together as fast as a kept block
+    // is copied: such strings keep no block of their own.
+    if (shape.composable) {
+        out.drawn = compose_into(d, p, *font.runs, shape, x, y, out.fg, bg);
+        if (out.drawn) return;
+    }
     const int64_t w = shape.ink.x1 - shape.ink.x0;
     for (const TextRuns::Rendering& r : shape.renderings) {
         if (r.fg != out.fg || r.bg != bg) continue;
         copy_in(d, p, r.pixels.data(), out.x0, out.y0, w);
         out.drawn = true;
         return;
-    }
-    if (shape.composable) {
-        TextRuns::Rendering r;
-        r.fg = out.fg;
-        r.bg = bg;
-        if (compose(*font.runs, shape, out.fg, bg, r.pixels)) {
-            copy_in(d, p, r.pixels.data(), out.x0, out.y0, w);
-            out.drawn = true;
-            keep_rendering(*font.runs, s, n, shape, std::move(r));
-            return;
-        }
     }
     // Kept only when GDI draws the whole ink box: a part clipped away holds
     // the old pixels, not the rendering.
@@ -283,10 +308,11 @@ void keep_glyph_pixels(TextRuns& runs, WORD glyph, uint32_t fg, uint32_t bg,
 
 void keep_run(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
               DrawableImpl& d, const RunLookup& lookup) {
-    const size_t w = static_cast<size_t>(lookup.x1 - lookup.x0),
-                 h = static_cast<size_t>(lookup.y1 - lookup.y0);
     GdiFlush(); // GDI's pixels, read behind its back
     g_gdi_pending = false;
+    if (shape.composable) return; // its glyphs are kept instead
+    const size_t w = static_cast<size_t>(lookup.x1 - lookup.x0),
+                 h = static_cast<size_t>(lookup.y1 - lookup.y0);
     TextRuns::Rendering r;
     r.fg = lookup.fg;
     r.bg = lookup.bg;

@@ -494,16 +494,16 @@ struct RunLookup {
     int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the ink box in the drawable
     uint32_t fg = 0, bg = 0;
 };
-// Looks the string (the first n bytes of s, whose kept shape is `shape`)
-// drawn at (x, y) with gc in `font` up in the cache and copies it in on a
-// hit, or puts it together from its kept glyphs (clipped to the drawable and the
-// clip rectangles, damage marked); says whether GDI's drawing should be
-// kept instead. The caller has checked that the cache may serve gc (GXcopy,
-// no clip mask, a drawable with bits).
-void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const char* s, size_t n,
-                const TextRuns::Shape& shape, int x, int y, RunLookup& out);
+// Looks the string of `shape` drawn at (x, y) with gc in `font` up in the
+// cache: puts it together from its kept glyphs, or copies its kept block
+// in (clipped to the drawable and the clip rectangles, damage marked); or
+// says whether GDI's drawing should be kept instead. The caller has checked
+// that the cache may serve gc (GXcopy, no clip mask, a drawable with bits).
+void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const TextRuns::Shape& shape,
+                int x, int y, RunLookup& out);
 // After GDI drew the string of a lookup that asked for a capture: keeps the
-// ink box's pixels as the rendering for its colours.
+// ink box's pixels as the rendering for its colours, unless its glyphs
+// share no pixel (then the caller keeps the glyphs).
 void keep_run(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
               DrawableImpl& d, const RunLookup& lookup);
 

@@ -657,17 +657,18 @@ class Runs : public FastPaths {
     // under its ink box, with the ring just outside the ink box changed, or
     // left as earlier requests left them; now and then clip rectangles, a
     // font freed and loaded again, and a line or outline between.
-    void random_runs(std::mt19937& rng, int steps) {
-        std::vector<std::string> pool;
+    // With `meeting`, every string is one whose glyphs meet, in the last,
+    // large face.
+    void random_runs(std::mt19937& rng, int steps, bool meeting = false) {
+        std::vector<std::string> pool = {"ffff",        "//ff", "12345.6789", "Total",
+                                         "=SUM(B2:K2)", "A1",   "-0.5",       "Wy"};
         for (int i = 0; i < 24; ++i) pool.push_back(random_text(rng, 10));
-        for (const char* t : {"12345.6789", "Total", "=SUM(B2:K2)", "A1", "-0.5", "Wy"})
-            pool.push_back(t);
         static const uint32_t inks[] = {0x202020, 0xffffff, 0x3b6ea8, 0xff000000, 0xc0392b};
         static const uint32_t papers[] = {0xffffff, 0xcce0ff, 0x203040, 0xff000000, 0xe8eef7};
         for (int n = 0; n < steps; ++n) {
             const uint32_t k = rng() % 100;
             if (k < 4) {
-                const size_t i = rng() % fonts.size();
+                const size_t i = rng() % (sizeof kFontNames / sizeof *kFontNames);
                 note("#%d font %zu freed and loaded again", n, i);
                 XFreeFont(display, fonts[i]);
                 fonts[i] = XLoadQueryFont(display, kFontNames[i]);
@@ -701,16 +702,22 @@ class Runs : public FastPaths {
                 continue;
             }
             // Half the time a number not drawn before, of glyphs drawn before
-            // in a few fonts and colours, as a spreadsheet's.
-            const bool number = rng() % 2;
+            // in a few fonts and colours, as a spreadsheet's; in the last,
+            // large face a few strings in a few colours, so that their blocks
+            // come again.
+            const bool number = !meeting && rng() % 2;
+            XFontStruct* font = meeting ? fonts.back() : fonts[rng() % (number ? 3 : fonts.size())];
+            const bool few = number || font == fonts.back();
             char digits[24];
             std::snprintf(digits, sizeof digits, "%u.%02u", static_cast<unsigned>(rng() % 100000),
                           static_cast<unsigned>(rng() % 100));
-            const std::string text = number ? std::string(digits) : pool[rng() % pool.size()];
-            XFontStruct* font = fonts[rng() % (number ? 3 : fonts.size())];
+            const std::string text = number ? std::string(digits)
+                                            : pool[rng() % (meeting ? 2
+                                                            : few   ? 8
+                                                                    : pool.size())];
             const int x = static_cast<int>(rng() % 100) - 15, y = static_cast<int>(rng() % 70);
-            const uint32_t ink = inks[rng() % (number ? 2 : 5)];
-            const uint32_t under = papers[rng() % (number ? 2 : 5)];
+            const uint32_t ink = inks[rng() % (few ? 2 : 5)];
+            const uint32_t under = papers[rng() % (few ? 2 : 5)];
             const uint32_t ground = rng() % 4;
             const x11w::Box b = ink_of(font, text);
             if (ground < 3)
@@ -749,13 +756,15 @@ TEST_F(Runs, RepeatedStringsAndOutlinesDrawTheSamePixelsAndDamageWithTheCacheOnA
         const char* what;
         bool windows, cache;
         size_t limit; // bytes the cache may hold
+        bool meeting; // only strings whose glyphs meet
     };
     const Case cases[] = {
-        {"pixmaps, cache on", false, true, x11w::kRunCacheBytes},
-        {"windows, cache on", true, true, x11w::kRunCacheBytes},
-        {"windows, cache on, evicted every few strings", true, true, 6000},
-        {"pixmaps, cache off", false, false, x11w::kRunCacheBytes},
-        {"windows, cache off", true, false, x11w::kRunCacheBytes},
+        {"pixmaps, cache on", false, true, x11w::kRunCacheBytes, false},
+        {"windows, cache on", true, true, x11w::kRunCacheBytes, false},
+        {"windows, cache on, glyphs that meet", true, true, x11w::kRunCacheBytes, true},
+        {"windows, cache on, evicted every few strings", true, true, 6000, false},
+        {"pixmaps, cache off", false, false, x11w::kRunCacheBytes, false},
+        {"windows, cache off", true, false, x11w::kRunCacheBytes, false},
     };
     uint32_t seed = 11;
     for (const Case& c : cases) {
@@ -764,10 +773,15 @@ TEST_F(Runs, RepeatedStringsAndOutlinesDrawTheSamePixelsAndDamageWithTheCacheOnA
         paper = XCreateGC(display, fast, 0, nullptr);
         x11w::fill_dib(*x11w::drawable(fast), kPaper);
         x11w::fill_dib(*x11w::drawable(plain), kPaper);
+        x11w::clear_runs(); // what earlier cases kept
+        x11w::release_dropped_runs();
         x11w::g_no_run_cache = !c.cache;
         x11w::g_run_cache_limit = c.limit;
+        // And a face large enough for glyphs to meet, whose strings keep
+        // their blocks whole.
+        fonts.push_back(XLoadQueryFont(display, "-*-helvetica-bold-i-normal--40-*"));
         std::mt19937 rng(seed++);
-        random_runs(rng, 1500);
+        random_runs(rng, 1500, c.meeting);
         if (HasFatalFailure()) return;
         EXPECT_LE(x11w::g_run_bytes, c.limit);
         if (!c.cache) {
@@ -778,57 +792,86 @@ TEST_F(Runs, RepeatedStringsAndOutlinesDrawTheSamePixelsAndDamageWithTheCacheOnA
 }
 
 TEST_F(Runs, AStringComesFromTheCacheOnlyOverTheColourItWasRenderedOver) {
-    XFontStruct* font = fonts[0];
-    XSetFont(display, gc, font->fid);
-    XSetForeground(display, gc, 0x202020);
     paper = XCreateGC(display, fast, 0, nullptr);
-    paint(0, 0, kW, kH, 0xffffff);
-    // The first string is rendered by GDI and kept.
-    compared([&](Drawable d) { return XDrawString(display, d, gc, 4, 20, "12345.6789", 10); });
-    expect_same("first");
-    const x11w::TextRuns& runs = *x11w::g_fonts.at(font->fid).runs;
-    const x11w::TextRuns::Shape& shape = runs.shapes.at("12345.6789");
-    ASSERT_TRUE(shape.cacheable);
-    XSetFont(display, gc, font->fid);
-    ASSERT_EQ(shape.renderings.size(), 1u);
-    EXPECT_GT(x11w::g_run_bytes, 0u);
+    XSetForeground(display, gc, 0x202020);
+    // Consolas' digits share no pixel; a large bold italic face's f's do.
+    struct Case {
+        XFontStruct* font;
+        const char* text;
+        bool composable;
+        int x, y; // where the string lies well inside the canvas
+    };
+    const Case cases[] = {
+        {fonts[0], "12345.6789", true, 6, 30},
+        {XLoadQueryFont(display, "-*-helvetica-bold-i-normal--40-*"), "ffff", false, 4, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int n = static_cast<int>(std::strlen(c.text));
+        const char* t = c.text;
+        const int x = c.x, y = c.y;
+        XSetFont(display, gc, c.font->fid);
+        paint(0, 0, kW, kH, 0xffffff);
+        // The first time GDI draws it, and what it drew is kept: the glyphs
+        // of a string whose glyphs share no pixel, else the whole block.
+        compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
+        expect_same("first");
+        const x11w::TextRuns& runs = *x11w::g_fonts.at(c.font->fid).runs;
+        const x11w::TextRuns::Shape& shape = runs.shapes.at(c.text);
+        ASSERT_TRUE(shape.cacheable);
+        ASSERT_EQ(shape.composable, c.composable);
+        EXPECT_EQ(shape.renderings.size(), c.composable ? 0u : 1u);
+        EXPECT_EQ(runs.glyph_pixels.size(), c.composable ? 1u : 0u);
+        EXPECT_GT(x11w::g_run_bytes, 0u);
 
-    // Again elsewhere on a canvas that GDI never drew on: copied, the DC
-    // never given the font.
-    Pixmap fresh = XCreatePixmap(display, 1, kW, kH, 32);
-    x11w::fill_dib(*x11w::drawable(fresh), 0xffffff);
-    XDrawString(display, fresh, gc, 9, 30, "12345.6789", 10);
-    EXPECT_EQ(x11w::drawable(fresh)->dc.font, nullptr);
-    compared([&](Drawable d) { return XDrawString(display, d, gc, 9, 45, "12345.6789", 10); });
-    expect_same("again");
+        // Again, on a canvas that GDI never drew on: copied, the DC never
+        // given the font; and clipped to a rectangle.
+        Pixmap fresh = XCreatePixmap(display, 1, kW, kH, 32);
+        const x11w::DrawableImpl& f = *x11w::drawable(fresh);
+        x11w::fill_dib(*x11w::drawable(fresh), 0xffffff);
+        XDrawString(display, fresh, gc, x, y, t, n);
+        EXPECT_EQ(f.dc.font, nullptr);
+        paint(0, 0, kW, kH, 0xffffff);
+        compared([&](Drawable d) { return XDrawString(display, d, gc, x + 1, y - 2, t, n); });
+        expect_same("again");
+        XRectangle clip = {static_cast<short>(x + 6), static_cast<short>(y - 4), 20, 6};
+        XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
+        x11w::fill_dib(*x11w::drawable(fresh), 0xffffff);
+        XDrawString(display, fresh, gc, x, y, t, n);
+        EXPECT_EQ(f.dc.font, nullptr);
+        paint(0, 0, kW, kH, 0xffffff);
+        compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
+        expect_same("clipped");
+        XSetClipMask(display, gc, None);
+
+        // Over another colour: GDI.
+        XSetForeground(display, paper, 0xcce0ff);
+        XFillRectangle(display, fresh, paper, 0, 0, kW, kH);
+        XDrawString(display, fresh, gc, x, y, t, n);
+        EXPECT_NE(f.dc.font, nullptr);
+        XFreePixmap(display, fresh);
+        // One pixel of the ink box, or the ring around it, not the colour.
+        paint(0, 0, kW, kH, 0xffffff);
+        paint(x + shape.ink.x1 - 1, y + shape.ink.y1 - 1, 1, 1, 0xfffffe);
+        compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
+        expect_same("one pixel off");
+        paint(0, 0, kW, kH, 0xfffffe);
+        paint(x + shape.ink.x0, y + shape.ink.y0, shape.ink.x1 - shape.ink.x0,
+              shape.ink.y1 - shape.ink.y0, 0xffffff);
+        compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
+        expect_same("the ring off");
+    }
+
     // A new string of the same glyphs, in the same colours over the same
     // colour: put together from the glyphs GDI drew, without GDI.
-    ASSERT_TRUE(shape.composable); // Consolas' digits keep apart
+    XSetFont(display, gc, fonts[0]->fid);
+    Pixmap fresh = XCreatePixmap(display, 1, kW, kH, 32);
+    x11w::fill_dib(*x11w::drawable(fresh), 0xffffff);
     XDrawString(display, fresh, gc, 9, 15, "9876543.21", 10);
     EXPECT_EQ(x11w::drawable(fresh)->dc.font, nullptr);
+    paint(0, 0, kW, kH, 0xffffff);
     compared([&](Drawable d) { return XDrawString(display, d, gc, 2, 60, "6.1234", 6); });
     expect_same("put together");
-    // Clipped: only what the rectangle lets through, still from the cache.
-    XRectangle clip = {12, 48, 20, 6};
-    XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
-    XDrawString(display, fresh, gc, 9, 55, "12345.6789", 10);
-    EXPECT_EQ(x11w::drawable(fresh)->dc.font, nullptr);
-    XSetClipMask(display, gc, None);
-
-    // Another background, or one pixel of the ink box not the colour: GDI.
-    const x11w::DrawableImpl& f = *x11w::drawable(fresh);
-    XSetForeground(display, paper, 0xcce0ff);
-    XFillRectangle(display, fresh, paper, 0, 0, kW, 12);
-    XDrawString(display, fresh, gc, 2, 10, "12345.6789", 10);
-    EXPECT_NE(f.dc.font, nullptr);
-    EXPECT_EQ(shape.renderings.size(), 2u); // and that one kept too
-    XFreePixmap(display, fresh);
-    const int x = 30, y = 20;
-    paint(0, 0, kW, kH, 0xffffff);
-    paint(x + shape.ink.x1 - 1, y + shape.ink.y1 - 1, 1, 1, 0xfffffe);
-    compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, "12345.6789", 10); });
-    expect_same("one pixel off");
-    EXPECT_EQ(shape.renderings.size(), 2u);
 }
 
 TEST_F(Runs, FreedFontsAClosedDisplayAndAFontChangeDropTheirRuns) {
