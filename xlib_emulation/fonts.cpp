@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace x11w {
 
@@ -432,70 +433,12 @@ class GlyphRun {
     std::vector<INT> heap_dx_;
 };
 
-// The shape of a string whose glyph run is built: its glyphs at their pen
-// positions with their ink, the union of their ink boxes, and whether no
-// two of them cover a common pixel. Not cacheable where the ink of a glyph
-// is unknown.
-TextRuns::Shape run_shape(FontImpl& f, const Utf16& text, GlyphRun& run) {
-    TextRuns::Shape shape;
-    AdvanceTable& t = table_of(f);
-    std::vector<const std::vector<uint64_t>*> covered;
-    covered.reserve(static_cast<size_t>(text.size()));
-    shape.glyphs.reserve(static_cast<size_t>(text.size()));
-    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN, pen = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const unsigned c = text.data()[i];
-        AdvanceTable::Block* block = advance_block(t, f.hfont, c);
-        if (!block) return TextRuns::Shape{};
-        const unsigned k = c & (AdvanceTable::kBlockSize - 1);
-        if (block->ink_state[k] == AdvanceTable::kInkUnmeasured)
-            block->ink_state[k] =
-                measure_ink(f, run.glyphs()[i], run.dx()[i], block->ink[k], block->covered[k])
-                    ? AdvanceTable::kInkKnown
-                    : AdvanceTable::kInkUnknown;
-        if (block->ink_state[k] != AdvanceTable::kInkKnown) return TextRuns::Shape{};
-        const Box& g = block->ink[k];
-        TextRuns::Placed placed;
-        placed.glyph = run.glyphs()[i];
-        placed.advance = run.dx()[i];
-        placed.pen = static_cast<int>(pen);
-        if (g.x0 < g.x1 && g.y0 < g.y1) {
-            placed.ink =
-                Box{static_cast<int>(pen + g.x0), g.y0, static_cast<int>(pen + g.x1), g.y1};
-            x0 = std::min(x0, pen + g.x0);
-            y0 = std::min<int64_t>(y0, g.y0);
-            x1 = std::max(x1, pen + g.x1);
-            y1 = std::max<int64_t>(y1, g.y1);
-        }
-        shape.glyphs.push_back(placed);
-        covered.push_back(&block->covered[k]);
-        pen += run.dx()[i];
-        if (pen > kCoordLimit || pen < -kCoordLimit) return TextRuns::Shape{};
-    }
-    if (x0 > x1) x0 = x1 = y0 = y1 = 0; // no ink at all
-    shape.ink =
-        Box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
-    shape.cacheable = true;
-    shape.composable = glyphs_apart(shape.glyphs, covered, shape.ink);
-    return shape;
-}
-
-// The cache's shape of the first n bytes of s in font f: kept, or found now.
-const TextRuns::Shape* shape_of(FontImpl& f, const char* s, size_t n) {
-    if (!f.runs) f.runs = std::make_shared<TextRuns>();
-    if (const TextRuns::Shape* shape = find_shape(*f.runs, s, n)) return shape;
-    const Utf16 text(s, static_cast<int>(n));
-    GlyphRun run;
-    TextRuns::Shape shape;
-    if (text.size() > 0 && run.build(f, text)) shape = run_shape(f, text, run);
-    return add_shape(*f.runs, s, n, std::move(shape));
-}
-
 // After GDI drew a string whose glyphs share no pixel over one colour:
 // each glyph's pixels, the string's where the glyph covers them and that
 // colour elsewhere, kept for strings put together from them later.
 void keep_glyphs(FontImpl& f, const Utf16& text, const TextRuns::Shape& shape,
                  const DrawableImpl& d, const RunLookup& lookup) {
+    GdiFlush(); // GDI's pixels, read behind its back
     AdvanceTable& t = table_of(f);
     for (int i = 0; i < text.size() && static_cast<size_t>(i) < shape.glyphs.size(); ++i) {
         const TextRuns::Placed& g = shape.glyphs[static_cast<size_t>(i)];
@@ -518,6 +461,88 @@ void keep_glyphs(FontImpl& f, const Utf16& text, const TextRuns::Shape& shape,
         }
         keep_glyph_pixels(*f.runs, g.glyph, lookup.fg, lookup.bg, std::move(pixels));
     }
+}
+
+// The shape of a string whose glyph run is built: its glyphs at their pen
+// positions with their ink, the union of their ink boxes, and whether no
+// two of them cover a common pixel; into `shape`, whose vectors keep their
+// room. Not cacheable where the ink of a glyph is unknown.
+void run_shape(FontImpl& f, const Utf16& text, GlyphRun& run, TextRuns::Shape& shape) {
+    static std::vector<const std::vector<uint64_t>*> covered;
+    covered.clear();
+    shape.glyphs.clear();
+    shape.renderings.clear();
+    shape.cacheable = shape.composable = false;
+    shape.ink = Box{};
+    AdvanceTable& t = table_of(f);
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN, pen = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const unsigned c = text.data()[i];
+        AdvanceTable::Block* block = advance_block(t, f.hfont, c);
+        if (!block) return;
+        const unsigned k = c & (AdvanceTable::kBlockSize - 1);
+        if (block->ink_state[k] == AdvanceTable::kInkUnmeasured)
+            block->ink_state[k] =
+                measure_ink(f, run.glyphs()[i], run.dx()[i], block->ink[k], block->covered[k])
+                    ? AdvanceTable::kInkKnown
+                    : AdvanceTable::kInkUnknown;
+        if (block->ink_state[k] != AdvanceTable::kInkKnown) return;
+        const Box& g = block->ink[k];
+        TextRuns::Placed placed;
+        placed.glyph = run.glyphs()[i];
+        placed.advance = run.dx()[i];
+        placed.pen = static_cast<int>(pen);
+        if (g.x0 < g.x1 && g.y0 < g.y1) {
+            placed.ink =
+                Box{static_cast<int>(pen + g.x0), g.y0, static_cast<int>(pen + g.x1), g.y1};
+            x0 = std::min(x0, pen + g.x0);
+            y0 = std::min<int64_t>(y0, g.y0);
+            x1 = std::max(x1, pen + g.x1);
+            y1 = std::max<int64_t>(y1, g.y1);
+        }
+        shape.glyphs.push_back(placed);
+        covered.push_back(&block->covered[k]);
+        pen += run.dx()[i];
+        if (pen > kCoordLimit || pen < -kCoordLimit) return;
+    }
+    if (x0 > x1) x0 = x1 = y0 = y1 = 0; // no ink at all
+    shape.ink =
+        Box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+    shape.cacheable = true;
+    shape.composable = glyphs_apart(shape.glyphs, covered, shape.ink);
+}
+
+// Strings seen once, by a hash of their font and bytes, a slot each: a
+// string's shape is kept the second time it is drawn, so that a string
+// drawn only once (a figure that changes every frame) allocates nothing and
+// pushes nothing out.
+uint64_t g_seen[4096];
+
+bool seen_before(Font font, const char* s, size_t n) {
+    const uint64_t h = (std::hash<std::string_view>{}(std::string_view(s, n)) ^
+                        (uint64_t{font} * 0x9e3779b97f4a7c15u)) |
+                       1;
+    uint64_t& slot = g_seen[h % (sizeof g_seen / sizeof *g_seen)];
+    if (slot == h) return true;
+    slot = h;
+    return false;
+}
+
+// The cache's shape of the first n bytes of s in font f: kept (`kept`
+// set), or found now and kept if the string was seen before, or found now
+// only, in a record that the next call reuses.
+const TextRuns::Shape* shape_of(FontImpl& f, const char* s, size_t n, bool& kept) {
+    if (!f.runs) f.runs = std::make_shared<TextRuns>();
+    kept = true;
+    if (const TextRuns::Shape* shape = find_shape(*f.runs, s, n)) return shape;
+    static TextRuns::Shape found;
+    const Utf16 text(s, static_cast<int>(n));
+    GlyphRun run;
+    found.cacheable = found.composable = false;
+    found.glyphs.clear();
+    if (text.size() > 0 && run.build(f, text)) run_shape(f, text, run, found);
+    kept = seen_before(f.info->fid, s, n);
+    return kept ? add_shape(*f.runs, s, n, found) : &found;
 }
 
 // Whether the cache may serve a string drawn with gc at (x, y): GDI's own
@@ -724,8 +749,9 @@ int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, i
     } release;
     RunLookup lookup;
     const TextRuns::Shape* shape = nullptr;
+    bool kept = false; // the shape is the cache's, not this call's alone
     if (font && n > 0 && runs_serve(*target, *given, x, y)) {
-        shape = shape_of(*font, string, n);
+        shape = shape_of(*font, string, n, kept);
         if (shape->cacheable) {
             lookup_run(*target, *given, *font, *shape, x, y, lookup);
             if (lookup.drawn) return 1;
@@ -747,7 +773,7 @@ int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, i
                 ExtTextOutW(hdc, x, y, ETO_GLYPH_INDEX, nullptr,
                             reinterpret_cast<LPCWSTR>(run.glyphs()), text.size(), run.dx());
                 if (lookup.capture) {
-                    keep_run(*font->runs, string, n, *shape, b, lookup);
+                    if (kept) keep_run(*font->runs, string, n, *shape, b, lookup);
                     if (shape->composable) keep_glyphs(*font, text, *shape, b, lookup);
                 }
                 return;

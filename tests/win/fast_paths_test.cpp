@@ -812,10 +812,15 @@ TEST_F(Runs, AStringComesFromTheCacheOnlyOverTheColourItWasRenderedOver) {
         const int x = c.x, y = c.y;
         XSetFont(display, gc, c.font->fid);
         paint(0, 0, kW, kH, 0xffffff);
-        // The first time GDI draws it, and what it drew is kept: the glyphs
-        // of a string whose glyphs share no pixel, else the whole block.
+        // GDI draws it, and what it drew is kept: the glyphs of a string
+        // whose glyphs share no pixel, else (from the second time, when the
+        // string's shape is kept) the whole block.
         compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
         expect_same("first");
+        EXPECT_EQ(x11w::g_fonts.at(c.font->fid).runs->shapes.count(c.text), 0u);
+        paint(0, 0, kW, kH, 0xffffff);
+        compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
+        expect_same("second");
         const x11w::TextRuns& runs = *x11w::g_fonts.at(c.font->fid).runs;
         const x11w::TextRuns::Shape& shape = runs.shapes.at(c.text);
         ASSERT_TRUE(shape.cacheable);
