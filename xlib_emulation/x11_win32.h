@@ -210,7 +210,8 @@ void free_dib(DrawableImpl& d);
 void resize_dib(DrawableImpl& d, int width, int height);
 // n pixels of one value from p on, eight at a time: every x86-64 processor
 // has SSE2, and the compiler does not vectorise the plain loop at -O2 (a
-// 1200 x 800 clear took a sixth of a spreadsheet repaint).
+// 1200 x 800 clear took a sixth of a spreadsheet repaint); long runs with
+// one string store.
 void fill_pixels(uint32_t* p, size_t n, uint32_t pixel);
 // Fills the whole back buffer with one pixel value.
 void fill_dib(DrawableImpl& d, uint32_t pixel);
