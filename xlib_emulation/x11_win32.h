@@ -418,16 +418,17 @@ ArcPoints arc_points(int x, int y, int width, int height, int angle1, int angle2
 // that are all one colour B wherever any of its glyphs may leave ink (its
 // ink box) comes out as pixels that depend only on its font, its bytes, the
 // foreground and B, wherever it is drawn, and pixels outside the ink box
-// are left alone. XDrawString keeps the ink box of each string it draws
-// from the font's glyph tables (fonts.cpp) and the pixels it came out as
-// over each B it met, and copies them back whenever the same string in the
-// same colour comes again over that same B; anything else goes to GDI.
+// are left alone. XDrawString finds a string's ink box (its shape) from the
+// font's glyph tables (fonts.cpp), keeps it from the second time the string
+// is drawn, with the pixels the string came out as over each B it met, and
+// copies them back whenever the same string in the same colour comes again
+// over that same B; anything else goes to GDI.
 //
 // Where no two glyphs of a string cover a common pixel, each pixel is the
 // work of one glyph alone, and the string's pixels are its glyphs' pixels,
 // each glyph alone over B: the pixels of each glyph of such a string are
-// kept when GDI draws it, and a new string of glyphs kept in its colours is
-// put together from them without drawing it with GDI.
+// kept when GDI draws it, and any string of glyphs kept in its colours is
+// put together from them, without GDI and without a block of its own.
 
 struct TextRuns {
     struct Rendering {
