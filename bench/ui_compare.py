@@ -9,7 +9,8 @@ private Xvfb started here), the Windows build through our emulation under
 Wine (build/win/wine-run). Both print "case_us NAME MICROSECONDS" lines
 (bench/ui_bench.h); the two builds run in turns, `passes` times, on the same
 display, and the median of each case is reported with the ratio
-emulation / libX11 (below 1: the emulation is faster). A benchmark that
+emulation / libX11 (below 1: the emulation is faster), and the worst of
+that ratio taken within each pass, the two builds side by side. A benchmark that
 prints "compare CASE OTHER" lines gets, for each, the ratio CASE / OTHER of
 the medians in each tree.
 """
@@ -53,10 +54,12 @@ def main():
                 for case, us in run(command, env, pairs).items():
                     side.setdefault(case, []).append(us)
     print(f"{name}: median microseconds per case over {passes} passes")
-    print(f"  {'case':40} {'libX11':>10} {'emulation':>10} {'emu/X11':>8}")
+    print(f"  {'case':40} {'libX11':>10} {'emulation':>10} {'emu/X11':>8} {'worst':>6}")
     for case in x11:
         a, b = statistics.median(x11[case]), statistics.median(ours.get(case, [float('nan')]))
-        print(f"  {case:40} {a:10.2f} {b:10.2f} {b / a:8.2f}")
+        per_pass = [o / x for x, o in zip(x11[case], ours.get(case, [])) if x > 0]
+        worst = max(per_pass) if per_pass else float("nan")
+        print(f"  {case:40} {a:10.2f} {b:10.2f} {b / a:8.2f} {worst:6.2f}")
     if pairs:
         print("  ratios of medians within each tree")
         print(f"  {'case / other':58} {'libX11':>7} {'emulation':>10}")

@@ -5,13 +5,15 @@
 //
 //   xlib_draw_bench [frames per round] [rounds] [calls per case]
 //
-// The emulation runs everything in four modes, interleaved round by round:
-// "fast" (its direct paths, advance tables and the state its DCs keep, and
-// flushes that copy only the damage), "whole" (fast, but every flush copies
-// the whole buffer, as the switch x11w::g_present_whole makes it), "plain"
-// (every request on plain GDI, as the switch x11w::g_plain_gdi makes it,
-// with the GDI object caches) and "bypassed" (plain, and the caches
-// bypassed too). libX11 runs once per round, as "x11".
+// The emulation runs everything in five modes, interleaved round by round:
+// "fast" (its direct paths, advance tables, cached text runs and the state
+// its DCs keep, and flushes that copy only the damage), "nocache" (fast,
+// but every string drawn by GDI, as the switch x11w::g_no_run_cache makes
+// it), "whole" (fast, but every flush copies the whole buffer, as the
+// switch x11w::g_present_whole makes it), "plain" (every request on plain
+// GDI, as the switch x11w::g_plain_gdi makes it, with the GDI object
+// caches) and "bypassed" (plain, and the caches bypassed too). libX11 runs
+// once per round, as "x11".
 //
 // A frame is done when its pixels are: the calls of the frame, then XSync,
 // which on the emulation presents the back buffer's damage (BitBlts to the
@@ -19,7 +21,11 @@
 // request. The "repaint" frame flushes eight times besides. A
 // call's cost is that of a run of the same call and its XSync, less an idle
 // XSync (on the emulation both present the whole window), divided by the
-// run's length. Prints the median round of each figure:
+// run's length. Two cases draw into a pixmap as tall as their run, cleared
+// before it, each call in a cell of its own: XDrawString of one string
+// again and again over the same colour (on the emulation a hit of the
+// cache of runs after the first), and of a string never drawn before (a
+// miss). Prints the median round of each figure:
 //   frame_us FRAME MODE TOTAL CALLS SYNC   microseconds per frame
 //   call_us CASE MODE US                   microseconds per call
 // On the emulation three more cases, mode "gdi", time TextOutW, the glyph run
@@ -50,22 +56,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Micros = std::chrono::duration<double, std::micro>;
 
+constexpr int kCellsAcross = 14;
+constexpr int kCellsWidth = kCellsAcross * 84;
+int cells_height(int count) { return (count + kCellsAcross - 1) / kCellsAcross * 20; }
+
 struct Mode {
     const char* name;
-    bool plain, bypass, whole;
+    bool plain, bypass, whole, uncached;
 };
 #ifdef _WIN32
-const Mode kModes[] = {{"fast", false, false, false},
-                       {"whole", false, false, true},
-                       {"plain", true, false, false},
-                       {"bypassed", true, true, false}};
+const Mode kModes[] = {{"fast", false, false, false, false},
+                       {"nocache", false, false, false, true},
+                       {"whole", false, false, true, false},
+                       {"plain", true, false, false, false},
+                       {"bypassed", true, true, false, false}};
 void set_mode(const Mode& m) {
     x11w::g_plain_gdi = m.plain;
     x11w::g_bypass_caches = m.bypass;
     x11w::g_present_whole = m.whole;
+    x11w::g_no_run_cache = m.uncached;
 }
 #else
-const Mode kModes[] = {{"x11", false, false, false}};
+const Mode kModes[] = {{"x11", false, false, false, false}};
 void set_mode(const Mode&) {}
 #endif
 
@@ -78,6 +90,7 @@ struct Bench {
     Window w;
     GC gc;
     XFontStruct* font;
+    Pixmap cells; // kCellsAcross cells of 84 x 20 a row, a cell for each call of a run
 
     void damage_all() const {
 #ifdef _WIN32
@@ -102,7 +115,12 @@ struct Bench {
     // The run and its XSync, less an XSync with nothing to wait for (a
     // round trip to the server; on the emulation a whole-window present,
     // which the run's XSync makes too, whatever the run's damage).
-    double calls(const std::function<void(int)>& call, int count) const {
+    double calls(const std::function<void(int)>& call, int count, bool fresh_cells = false) const {
+        if (fresh_cells) {
+            XSetForeground(dpy, gc, 0xffffff);
+            XFillRectangle(dpy, cells, gc, 0, 0, kCellsWidth, cells_height(count));
+            XSetForeground(dpy, gc, 0x202020);
+        }
         XSync(dpy, False);
         damage_all();
         auto start = Clock::now();
@@ -117,27 +135,51 @@ struct Bench {
 };
 
 // The single calls of a repaint: 10 characters measured, 10 and 3 drawn, a
-// cell-sized fill, and a one-pixel grid line, across the window.
-std::vector<std::pair<const char*, std::function<void(int)>>> cases(const Bench& b) {
+// cell-sized fill, and a one-pixel grid line, across the window; and 10
+// characters drawn into cells of their own, the same string (a hit) or a
+// new one each time (a miss).
+struct Case {
+    const char* name;
+    std::function<void(int)> call;
+    bool fresh_cells;
+};
+std::vector<Case> cases(const Bench& b) {
     Display* dpy = b.dpy;
     const Window w = b.w;
     GC gc = b.gc;
     XFontStruct* font = b.font;
     const auto x_at = [](int i) { return 10 + (i * 97) % 1080; };
     const auto y_at = [](int i) { return 20 + (i * 61) % 760; };
+    const Pixmap cells = b.cells;
+    const auto cell_x = [](int i) { return 3 + (i % kCellsAcross) * 84; };
+    const auto cell_y = [font](int i) { return (i / kCellsAcross) * 20 + 3 + font->ascent; };
     return {
-        {"text_width_10", [=](int) { XTextWidth(font, "12345.6789", 10); }},
+        {"text_width_10", [=](int) { XTextWidth(font, "12345.6789", 10); }, false},
         {"draw_string_10",
-         [=](int i) { XDrawString(dpy, w, gc, x_at(i), y_at(i), "12345.6789", 10); }},
-        {"draw_string_3", [=](int i) { XDrawString(dpy, w, gc, x_at(i), y_at(i), "123", 3); }},
-        {"fill_84x20", [=](int i) { XFillRectangle(dpy, w, gc, x_at(i), y_at(i), 84, 20); }},
+         [=](int i) { XDrawString(dpy, w, gc, x_at(i), y_at(i), "12345.6789", 10); }, false},
+        {"draw_string_3", [=](int i) { XDrawString(dpy, w, gc, x_at(i), y_at(i), "123", 3); },
+         false},
+        {"string_10_hit",
+         [=](int i) { XDrawString(dpy, cells, gc, cell_x(i), cell_y(i), "12345.6789", 10); }, true},
+        {"string_10_miss",
+         [=](int i) {
+             // Ten digits never drawn before in this process.
+             static unsigned long long next = 1000000000ull;
+             char text[16];
+             std::snprintf(text, sizeof text, "%010llu", next++ % 10000000000ull);
+             XDrawString(dpy, cells, gc, cell_x(i), cell_y(i), text, 10);
+         },
+         true},
+        {"fill_84x20", [=](int i) { XFillRectangle(dpy, w, gc, x_at(i), y_at(i), 84, 20); }, false},
         {"line_1px",
          [=](int i) {
              if (i % 2)
                  XDrawLine(dpy, w, gc, x_at(i), y_at(i), x_at(i) + 84, y_at(i));
              else
                  XDrawLine(dpy, w, gc, x_at(i), y_at(i), x_at(i), y_at(i) + 20);
-         }},
+         },
+         false},
+        {"rect_84x20", [=](int i) { XDrawRectangle(dpy, w, gc, x_at(i), y_at(i), 84, 20); }, false},
     };
 }
 
@@ -168,6 +210,10 @@ double gdi_calls(const Bench& b, const std::string& name, int count) {
             } else if (name == "glyphs_10") {
                 ExtTextOutW(hdc, x, y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs),
                             10, dx);
+            } else if (name == "glyphs_10_flushed") {
+                ExtTextOutW(hdc, x, y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs),
+                            10, dx);
+                GdiFlush();
             } else {
                 const RECT box = {x, y, x + 84, y + 20};
                 FillRect(hdc, &box, brush);
@@ -233,7 +279,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xlib_draw_bench: no font \"-misc-fixed-medium-r-normal--13-*\"\n");
         return 1;
     }
-    const Bench b{dpy, w, gc, font};
+    const Pixmap cells =
+        XCreatePixmap(dpy, w, kCellsWidth, cells_height(per_case), PVXDefaultDepth(dpy, screen));
+    const Bench b{dpy, w, gc, font, cells};
     const std::pair<const char*, Bench::Frame> frame_kinds[] = {
         {"grid", bench::draw_frame},
         {"sheet", bench::draw_sheet_frame},
@@ -249,7 +297,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
 #ifdef _WIN32
         set_mode(kModes[0]);
-        for (const char* name : {"textout_10", "glyphs_10", "fillrect_84x20"})
+        for (const char* name : {"textout_10", "glyphs_10", "glyphs_10_flushed", "fillrect_84x20"})
             call_rounds[std::string(name) + " gdi"].push_back(gdi_calls(b, name, per_case));
         for (const auto& p : kPresents)
             call_rounds[std::string(p.first) + " present"].push_back(
@@ -263,9 +311,9 @@ int main(int argc, char** argv) {
             XSetForeground(dpy, gc, 0x202020);
             XSetFont(dpy, gc, font->fid);
             XSetLineAttributes(dpy, gc, 0, LineSolid, CapButt, JoinMiter);
-            for (const auto& c : cases(b))
-                call_rounds[std::string(c.first) + " " + m.name].push_back(
-                    b.calls(c.second, per_case));
+            for (const Case& c : cases(b))
+                call_rounds[std::string(c.name) + " " + m.name].push_back(
+                    b.calls(c.call, per_case, c.fresh_cells));
         }
     }
     set_mode(kModes[0]);
@@ -279,7 +327,11 @@ int main(int argc, char** argv) {
         std::printf(
             "call_us %s %.3f\n", c.first.c_str(),
             median<double>(c.second, [](const double& a, const double& d) { return a < d; }));
+#ifdef _WIN32
+    std::printf("run_cache_bytes %zu\n", x11w::g_run_bytes);
+#endif
     XFreeFont(dpy, font);
+    XFreePixmap(dpy, cells);
     XFreeGC(dpy, gc);
     XCloseDisplay(dpy);
     return 0;

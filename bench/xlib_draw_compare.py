@@ -5,23 +5,28 @@
 
 The Linux build draws with libX11 against an X server (the caller's DISPLAY,
 or a private Xvfb started here); the Windows build draws through our
-emulation under Wine (build/win/wine-run) in four modes: fast (its direct
-paths, advance tables and the state its DCs keep, and flushes that copy only
-the damage), whole (fast, with every flush copying the whole buffer), plain
-(every request on plain GDI, with the GDI object caches) and bypassed
-(plain, caches bypassed).
-The two builds run in turns, `passes` times, on the same display, and the
-median of each figure is reported, so that both sides see the same load on
-a shared machine.
+emulation under Wine (build/win/wine-run) in five modes: fast (its direct
+paths, advance tables, cached text runs and the state its DCs keep, and
+flushes that copy only the damage), nocache (fast, every string drawn by
+GDI, the switch x11w::g_no_run_cache), whole (fast, with every flush copying
+the whole buffer), plain (every request on plain GDI, with the GDI object
+caches) and bypassed (plain, caches bypassed).
+The two builds run in turns, `passes` times, on the same display, so that
+both sides see the same load on a shared machine. Each figure is the median
+of its pass's rounds; the times printed are the median over the passes, and
+each ratio is taken within a pass (the two builds side by side) and printed
+as the median and the worst over the passes.
 
 Three frames (see bench/xlib_draw_frame.h): "grid", fills, outlines, lines and
 300 strings; "sheet", the spreadsheet's repaint with about 500 measured
 strings; "repaint", a clear and the application's seven widget areas, each
-drawn and flushed, and a last flush. And the single calls: XTextWidth and XDrawString of 10 characters,
-XDrawString of 3, an 84 x 20 XFillRectangle, a one-pixel grid line; with
-GDI's own TextOutW, glyph-run ExtTextOutW and FillRect on the emulation's DC
-as the floor; and on the emulation one flush presenting damage of the
-widgets' sizes.
+drawn and flushed, and a last flush. And the single calls: XTextWidth and
+XDrawString of 10 characters, XDrawString of 3, XDrawString of 10 into cells
+of their own (the same string, a cache hit, and a new string each time, a
+miss), an 84 x 20 XFillRectangle and XDrawRectangle, a one-pixel grid line;
+with GDI's own TextOutW, glyph-run ExtTextOutW and FillRect on the
+emulation's DC as the floor; on the emulation one flush presenting damage of
+the widgets' sizes; and the bytes the cache of text runs held at the end.
 """
 import collections
 import pathlib
@@ -36,23 +41,41 @@ WINE_RUN = ROOT / "build/win/wine-run"
 sys.path.insert(0, str(ROOT / "tests/support"))
 from xdisplay import x_display  # noqa: E402
 
-MODES = ("x11", "fast", "whole", "plain", "bypassed")
+MODES = ("x11", "fast", "nocache", "whole", "plain", "bypassed")
 FRAMES = ("grid", "sheet", "repaint")
 PRESENTS = ("present_whole", "present_grid", "present_chart", "present_menu", "present_label",
             "present_two_labels", "present_none")
-CALLS = ("text_width_10", "draw_string_10", "draw_string_3", "fill_84x20", "line_1px")
+CALLS = ("text_width_10", "draw_string_10", "draw_string_3", "string_10_hit", "string_10_miss",
+         "fill_84x20", "rect_84x20", "line_1px")
 FLOORS = (("draw_string_10", "textout_10"), ("draw_string_10", "glyphs_10"),
-          ("fill_84x20", "fillrect_84x20"))
+          ("string_10_miss", "glyphs_10_flushed"), ("fill_84x20", "fillrect_84x20"))
+# Ratios within a pass: (label, case, mode, against case, against mode).
+FRAME_RATIOS = (("fast / libX11", "fast", "x11"), ("nocache / libX11", "nocache", "x11"),
+                ("fast / nocache", "fast", "nocache"), ("whole / fast", "whole", "fast"),
+                ("plain / fast", "plain", "fast"))
+CALL_RATIOS = (("string_10_hit", "fast", "string_10_hit", "x11"),
+               ("string_10_hit", "fast", "string_10_hit", "nocache"),
+               ("string_10_miss", "fast", "string_10_miss", "x11"),
+               ("string_10_miss", "fast", "string_10_miss", "nocache"),
+               ("draw_string_10", "fast", "draw_string_10", "x11"),
+               ("draw_string_10", "fast", "draw_string_10", "nocache"),
+               ("rect_84x20", "fast", "rect_84x20", "x11"),
+               ("rect_84x20", "fast", "rect_84x20", "plain"))
 
 
-def run(command, env, frames, calls):
+def run(command, env):
+    """One program's figures: {(name, mode): value}."""
     out = subprocess.run(command, env=env, capture_output=True, text=True, timeout=900, check=True)
+    figures = {}
     for line in out.stdout.splitlines():
         parts = line.split()
         if len(parts) == 6 and parts[0] == "frame_us":
-            frames[(parts[1], parts[2])].append([float(p) for p in parts[3:]])
+            figures[(parts[1], parts[2])] = [float(p) for p in parts[3:]]
         elif len(parts) == 4 and parts[0] == "call_us":
-            calls[(parts[1], parts[2])].append(float(parts[3]))
+            figures[(parts[1], parts[2])] = float(parts[3])
+        elif len(parts) == 2 and parts[0] == "run_cache_bytes":
+            figures[("run_cache_bytes", "fast")] = float(parts[1])
+    return figures
 
 
 def main():
@@ -61,41 +84,56 @@ def main():
     for exe in (LINUX, WINDOWS):
         if not exe.exists():
             sys.exit(f"{exe} is missing: run scripts/build first")
-    frames, calls = collections.defaultdict(list), collections.defaultdict(list)
+    runs = []  # one dict a pass, both builds' figures
     with x_display() as env:
         for _ in range(int(passes)):
-            run([str(LINUX), frames_per_round, rounds, per_case], env, frames, calls)
-            run([str(WINE_RUN), str(WINDOWS), frames_per_round, rounds, per_case], env, frames,
-                calls)
+            figures = run([str(LINUX), frames_per_round, rounds, per_case], env)
+            figures.update(run([str(WINE_RUN), str(WINDOWS), frames_per_round, rounds, per_case],
+                               env))
+            runs.append(figures)
 
-    def med(values):
-        return statistics.median(values)
+    def values(key, index=None):
+        return [r[key] if index is None else r[key][index] for r in runs if key in r]
+
+    def med(key, index=None):
+        v = values(key, index)
+        return statistics.median(v) if v else float("nan")
+
+    def ratios(a, b, index=None):
+        """Median and worst (largest) of a / b over the passes."""
+        v = [(r[a] if index is None else r[a][index]) / (r[b] if index is None else r[b][index])
+             for r in runs if a in r and b in r and (r[b] if index is None else r[b][index]) > 0]
+        return (statistics.median(v), max(v)) if v else (float("nan"), float("nan"))
 
     print(f"repaint frames, 1200x800, {frames_per_round} frames x {rounds} rounds x {passes} passes"
-          " (microseconds per frame: total = calls + XSync)")
+          " (median microseconds per frame: total = calls + XSync)")
     for frame in FRAMES:
-        fig = {m: [med(r[i] for r in frames[(frame, m)]) for i in range(3)] for m in MODES}
         for m in MODES:
-            total, in_calls, sync = fig[m]
+            total, in_calls, sync = (med((frame, m), i) for i in range(3))
             print(f"  {frame:7} {m:9} {total:10.1f} = {in_calls:9.1f} + {sync:8.1f}")
-        x11, fast, plain = fig["x11"][0], fig["fast"][0], fig["plain"][0]
-        whole = fig["whole"][0]
-        print(f"  {frame:7} fast / libX11 {fast / x11:6.2f}   whole / libX11 {whole / x11:6.2f}"
-              f"   whole / fast {whole / fast:6.2f}")
-        print(f"  {frame:7} plain / libX11 {plain / x11:6.2f}   plain / fast {plain / fast:6.2f}"
-              f"   bypassed / plain {fig['bypassed'][0] / plain:5.2f}")
-    print(f"single calls, {per_case} per run (microseconds per call)")
-    print(f"  {'':16}" + "".join(f"{m:>10}" for m in MODES) + "   fast/x11  plain/fast")
+        cells = []
+        for label, a, b in FRAME_RATIOS:
+            median, worst = ratios((frame, a), (frame, b), 0)
+            cells.append(f"{label} {median:5.2f} (worst {worst:5.2f})")
+        print(f"  {frame:7} " + "   ".join(cells[:3]))
+        print(f"  {frame:7} " + "   ".join(cells[3:]))
+    print(f"single calls, {per_case} per run (median microseconds per call)")
+    print(f"  {'':16}" + "".join(f"{m:>10}" for m in MODES))
     for case in CALLS:
-        fig = {m: med(calls[(case, m)]) for m in MODES}
-        row = "".join(f"{fig[m]:10.3f}" for m in MODES)
-        ratio = fig["fast"] / fig["x11"] if fig["x11"] > 0 else float("inf")
-        print(f"  {case:16}{row}   {ratio:8.2f}  {fig['plain'] / fig['fast']:9.1f}")
+        print(f"  {case:16}" + "".join(f"{med((case, m)):10.3f}" for m in MODES))
+    print("  ratios within a pass: median (worst)")
+    for case, mode, other, other_mode in CALL_RATIOS:
+        median, worst = ratios((case, mode), (other, other_mode))
+        print(f"  {case + ' ' + mode + ' / ' + other_mode:36} {median:6.2f} ({worst:6.2f})")
     for case, floor in FLOORS:
-        print(f"  GDI alone: {floor:16} {med(calls[(floor, 'gdi')]):8.3f}  (against {case})")
+        print(f"  GDI alone: {floor:16} {med((floor, 'gdi')):8.3f}  (against {case})")
+    held = values(("run_cache_bytes", "fast"))
+    if held:
+        print(f"  cached text runs at the end of a run: {statistics.median(held) / 1024:.0f} KiB"
+              f" (at most {max(held) / 1024:.0f} KiB)")
     print("one flush presenting damage of a widget's size, emulation (microseconds per flush)")
     for case in PRESENTS:
-        print(f"  {case:20} {med(calls[(case, 'present')]):9.1f}")
+        print(f"  {case:20} {med((case, 'present')):9.1f}")
 
 
 if __name__ == "__main__":

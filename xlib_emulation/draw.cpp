@@ -1,9 +1,10 @@
 // The drawing requests: points, lines, rectangles, arcs, polygons and area
 // copies, each one GDI call (or two) on the target's memory DC after
-// apply_gc, plus the batch forms, which repeat the single form. Fills and
-// straight one-pixel lines without a clip mask skip GDI: they write the
-// back buffer's rows themselves, exactly the pixels FillRect and the
-// cosmetic pen would (under Wine a fifth of FillRect's cost).
+// apply_gc, plus the batch forms, which repeat the single form. Fills,
+// straight one-pixel lines and one-pixel outlines without a clip mask skip
+// GDI: they write the back buffer's rows themselves, exactly the pixels
+// FillRect and the cosmetic pen would (under Wine a fifth of FillRect's
+// cost).
 //
 // Coverage follows X, not GDI: GDI leaves out the last pixel of a line and
 // the right and bottom edge of a rectangle or ellipse box, so outlines get a
@@ -187,6 +188,14 @@ bool thin_straight_line(const DrawableImpl& d, const _XGC& gc, int x1, int y1, i
     return x1 == x2 || y1 == y2;
 }
 
+// An outline that the cosmetic pen draws as four edges of one pixel: as
+// for the thin straight lines, and a corner inside the range where GDI
+// keeps coordinates exact (the far corner is pinned to it as GDI's box is).
+bool thin_outline(const DrawableImpl& d, const _XGC& gc, int x, int y) {
+    if (!direct_ok(d, gc) || gc.function != GXcopy || !cosmetic_pen(gc)) return false;
+    return x >= -kCoordLimit && x <= kCoordLimit && y >= -kCoordLimit && y <= kCoordLimit;
+}
+
 } // namespace
 
 namespace x11w {
@@ -272,6 +281,33 @@ int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mod
 
 int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
                    unsigned int height) {
+    {
+        Guard guard(g_mu);
+        DrawableImpl* b = drawable(d);
+        GC g = ensure_gc(gc);
+        if (!b || !b->hdc || !g) return 0;
+        if (thin_outline(*b, *g, x, y)) {
+            // The cosmetic pen's outline of the GDI box: its top and bottom
+            // rows and its left and right columns, each edge drawn once. GDI
+            // strokes the box as four segments between its corner pixels,
+            // each without its last pixel, so a box of one pixel (an X
+            // outline of no width and no height) has none, as in X.
+            remember_objects(*g, kNeedPen);
+            const RECT box = outline_box(x, y, width, height);
+            const int64_t l = box.left, t = box.top, r = box.right, btm = box.bottom;
+            if ((r - l <= 1 && btm - t <= 1) || r <= l || btm <= t) {
+                ++b->generation; // as apply_gc: drawn into with a GC
+                return 1;
+            }
+            direct_fill(*b, *g, l, t, r, t + 1);
+            if (btm - t > 1) direct_fill(*b, *g, l, btm - 1, r, btm);
+            if (btm - t > 2) {
+                direct_fill(*b, *g, l, t + 1, l + 1, btm - 1);
+                if (r - l > 1) direct_fill(*b, *g, r - 1, t + 1, r, btm - 1);
+            }
+            return 1;
+        }
+    }
     return with_gc(d, gc, kNeedPen | kNeedNullBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const RECT box = outline_box(x, y, width, height);
         damage_box(b, g, box);

@@ -6,13 +6,17 @@
 // sums advances from per-font tables (measured with GetTextExtentPoint32W,
 // a block at a time) and measures on a DC what the tables cannot answer;
 // XDrawString hands GDI glyph runs where the tables know every glyph, and
-// the characters to TextOutW otherwise.
+// the characters to TextOutW otherwise; a string whose glyphs' ink the
+// tables know is kept as GDI rendered it over a one-colour background, and
+// copied from there the next time (text_runs.cpp).
 #include "x11_win32.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 namespace x11w {
 
@@ -36,14 +40,22 @@ std::map<Font, FontImpl> g_fonts;
 // font), so that XDrawString can hand GDI the glyphs and their advances:
 // ExtTextOutW with ETO_GLYPH_INDEX and those advances puts the same glyphs at
 // the same places as TextOutW, without measuring the string again (under
-// Wine a quarter of a 10-character string's cost).
+// Wine a quarter of a 10-character string's cost). And, found the first time
+// a string holding it is drawn, where each glyph may leave ink around its
+// origin, for the cache of rendered runs.
 struct AdvanceTable {
     static constexpr int kBlockBits = 7;
     static constexpr int kBlockSize = 1 << kBlockBits;
     static constexpr WORD kNoGlyph = 0xffff;
+    enum Ink : uint8_t { kInkUnmeasured, kInkKnown, kInkUnknown };
     struct Block {
         int32_t advance[kBlockSize]; // -1: measured with its string
         WORD glyph[kBlockSize];
+        uint8_t ink_state[kBlockSize] = {}; // Ink
+        Box ink[kBlockSize];                // relative to the origin, when known
+        // The pixels of the ink box that the glyph covers, a row a word
+        // (bit i for column ink.x0 + i); none for boxes wider than a word.
+        std::vector<uint64_t> covered[kBlockSize];
     };
     bool additive = true;
     std::unique_ptr<Block> blocks[0x10000 >> kBlockBits];
@@ -119,7 +131,7 @@ bool measured_whole(unsigned c) {
 
 // The block of advances holding `c`, measured now if it is new; null when
 // no DC can measure it.
-const AdvanceTable::Block* advance_block(AdvanceTable& t, HFONT font, unsigned c) {
+AdvanceTable::Block* advance_block(AdvanceTable& t, HFONT font, unsigned c) {
     std::unique_ptr<AdvanceTable::Block>& slot = t.blocks[c >> AdvanceTable::kBlockBits];
     if (slot) return slot.get();
     HDC dc = measuring_dc(font);
@@ -140,6 +152,133 @@ const AdvanceTable::Block* advance_block(AdvanceTable& t, HFONT font, unsigned c
         std::fill(std::begin(block->glyph), std::end(block->glyph), AdvanceTable::kNoGlyph);
     slot = std::move(block);
     return slot.get();
+}
+
+// The buffer on which glyphs are rendered to find their ink: a drawable of
+// its own, outside the table.
+DrawableImpl g_scratch;
+
+bool scratch_of_at_least(int width, int height) {
+    if (g_scratch.bits && g_scratch.width >= width && g_scratch.height >= height) return true;
+    const int w = std::max(width, g_scratch.width), h = std::max(height, g_scratch.height);
+    free_dib(g_scratch);
+    g_scratch = DrawableImpl{};
+    return make_dib(g_scratch, w, h);
+}
+
+// Scratch buffers past this many pixels are not made: such a glyph's ink
+// stays unknown, and its strings go to GDI.
+constexpr int64_t kMaxScratchPixels = int64_t{1} << 22;
+
+// Where a glyph drawn with its origin at (0, 0) on the baseline may leave
+// ink: rendered white on black and then black on white on the scratch
+// buffer, every pixel of its coverage, however faint, shows in one of the
+// two; GDI's black box of the glyph is added, and one pixel all round, for
+// the filtering with which ClearType spreads coverage past the outline.
+// The pixels that changed in either rendering are the ones it covers.
+// False when ink reaches the buffer's edge (the margin, as large as the
+// font's cell each way, was not enough) or the font cannot be selected.
+bool measure_ink(const FontImpl& f, WORD glyph, int advance, Box& ink,
+                 std::vector<uint64_t>& covered) {
+    const XFontStruct& info = *f.info;
+    const int64_t m =
+        std::max<int64_t>(int64_t{info.ascent} + info.descent, info.max_bounds.width) + 2;
+    const int64_t w = std::max<int64_t>(advance, info.max_bounds.width) + 2 * m;
+    const int64_t h = int64_t{info.ascent} + info.descent + 2 * m;
+    if (m <= 0 || w * h > kMaxScratchPixels || info.ascent < 0 || info.descent < 0 ||
+        !scratch_of_at_least(static_cast<int>(w), static_cast<int>(h)))
+        return false;
+    HDC dc = g_scratch.hdc;
+    HGDIOBJ old = SelectObject(dc, f.hfont);
+    if (!old) return false;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+    const int ox = static_cast<int>(m), oy = static_cast<int>(m) + info.ascent;
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    const auto extend = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+        x0 = std::min(x0, l);
+        y0 = std::min(y0, t);
+        x1 = std::max(x1, r);
+        y1 = std::max(y1, b);
+    };
+    bool inside = true;
+    std::vector<uint8_t> changed(static_cast<size_t>(w * h));
+    const uint32_t passes[2][2] = {{0xffffff, 0x000000}, {0x000000, 0xffffff}}; // text, paper
+    for (const auto& pass : passes) {
+        sync_bits();
+        for (int64_t row = 0; row < h; ++row)
+            fill_pixels(g_scratch.bits + row * g_scratch.width, static_cast<size_t>(w), pass[1]);
+        SetTextColor(dc, to_colorref(pass[0]));
+        INT dx = advance;
+        ExtTextOutW(dc, ox, oy, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(&glyph), 1,
+                    &dx);
+        GdiFlush();
+        for (int64_t row = 0; row < h; ++row) {
+            const uint32_t* p = g_scratch.bits + row * g_scratch.width;
+            for (int64_t col = 0; col < w; ++col) {
+                if (p[col] == pass[1]) continue;
+                changed[static_cast<size_t>(row * w + col)] = 1;
+                extend(col, row, col + 1, row + 1);
+                if (row == 0 || col == 0 || row == h - 1 || col == w - 1) inside = false;
+            }
+        }
+    }
+    GLYPHMETRICS gm;
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    if (GetGlyphOutlineW(dc, glyph, GGO_METRICS | GGO_GLYPH_INDEX, &gm, 0, nullptr, &identity) !=
+        GDI_ERROR)
+        extend(ox + int64_t{gm.gmptGlyphOrigin.x}, oy - int64_t{gm.gmptGlyphOrigin.y},
+               ox + int64_t{gm.gmptGlyphOrigin.x} + gm.gmBlackBoxX,
+               oy - int64_t{gm.gmptGlyphOrigin.y} + gm.gmBlackBoxY);
+    SelectObject(dc, old);
+    if (!inside) return false;
+    if (x0 >= x1 || y0 >= y1) {
+        ink = Box{}; // nothing at all
+        return true;
+    }
+    ink = Box{static_cast<int>(x0 - 1 - ox), static_cast<int>(y0 - 1 - oy),
+              static_cast<int>(x1 + 1 - ox), static_cast<int>(y1 + 1 - oy)};
+    covered.clear();
+    if (x1 + 1 - (x0 - 1) <= 64) {
+        for (int64_t row = y0 - 1; row < y1 + 1; ++row) {
+            uint64_t bits = 0;
+            for (int64_t col = x0 - 1; col < x1 + 1; ++col)
+                if (row >= 0 && row < h && col >= 0 && col < w &&
+                    changed[static_cast<size_t>(row * w + col)])
+                    bits |= uint64_t{1} << (col - (x0 - 1));
+            covered.push_back(bits);
+        }
+    }
+    return true;
+}
+
+// Whether no two of the glyphs cover a common pixel: their coverage rows
+// ORed into one bitmap of the string's ink box, each first tested against
+// it. False for a glyph without coverage rows.
+bool glyphs_apart(const std::vector<TextRuns::Placed>& glyphs,
+                  const std::vector<const std::vector<uint64_t>*>& covered, const Box& ink) {
+    const int words = (ink.x1 - ink.x0 + 63) / 64 + 1;
+    // On the stack for the strings of an interface; a long one on the heap.
+    const size_t size = static_cast<size_t>(words) * (ink.y1 - ink.y0);
+    uint64_t local[512];
+    std::vector<uint64_t> heap(size > 512 ? size : 0);
+    uint64_t* taken = size > 512 ? heap.data() : local;
+    std::fill(taken, taken + size, 0);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const Box& g = glyphs[i].ink;
+        if (g.x0 >= g.x1 || g.y0 >= g.y1) continue;
+        const std::vector<uint64_t>& rows = *covered[i];
+        if (rows.size() != static_cast<size_t>(g.y1 - g.y0)) return false;
+        const int ox = g.x0 - ink.x0, word = ox / 64, shift = ox % 64;
+        for (int r = 0; r < g.y1 - g.y0; ++r) {
+            uint64_t* at = taken + static_cast<size_t>(g.y0 - ink.y0 + r) * words + word;
+            const uint64_t lo = rows[r] << shift, hi = shift ? rows[r] >> (64 - shift) : 0;
+            if ((at[0] & lo) || (at[1] & hi)) return false;
+            at[0] |= lo;
+            at[1] |= hi;
+        }
+    }
+    return true;
 }
 
 int32_t advance(AdvanceTable& t, HFONT font, unsigned c) {
@@ -294,6 +433,126 @@ class GlyphRun {
     std::vector<INT> heap_dx_;
 };
 
+// After GDI drew a string whose glyphs share no pixel over one colour:
+// each glyph's pixels, the string's where the glyph covers them and that
+// colour elsewhere, kept for strings put together from them later.
+void keep_glyphs(FontImpl& f, const Utf16& text, const TextRuns::Shape& shape,
+                 const DrawableImpl& d, const RunLookup& lookup) {
+    GdiFlush(); // GDI's pixels, read behind its back
+    AdvanceTable& t = table_of(f);
+    for (int i = 0; i < text.size() && static_cast<size_t>(i) < shape.glyphs.size(); ++i) {
+        const TextRuns::Placed& g = shape.glyphs[static_cast<size_t>(i)];
+        const int gw = g.ink.x1 - g.ink.x0, gh = g.ink.y1 - g.ink.y0;
+        if (gw <= 0 || gh <= 0 || has_glyph_pixels(*f.runs, g.glyph, lookup.fg, lookup.bg))
+            continue;
+        const unsigned c = text.data()[i];
+        const AdvanceTable::Block* block = advance_block(t, f.hfont, c);
+        if (!block) return;
+        const std::vector<uint64_t>& covered = block->covered[c & (AdvanceTable::kBlockSize - 1)];
+        if (covered.size() != static_cast<size_t>(gh)) return;
+        std::vector<uint32_t> pixels(static_cast<size_t>(gw) * gh, lookup.bg);
+        const int64_t left = lookup.x0 + (g.ink.x0 - shape.ink.x0);
+        const int64_t top = lookup.y0 + (g.ink.y0 - shape.ink.y0);
+        for (int r = 0; r < gh; ++r) {
+            const uint32_t* row = d.bits + static_cast<size_t>(top + r) * d.width + left;
+            for (int col = 0; col < gw; ++col)
+                if ((covered[static_cast<size_t>(r)] >> col) & 1)
+                    pixels[static_cast<size_t>(r) * gw + col] = row[col];
+        }
+        keep_glyph_pixels(*f.runs, g.glyph, lookup.fg, lookup.bg, std::move(pixels));
+    }
+}
+
+// The shape of a string whose glyph run is built: its glyphs at their pen
+// positions with their ink, the union of their ink boxes, and whether no
+// two of them cover a common pixel; into `shape`, whose vectors keep their
+// room. Not cacheable where the ink of a glyph is unknown.
+void run_shape(FontImpl& f, const Utf16& text, GlyphRun& run, TextRuns::Shape& shape) {
+    static std::vector<const std::vector<uint64_t>*> covered;
+    covered.clear();
+    shape.glyphs.clear();
+    shape.renderings.clear();
+    shape.cacheable = shape.composable = false;
+    shape.ink = Box{};
+    AdvanceTable& t = table_of(f);
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN, pen = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const unsigned c = text.data()[i];
+        AdvanceTable::Block* block = advance_block(t, f.hfont, c);
+        if (!block) return;
+        const unsigned k = c & (AdvanceTable::kBlockSize - 1);
+        if (block->ink_state[k] == AdvanceTable::kInkUnmeasured)
+            block->ink_state[k] =
+                measure_ink(f, run.glyphs()[i], run.dx()[i], block->ink[k], block->covered[k])
+                    ? AdvanceTable::kInkKnown
+                    : AdvanceTable::kInkUnknown;
+        if (block->ink_state[k] != AdvanceTable::kInkKnown) return;
+        const Box& g = block->ink[k];
+        TextRuns::Placed placed;
+        placed.glyph = run.glyphs()[i];
+        placed.advance = run.dx()[i];
+        placed.pen = static_cast<int>(pen);
+        if (g.x0 < g.x1 && g.y0 < g.y1) {
+            placed.ink =
+                Box{static_cast<int>(pen + g.x0), g.y0, static_cast<int>(pen + g.x1), g.y1};
+            x0 = std::min(x0, pen + g.x0);
+            y0 = std::min<int64_t>(y0, g.y0);
+            x1 = std::max(x1, pen + g.x1);
+            y1 = std::max<int64_t>(y1, g.y1);
+        }
+        shape.glyphs.push_back(placed);
+        covered.push_back(&block->covered[k]);
+        pen += run.dx()[i];
+        if (pen > kCoordLimit || pen < -kCoordLimit) return;
+    }
+    if (x0 > x1) x0 = x1 = y0 = y1 = 0; // no ink at all
+    shape.ink =
+        Box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+    shape.cacheable = true;
+    shape.composable = glyphs_apart(shape.glyphs, covered, shape.ink);
+}
+
+// Strings seen once, by a hash of their font and bytes, a slot each: a
+// string's shape is kept the second time it is drawn, so that a string
+// drawn only once (a figure that changes every frame) allocates nothing and
+// pushes nothing out.
+uint64_t g_seen[4096];
+
+bool seen_before(Font font, const char* s, size_t n) {
+    const uint64_t h = (std::hash<std::string_view>{}(std::string_view(s, n)) ^
+                        (uint64_t{font} * 0x9e3779b97f4a7c15u)) |
+                       1;
+    uint64_t& slot = g_seen[h % (sizeof g_seen / sizeof *g_seen)];
+    if (slot == h) return true;
+    slot = h;
+    return false;
+}
+
+// The cache's shape of the first n bytes of s in font f: kept (`kept`
+// set), or found now and kept if the string was seen before, or found now
+// only, in a record that the next call reuses.
+const TextRuns::Shape* shape_of(FontImpl& f, const char* s, size_t n, bool& kept) {
+    if (!f.runs) f.runs = std::make_shared<TextRuns>();
+    kept = true;
+    if (const TextRuns::Shape* shape = find_shape(*f.runs, s, n)) return shape;
+    static TextRuns::Shape found;
+    const Utf16 text(s, static_cast<int>(n));
+    GlyphRun run;
+    found.cacheable = found.composable = false;
+    found.glyphs.clear();
+    if (text.size() > 0 && run.build(f, text)) run_shape(f, text, run, found);
+    kept = seen_before(f.info->fid, s, n);
+    return kept ? add_shape(*f.runs, s, n, found) : &found;
+}
+
+// Whether the cache may serve a string drawn with gc at (x, y): GDI's own
+// text output (a GC function other than GXcopy, and clip masks, go to GDI
+// as they are), and a place where its sums stay exact.
+bool runs_serve(const DrawableImpl& d, const _XGC& gc, int x, int y) {
+    return !g_plain_gdi && !g_no_run_cache && d.bits && !gc.clip_mask && gc.function == GXcopy &&
+           x >= -kCoordLimit && x <= kCoordLimit && y >= -kCoordLimit && y <= kCoordLimit;
+}
+
 // Marks what a string drawn from (x, y) on the baseline may touch: its
 // advances from the ascent to the descent, and around them a margin as
 // large as the font's cell, for what glyphs draw past their cells
@@ -329,6 +588,14 @@ void deselect_font(HFONT font) {
     }
 }
 
+void forget_font_renderings() {
+    Guard guard(g_mu);
+    for (auto& entry : g_fonts) {
+        entry.second.advances.reset();
+        entry.second.runs.reset();
+    }
+}
+
 void free_all_fonts() {
     for (auto& entry : g_fonts) {
         if (entry.second.hfont) {
@@ -338,6 +605,8 @@ void free_all_fonts() {
         delete entry.second.info;
     }
     g_fonts.clear();
+    free_dib(g_scratch);
+    g_scratch = DrawableImpl{};
     if (g_measure_dc) DeleteDC(g_measure_dc);
     g_measure_dc = nullptr;
     g_measure_font = nullptr;
@@ -430,7 +699,7 @@ XFontStruct* XLoadQueryFont(Display*, const char* name) {
     info->min_bounds.descent = info->max_bounds.descent = tm.tmDescent;
     info->ascent = tm.tmAscent;
     info->descent = tm.tmDescent;
-    g_fonts[info->fid] = FontImpl{font, info, nullptr};
+    g_fonts[info->fid] = FontImpl{font, info, nullptr, nullptr};
     return info;
 }
 
@@ -466,19 +735,47 @@ int XTextWidth(XFontStruct* font_struct, const char* string, int count) {
 
 int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, int length) {
     if (!string) return 0;
+    Guard guard(g_mu); // held from the cache's lookup to GDI's drawing
+    DrawableImpl* target = drawable(d);
+    GC given = ensure_gc(gc);
+    if (!target || !target->hdc || !given) return 0;
+    auto it = given->font ? g_fonts.find(given->font) : g_fonts.end();
+    FontImpl* font = it != g_fonts.end() ? &it->second : nullptr;
+    size_t n = 0; // the bytes before the first NUL, all that is drawn
+    while (length > 0 && n < static_cast<size_t>(length) && string[n]) ++n;
+    // What the cache dropped while this request read it goes at its end.
+    struct ReleaseDropped {
+        ~ReleaseDropped() { release_dropped_runs(); }
+    } release;
+    RunLookup lookup;
+    const TextRuns::Shape* shape = nullptr;
+    bool kept = false; // the shape is the cache's, not this call's alone
+    if (font && n > 0 && runs_serve(*target, *given, x, y)) {
+        shape = shape_of(*font, string, n, kept);
+        if (shape->cacheable) {
+            lookup_run(*target, *given, *font, *shape, x, y, lookup);
+            if (lookup.drawn) return 1;
+        }
+    }
     return with_gc(d, gc, kNeedFont, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         // Left end of the baseline at (x, y); the alignment stays set.
         set_text_align(b, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
         const Utf16 text(string, length);
         if (text.size() <= 0) return;
-        auto it = g.font ? g_fonts.find(g.font) : g_fonts.end();
-        FontImpl* font = it != g_fonts.end() ? &it->second : nullptr;
         if (font && !g_plain_gdi) {
             GlyphRun run;
             if (run.build(*font, text)) {
-                damage_text(b, g, *font->info, x, y, run.width(text.size()));
+                // Where the glyphs' ink is known, no more than it.
+                if (lookup.has_ink)
+                    damage_drawn(b, g, lookup.x0, lookup.y0, lookup.x1, lookup.y1);
+                else
+                    damage_text(b, g, *font->info, x, y, run.width(text.size()));
                 ExtTextOutW(hdc, x, y, ETO_GLYPH_INDEX, nullptr,
                             reinterpret_cast<LPCWSTR>(run.glyphs()), text.size(), run.dx());
+                if (lookup.capture) {
+                    if (kept) keep_run(*font->runs, string, n, *shape, b, lookup);
+                    if (shape->composable) keep_glyphs(*font, text, *shape, b, lookup);
+                }
                 return;
             }
         }

@@ -19,6 +19,7 @@
 //   gc.cpp           graphics contexts, apply_gc and its GDI object caches, clearing
 //   draw.cpp         the drawing requests, their batch forms, direct fills
 //   fonts.cpp        the font table, font names to GDI fonts, text
+//   text_runs.cpp    the cache of rendered text runs
 //   images.cpp       pixmaps, bitmaps and client-side images
 //   window_proc.cpp  the window procedure: Win32 messages to X events
 //   events.cpp       the queue, draining Win32 messages, the reading calls, atoms
@@ -42,6 +43,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -149,11 +151,15 @@ struct DrawableImpl {
 // first time a character of the block is measured (fonts.cpp).
 struct AdvanceTable;
 
+// Strings of one font as GDI rendered them (text_runs.cpp).
+struct TextRuns;
+
 // A loaded font: the GDI font and the record handed to the caller.
 struct FontImpl {
     HFONT hfont = nullptr;
     XFontStruct* info = nullptr;
     std::shared_ptr<AdvanceTable> advances; // made by the first XTextWidth
+    std::shared_ptr<TextRuns> runs;         // made by the first XDrawString
 };
 
 // ---------------------------------------------------------------------------
@@ -213,7 +219,8 @@ void free_dib(DrawableImpl& d);
 void resize_dib(DrawableImpl& d, int width, int height);
 // n pixels of one value from p on, eight at a time: every x86-64 processor
 // has SSE2, and the compiler does not vectorise the plain loop at -O2 (a
-// 1200 x 800 clear took a sixth of a spreadsheet repaint).
+// 1200 x 800 clear took a sixth of a spreadsheet repaint); long runs with
+// one string store.
 void fill_pixels(uint32_t* p, size_t n, uint32_t pixel);
 // Fills the whole back buffer with one pixel value.
 void fill_dib(DrawableImpl& d, uint32_t pixel);
@@ -271,6 +278,10 @@ void free_all_gcs();
 void free_all_fonts();
 // Selects the DC's own font back into every DC that holds `font`.
 void deselect_font(HFONT font);
+// Forgets what every font measured and rendered (advances, glyphs, their
+// ink, cached runs): after the system's fonts or its font smoothing changed,
+// the same HFONT may map to other glyphs or render them otherwise.
+void forget_font_renderings();
 
 // The GDI colour order of a pixel: red and blue swapped, bits 24-31 dropped.
 inline COLORREF to_colorref(uint32_t pixel) {
@@ -411,6 +422,105 @@ struct ArcPoints {
     POINT end;
 };
 ArcPoints arc_points(int x, int y, int width, int height, int angle1, int angle2);
+
+// ---------------------------------------------------------------------------
+// Rendered text runs (text_runs.cpp)
+//
+// GDI draws a glyph by blending its coverage into each pixel it covers, one
+// pixel at a time, at whole-pixel positions. So a string drawn over pixels
+// that are all one colour B wherever any of its glyphs may leave ink (its
+// ink box) comes out as pixels that depend only on its font, its bytes, the
+// foreground and B, wherever it is drawn, and pixels outside the ink box
+// are left alone. XDrawString finds a string's ink box (its shape) from the
+// font's glyph tables (fonts.cpp), keeps it from the second time the string
+// is drawn, with the pixels the string came out as over each B it met, and
+// copies them back whenever the same string in the same colour comes again
+// over that same B; anything else goes to GDI.
+//
+// Where no two glyphs of a string cover a common pixel, each pixel is the
+// work of one glyph alone, and the string's pixels are its glyphs' pixels,
+// each glyph alone over B: the pixels of each glyph of such a string are
+// kept when GDI draws it, and any string of glyphs kept in its colours is
+// put together from them, without GDI and without a block of its own.
+
+struct TextRuns {
+    struct Rendering {
+        uint32_t fg = 0;              // the text colour, bits 24-31 cleared
+        uint32_t bg = 0;              // the one pixel value under the ink box
+        std::vector<uint32_t> pixels; // the ink box as GDI left it, row by row
+    };
+    // A glyph of a string: its index in the font, its advance, its pen
+    // position and its ink box (both relative to the string's origin).
+    struct Placed {
+        WORD glyph = 0;
+        int advance = 0;
+        int pen = 0;
+        Box ink;
+    };
+    struct Shape {
+        bool cacheable = false;  // the tables know every glyph and its ink
+        bool composable = false; // and no two glyphs cover a common pixel
+        Box ink;                 // relative to the origin on the baseline
+        std::vector<Placed> glyphs;
+        std::vector<Rendering> renderings;
+    };
+    std::unordered_map<std::string, Shape> shapes; // by the string's bytes
+    // Single glyphs rendered over one colour: by colour pair, then glyph;
+    // each the glyph's ink box as GDI left it.
+    std::unordered_map<uint64_t, std::unordered_map<WORD, std::vector<uint32_t>>> glyph_pixels;
+    size_t bytes = 0; // this font's share of g_run_bytes
+    TextRuns() = default;
+    TextRuns(const TextRuns&) = delete;
+    TextRuns& operator=(const TextRuns&) = delete;
+    ~TextRuns();
+};
+
+// The bound on what all fonts' runs hold, pixels and bookkeeping: past it
+// every font's runs are dropped at once. The tests lower g_run_cache_limit
+// to make eviction frequent.
+constexpr size_t kRunCacheBytes = size_t{6} << 20;
+extern size_t g_run_cache_limit;
+extern size_t g_run_bytes;
+// When set, XDrawString neither reads nor fills the cache: every string goes
+// to GDI as it did before runs were kept. The equality test and the
+// benchmark run the same calls both ways.
+extern bool g_no_run_cache;
+
+// Drops every font's cached runs. What a request in progress still reads
+// stays alive until it calls release_dropped_runs, at its end.
+void clear_runs();
+void release_dropped_runs();
+// The shape kept for the first n bytes of s, or null.
+TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n);
+// Keeps a new shape (dropping every font's runs first if the cache is full).
+TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, TextRuns::Shape shape);
+
+// The pixels of single glyphs in fg over bg (their ink boxes, row by row),
+// as a string of glyphs that share no pixel left them when GDI drew it.
+bool has_glyph_pixels(const TextRuns& runs, WORD glyph, uint32_t fg, uint32_t bg);
+void keep_glyph_pixels(TextRuns& runs, WORD glyph, uint32_t fg, uint32_t bg,
+                       std::vector<uint32_t> pixels);
+
+// What the cache answered for one string at one place.
+struct RunLookup {
+    bool drawn = false;                     // copied from the cache, or nothing to draw: done
+    bool capture = false;                   // GDI should draw it, and its pixels be kept
+    bool has_ink = false;                   // `ink` bounds what GDI may change
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the ink box in the drawable
+    uint32_t fg = 0, bg = 0;
+};
+// Looks the string of `shape` drawn at (x, y) with gc in `font` up in the
+// cache: puts it together from its kept glyphs, or copies its kept block
+// in (clipped to the drawable and the clip rectangles, damage marked); or
+// says whether GDI's drawing should be kept instead. The caller has checked
+// that the cache may serve gc (GXcopy, no clip mask, a drawable with bits).
+void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const TextRuns::Shape& shape,
+                int x, int y, RunLookup& out);
+// After GDI drew the string of a lookup that asked for a capture: keeps the
+// ink box's pixels as the rendering for its colours, unless its glyphs
+// share no pixel (then the caller keeps the glyphs).
+void keep_run(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
+              DrawableImpl& d, const RunLookup& lookup);
 
 // ---------------------------------------------------------------------------
 // The event queue (events.cpp)

@@ -1,8 +1,10 @@
-// The fast paths against plain GDI. The emulation writes fills and straight
-// thin lines into the back buffer itself, measures text from per-font
-// advance tables, draws text as glyph runs, and lets each DC keep the objects
-// and colours it was last given; the switch x11w::g_plain_gdi sends the same
-// calls through plain GDI instead. Here the same calls go both ways, onto two
+// The fast paths against plain GDI. The emulation writes fills, straight
+// thin lines and thin outlines into the back buffer itself, measures text
+// from per-font advance tables, draws text as glyph runs and copies strings
+// it has rendered before from its cache of runs, and lets each DC keep the
+// objects and colours it was last given; the switch x11w::g_plain_gdi sends
+// the same calls through plain GDI instead (and x11w::g_no_run_cache keeps
+// the other fast paths but not the cache). Here the same calls go both ways, onto two
 // canvases of one display, and every pixel and every answer must agree; text
 // widths must also agree with GetTextExtentPoint32W itself.
 #include "canvas_fixture.h"
@@ -214,6 +216,8 @@ class FastPaths : public ::testing::Test {
     }
     void TearDown() override {
         x11w::g_plain_gdi = false;
+        x11w::g_no_run_cache = false;
+        x11w::g_run_cache_limit = x11w::kRunCacheBytes;
         XCloseDisplay(display);
     }
 
@@ -580,6 +584,375 @@ TEST_F(FastPaths, ClosingTheDisplayWithFontsHeldLeavesNoFontOrDcBehind) {
     EXPECT_EQ(live(OBJ_FONT), fonts_before);
     EXPECT_EQ(live(OBJ_DC), dcs_before);
     display = XOpenDisplay(nullptr); // for TearDown
+}
+
+// ---------------------------------------------------------------------------
+// Cached text runs and direct outlines against plain GDI, pixel for pixel
+// and damage for damage
+
+// Two canvases of one kind (pixmaps, or windows that keep damage), one drawn
+// through the fast paths (with the cache of runs on or off), the other
+// through plain GDI.
+class Runs : public FastPaths {
+  protected:
+    void use_windows() {
+        fast = XCreateSimpleWindow(display, 1, 0, 0, kW, kH, 0, 0, kPaper);
+        plain = XCreateSimpleWindow(display, 1, 0, 0, kW, kH, 0, 0, kPaper);
+        ASSERT_TRUE(fast && plain);
+    }
+
+    x11w::DrawableImpl& fast_buffer() const { return *x11w::drawable(fast); }
+
+    // `draw` both ways, as `both` does; on a window, every pixel the fast
+    // side changed must lie in the damage it marked.
+    template <class Draw> void compared(Draw&& draw) {
+        x11w::DrawableImpl& d = fast_buffer();
+        GdiFlush();
+        const std::vector<uint32_t> before(d.bits, d.bits + kW * kH);
+        d.damage.count = 0;
+        both(draw);
+        GdiFlush();
+        if (!d.is_window) return;
+        for (int i = 0; i < kW * kH; ++i) {
+            if (d.bits[i] == before[i]) continue;
+            const int x = i % kW, y = i / kW;
+            bool marked = false;
+            for (int k = 0; k < d.damage.count; ++k) {
+                const x11w::Box& b = d.damage.boxes[k];
+                marked = marked || (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1);
+            }
+            ASSERT_TRUE(marked) << "(" << x << ", " << y << ") changed outside the damage after "
+                                << last;
+        }
+    }
+
+    void expect_same(const char* when) {
+        const int diff = first_difference();
+        ASSERT_EQ(diff, -1) << when << ", after " << last << ": " << where(diff);
+    }
+
+    // Paints both canvases alike with the GC `paper`.
+    void paint(int x, int y, unsigned w, unsigned h, uint32_t colour) {
+        XSetForeground(display, paper, colour);
+        both([&](Drawable d) { return XFillRectangle(display, d, paper, x, y, w, h); });
+    }
+
+    // The ink box the cache keeps for `text` in `font` (relative to the
+    // origin), or the font's cell over the text's advance when it keeps
+    // none.
+    x11w::Box ink_of(const XFontStruct* font, const std::string& text) const {
+        const x11w::FontImpl& f = x11w::g_fonts.at(font->fid);
+        if (f.runs) {
+            auto it = f.runs->shapes.find(text.substr(0, std::strlen(text.c_str())));
+            if (it != f.runs->shapes.end() && it->second.cacheable) return it->second.ink;
+        }
+        const int w =
+            XTextWidth(const_cast<XFontStruct*>(font), text.data(), static_cast<int>(text.size()));
+        return x11w::Box{0, -font->ascent, std::max(w, 1), font->descent};
+    }
+
+    // Random strings from a small pool, so that most come again; random
+    // colours from a small palette, so that most renderings come again; on
+    // backgrounds made uniform under the string, with one pixel changed
+    // under its ink box, with the ring just outside the ink box changed, or
+    // left as earlier requests left them; now and then clip rectangles, a
+    // font freed and loaded again, and a line or outline between.
+    // With `meeting`, every string is one whose glyphs meet, in the last,
+    // large face.
+    void random_runs(std::mt19937& rng, int steps, bool meeting = false) {
+        std::vector<std::string> pool = {"ffff",        "//ff", "12345.6789", "Total",
+                                         "=SUM(B2:K2)", "A1",   "-0.5",       "Wy"};
+        for (int i = 0; i < 24; ++i) pool.push_back(random_text(rng, 10));
+        static const uint32_t inks[] = {0x202020, 0xffffff, 0x3b6ea8, 0xff000000, 0xc0392b};
+        static const uint32_t papers[] = {0xffffff, 0xcce0ff, 0x203040, 0xff000000, 0xe8eef7};
+        for (int n = 0; n < steps; ++n) {
+            const uint32_t k = rng() % 100;
+            if (k < 4) {
+                const size_t i = rng() % (sizeof kFontNames / sizeof *kFontNames);
+                note("#%d font %zu freed and loaded again", n, i);
+                XFreeFont(display, fonts[i]);
+                fonts[i] = XLoadQueryFont(display, kFontNames[i]);
+                continue;
+            }
+            if (k < 10) {
+                XRectangle r[2];
+                for (XRectangle& e : r)
+                    e = XRectangle{static_cast<short>(rng() % 100 - 10),
+                                   static_cast<short>(rng() % 70 - 10),
+                                   static_cast<unsigned short>(rng() % 60),
+                                   static_cast<unsigned short>(rng() % 40)};
+                const int count = static_cast<int>(rng() % 3);
+                note("#%d %d clip rectangles", n, count);
+                if (rng() % 3 == 0)
+                    XSetClipMask(display, gc, None);
+                else
+                    XSetClipRectangles(display, gc, 0, 0, r, count, Unsorted);
+                continue;
+            }
+            if (k < 16) {
+                const int x = static_cast<int>(rng() % 110) - 10,
+                          y = static_cast<int>(rng() % 80) - 10;
+                const unsigned w = rng() % 6 ? rng() % 40 : rng() % 3, h = rng() % 30;
+                XSetForeground(display, gc, inks[rng() % 5]);
+                XSetLineAttributes(display, gc, rng() % 2, LineSolid, CapButt, JoinMiter);
+                note("#%d outline %d %d %u %u", n, x, y, w, h);
+                compared([&](Drawable d) { return XDrawRectangle(display, d, gc, x, y, w, h); });
+                expect_same("an outline");
+                if (HasFatalFailure()) return;
+                continue;
+            }
+            // Half the time a number not drawn before, of glyphs drawn before
+            // in a few fonts and colours, as a spreadsheet's; in the last,
+            // large face a few strings in a few colours, so that their blocks
+            // come again.
+            const bool number = !meeting && rng() % 2;
+            XFontStruct* font = meeting ? fonts.back() : fonts[rng() % (number ? 3 : fonts.size())];
+            const bool few = number || font == fonts.back();
+            char digits[24];
+            std::snprintf(digits, sizeof digits, "%u.%02u", static_cast<unsigned>(rng() % 100000),
+                          static_cast<unsigned>(rng() % 100));
+            const std::string text = number ? std::string(digits)
+                                            : pool[rng() % (meeting ? 2
+                                                            : few   ? 8
+                                                                    : pool.size())];
+            const int x = static_cast<int>(rng() % 100) - 15, y = static_cast<int>(rng() % 70);
+            const uint32_t ink = inks[rng() % (few ? 2 : 5)];
+            const uint32_t under = papers[rng() % (few ? 2 : 5)];
+            const uint32_t ground = rng() % 4;
+            const x11w::Box b = ink_of(font, text);
+            if (ground < 3)
+                paint(x + b.x0 - 3, y + b.y0 - 3, b.x1 - b.x0 + 6, b.y1 - b.y0 + 6, under);
+            if (ground == 1) {
+                // One pixel under the ink box, its corner or anywhere.
+                const int px = x + b.x0 + (rng() % 2 ? 0 : static_cast<int>(rng() % (b.x1 - b.x0)));
+                const int py = y + b.y0 + (rng() % 2 ? 0 : static_cast<int>(rng() % (b.y1 - b.y0)));
+                paint(px, py, 1, 1, under ^ 0x000001);
+            } else if (ground == 2) {
+                // The ring of pixels just outside it.
+                const uint32_t ring = under ^ 0x010000;
+                paint(x + b.x0 - 1, y + b.y0 - 1, b.x1 - b.x0 + 2, 1, ring);
+                paint(x + b.x0 - 1, y + b.y1, b.x1 - b.x0 + 2, 1, ring);
+                paint(x + b.x0 - 1, y + b.y0, 1, b.y1 - b.y0, ring);
+                paint(x + b.x1, y + b.y0, 1, b.y1 - b.y0, ring);
+            }
+            XSetForeground(display, gc, ink);
+            XSetFont(display, gc, font->fid);
+            XSetFunction(display, gc, rng() % 20 ? GXcopy : GXxor);
+            note("#%d string at %d %d over %u: %.30s", n, x, y, ground, text.c_str());
+            compared([&](Drawable d) {
+                return XDrawString(display, d, gc, x, y, text.data(),
+                                   static_cast<int>(text.size()));
+            });
+            expect_same("a string");
+            if (HasFatalFailure()) return;
+        }
+    }
+
+    GC paper = nullptr;
+};
+
+TEST_F(Runs, RepeatedStringsAndOutlinesDrawTheSamePixelsAndDamageWithTheCacheOnAndOff) {
+    struct Case {
+        const char* what;
+        bool windows, cache;
+        size_t limit; // bytes the cache may hold
+        bool meeting; // only strings whose glyphs meet
+    };
+    const Case cases[] = {
+        {"pixmaps, cache on", false, true, x11w::kRunCacheBytes, false},
+        {"windows, cache on", true, true, x11w::kRunCacheBytes, false},
+        {"windows, cache on, glyphs that meet", true, true, x11w::kRunCacheBytes, true},
+        {"windows, cache on, evicted every few strings", true, true, 6000, false},
+        {"pixmaps, cache off", false, false, x11w::kRunCacheBytes, false},
+        {"windows, cache off", true, false, x11w::kRunCacheBytes, false},
+    };
+    uint32_t seed = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.windows) use_windows();
+        paper = XCreateGC(display, fast, 0, nullptr);
+        x11w::fill_dib(*x11w::drawable(fast), kPaper);
+        x11w::fill_dib(*x11w::drawable(plain), kPaper);
+        x11w::clear_runs(); // what earlier cases kept
+        x11w::release_dropped_runs();
+        x11w::g_no_run_cache = !c.cache;
+        x11w::g_run_cache_limit = c.limit;
+        // And a face large enough for glyphs to meet, whose strings keep
+        // their blocks whole.
+        fonts.push_back(XLoadQueryFont(display, "-*-helvetica-bold-i-normal--40-*"));
+        std::mt19937 rng(seed++);
+        random_runs(rng, 1500, c.meeting);
+        if (HasFatalFailure()) return;
+        EXPECT_LE(x11w::g_run_bytes, c.limit);
+        if (!c.cache) {
+            EXPECT_EQ(x11w::g_run_bytes, 0u);
+        }
+        expect_dc_matches_its_record();
+    }
+}
+
+TEST_F(Runs, AStringComesFromTheCacheOnlyOverTheColourItWasRenderedOver) {
+    paper = XCreateGC(display, fast, 0, nullptr);
+    XSetForeground(display, gc, 0x202020);
+    // Consolas' digits share no pixel; a large bold italic face's f's do.
+    struct Case {
+        XFontStruct* font;
+        const char* text;
+        bool composable;
+        int x, y; // where the string lies well inside the canvas
+    };
+    const Case cases[] = {
+        {fonts[0], "12345.6789", true, 6, 30},
+        {XLoadQueryFont(display, "-*-helvetica-bold-i-normal--40-*"), "ffff", false, 4, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int n = static_cast<int>(std::strlen(c.text));
+        const char* t = c.text;
+        const int x = c.x, y = c.y;
+        XSetFont(display, gc, c.font->fid);
+        paint(0, 0, kW, kH, 0xffffff);
+        // GDI draws it, and what it drew is kept: the glyphs of a string
+        // whose glyphs share no pixel, else (from the second time, when the
+        // string's shape is kept) the whole block.
+        compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
+        expect_same("first");
+        EXPECT_EQ(x11w::g_fonts.at(c.font->fid).runs->shapes.count(c.text), 0u);
+        paint(0, 0, kW, kH, 0xffffff);
+        compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
+        expect_same("second");
+        const x11w::TextRuns& runs = *x11w::g_fonts.at(c.font->fid).runs;
+        const x11w::TextRuns::Shape& shape = runs.shapes.at(c.text);
+        ASSERT_TRUE(shape.cacheable);
+        ASSERT_EQ(shape.composable, c.composable);
+        EXPECT_EQ(shape.renderings.size(), c.composable ? 0u : 1u);
+        EXPECT_EQ(runs.glyph_pixels.size(), c.composable ? 1u : 0u);
+        EXPECT_GT(x11w::g_run_bytes, 0u);
+
+        // Again, on a canvas that GDI never drew on: copied, the DC never
+        // given the font; and clipped to a rectangle.
+        Pixmap fresh = XCreatePixmap(display, 1, kW, kH, 32);
+        const x11w::DrawableImpl& f = *x11w::drawable(fresh);
+        x11w::fill_dib(*x11w::drawable(fresh), 0xffffff);
+        XDrawString(display, fresh, gc, x, y, t, n);
+        EXPECT_EQ(f.dc.font, nullptr);
+        paint(0, 0, kW, kH, 0xffffff);
+        compared([&](Drawable d) { return XDrawString(display, d, gc, x + 1, y - 2, t, n); });
+        expect_same("again");
+        XRectangle clip = {static_cast<short>(x + 6), static_cast<short>(y - 4), 20, 6};
+        XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
+        x11w::fill_dib(*x11w::drawable(fresh), 0xffffff);
+        XDrawString(display, fresh, gc, x, y, t, n);
+        EXPECT_EQ(f.dc.font, nullptr);
+        paint(0, 0, kW, kH, 0xffffff);
+        compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
+        expect_same("clipped");
+        XSetClipMask(display, gc, None);
+
+        // Over another colour: GDI.
+        XSetForeground(display, paper, 0xcce0ff);
+        XFillRectangle(display, fresh, paper, 0, 0, kW, kH);
+        XDrawString(display, fresh, gc, x, y, t, n);
+        EXPECT_NE(f.dc.font, nullptr);
+        XFreePixmap(display, fresh);
+        // One pixel of the ink box, or the ring around it, not the colour.
+        paint(0, 0, kW, kH, 0xffffff);
+        paint(x + shape.ink.x1 - 1, y + shape.ink.y1 - 1, 1, 1, 0xfffffe);
+        compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
+        expect_same("one pixel off");
+        paint(0, 0, kW, kH, 0xfffffe);
+        paint(x + shape.ink.x0, y + shape.ink.y0, shape.ink.x1 - shape.ink.x0,
+              shape.ink.y1 - shape.ink.y0, 0xffffff);
+        compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
+        expect_same("the ring off");
+    }
+
+    // A new string of the same glyphs, in the same colours over the same
+    // colour: put together from the glyphs GDI drew, without GDI.
+    XSetFont(display, gc, fonts[0]->fid);
+    Pixmap fresh = XCreatePixmap(display, 1, kW, kH, 32);
+    x11w::fill_dib(*x11w::drawable(fresh), 0xffffff);
+    XDrawString(display, fresh, gc, 9, 15, "9876543.21", 10);
+    EXPECT_EQ(x11w::drawable(fresh)->dc.font, nullptr);
+    paint(0, 0, kW, kH, 0xffffff);
+    compared([&](Drawable d) { return XDrawString(display, d, gc, 2, 60, "6.1234", 6); });
+    expect_same("put together");
+}
+
+TEST_F(Runs, FreedFontsAClosedDisplayAndAFontChangeDropTheirRuns) {
+    use_windows();
+    paper = XCreateGC(display, fast, 0, nullptr);
+    paint(0, 0, kW, kH, 0xffffff);
+    XSetForeground(display, gc, 0x202020);
+    for (XFontStruct* f : fonts) {
+        XSetFont(display, gc, f->fid);
+        XDrawString(display, fast, gc, 2, 20, "kept", 4);
+        XDrawString(display, fast, gc, 2, 40, "kept", 4);
+    }
+    const size_t all = x11w::g_run_bytes;
+    ASSERT_GT(all, 0u);
+    const size_t share = x11w::g_fonts.at(fonts[0]->fid).runs->bytes;
+    XFreeFont(display, fonts[0]);
+    fonts.erase(fonts.begin());
+    EXPECT_EQ(x11w::g_run_bytes, all - share);
+
+    // The system's fonts changed: every font forgets what it measured and
+    // rendered, and draws as GDI does again.
+    SendMessageW(x11w::drawable(fast)->hwnd, WM_FONTCHANGE, 0, 0);
+    EXPECT_EQ(x11w::g_run_bytes, 0u);
+    for (XFontStruct* f : fonts) {
+        EXPECT_EQ(x11w::g_fonts.at(f->fid).runs, nullptr);
+        EXPECT_EQ(x11w::g_fonts.at(f->fid).advances, nullptr);
+        XSetFont(display, gc, f->fid);
+        paint(0, 0, kW, kH, 0xffffff);
+        compared([&](Drawable d) { return XDrawString(display, d, gc, 2, 20, "kept", 4); });
+        expect_same("after the font change");
+    }
+    EXPECT_GT(x11w::g_run_bytes, 0u);
+    XCloseDisplay(display);
+    EXPECT_EQ(x11w::g_run_bytes, 0u);
+    display = XOpenDisplay(nullptr); // for TearDown
+}
+
+TEST_F(Runs, OutlinesOfEverySizeDrawTheSamePixelsAsGdi) {
+    use_windows();
+    x11w::fill_dib(*x11w::drawable(fast), kPaper);
+    x11w::fill_dib(*x11w::drawable(plain), kPaper);
+    XRectangle overlapping[] = {{0, 0, 30, 20}, {10, 10, 30, 20}, {-5, 40, 200, 3}};
+    const unsigned sizes[] = {0, 1, 2, 3, 4, 7, 30, 95, 200, 1u << 27, UINT_MAX};
+    const int places[][2] = {{5, 6},
+                             {0, 0},
+                             {-1, -1},
+                             {-3, 20},
+                             {90, 60},
+                             {95, 63},
+                             {120, 10},
+                             {-200, -200},
+                             {1 << 27, 5},
+                             {INT_MIN, 3},
+                             {-(1 << 27), -(1 << 26)}};
+    for (int clip = 0; clip < 3; ++clip) {
+        if (clip == 1)
+            XSetClipRectangles(display, gc, 3, -2, overlapping, 3, Unsorted);
+        else if (clip == 2)
+            XSetClipRectangles(display, gc, 0, 0, overlapping, 0, Unsorted);
+        else
+            XSetClipMask(display, gc, None);
+        for (unsigned lw : {0u, 1u})
+            for (unsigned w : sizes)
+                for (unsigned h : sizes)
+                    for (const auto& p : places) {
+                        XSetLineAttributes(display, gc, lw, LineSolid, CapButt, JoinMiter);
+                        XSetForeground(display, gc,
+                                       (w * 7 + h * 3 + p[0]) % 2 ? 0xffffff : 0xff3b6ea8);
+                        note("outline %d %d %u %u, width %u, clip %d", p[0], p[1], w, h, lw, clip);
+                        compared([&](Drawable d) {
+                            return XDrawRectangle(display, d, gc, p[0], p[1], w, h);
+                        });
+                        expect_same("an outline");
+                        if (HasFatalFailure()) return;
+                    }
+    }
 }
 
 } // namespace
