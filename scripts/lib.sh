@@ -198,7 +198,14 @@ pv_build_tree() {
     fi
     [ $# -gt 0 ] && set -- --target "$@"
     export NINJA_STATUS="[%f/%t] "
-    # ninja's dry run counts the steps before any is taken.
+    # ninja's dry run counts the steps before any is taken. After a change to
+    # a CMakeLists.txt its only step is cmake's re-run, which a dry run does
+    # not take: configure again first, so that the count is the build's.
+    if cmake --build "$_pv_dir" "$@" -- -n 2>/dev/null | grep -q 'Re-running CMake'; then
+        echo "   configuring again (the build's description changed)"
+        pv_logged "$_pv_logs/$_pv_tree-configure.log" pv_say_elapsed cmake "$_pv_dir" ||
+            return 1
+    fi
     _pv_todo=$(cmake --build "$_pv_dir" "$@" -- -n 2>/dev/null | grep -c '^\[')
     case $_pv_todo in
         0) _pv_steps="up to date" ;;
