@@ -25,14 +25,11 @@ struct Entry {
 
 class SpreadsheetOverflowTest : public SpreadsheetTest {
   protected:
-    // Text and outline colours that occur nowhere else, so that no
-    // anti-aliased glyph pixel matches them.
     void SetUp() override {
         SpreadsheetTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_EQ(manager->add_style_ex("probe", {225, 225, 225}, {120, 120, 120}, {200, 0, 200},
-                                        {0, 0, 250}, 6, 1, kAppFont),
-                  0);
+        add_probe_style();
+        if (HasFatalFailure()) return;
         s = manager->resolve("probe");
         ASSERT_NE(s.font, nullptr);
         mark = XTextWidth(s.font, "#", 1);
