@@ -430,13 +430,7 @@ TEST_F(MenuBarDrawTest, TheHighlightShowsInEveryTheme) {
         {"github-light", {193, 213, 223}},
         {"solarized-light", {216, 214, 199}},
     };
-    std::vector<const char*> themes = {nullptr};
-    for (const PvTheme& t : kPvThemes) themes.push_back(t.name);
-    for (const char* name : themes) {
-        SCOPED_TRACE(name ? name : "no theme");
-        ThemeScope theme(name);
-        SStyle_Manager styles(display, canvas, screen, gc);
-        styles.add_theme_style("default", 6, 1, kAppFont);
+    in_every_theme([&](const char* name, SStyle_Manager& styles) {
         const SStyle face = styles.resolve("");
         GtkMenuBar b = bar(&styles);
         Srgb want = b.highlight;
@@ -455,7 +449,7 @@ TEST_F(MenuBarDrawTest, TheHighlightShowsInEveryTheme) {
         EXPECT_EQ(p.at(kX + kW - 20, kY + 10), rgb_of(face.bg)) << "the strip's face";
         EXPECT_EQ(p.at(b.item_x(1) + 3, kY2 + 2 + 24 + 1), rgb_of(face.bg)) << "the list's";
         EXPECT_GE(xf::contrast_ratio(want, face.bg), 1.15);
-    }
+    });
 }
 
 TEST_F(MenuBarDrawTest, IndexesOutsideTheContentHighlightNothing) {

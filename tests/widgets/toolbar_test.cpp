@@ -416,13 +416,7 @@ TEST_F(ToolbarDrawTest, TheHighlightShowsInEveryTheme) {
         {"solarized-dark", {28, 70, 80}},     {"github-light", {193, 213, 223}},
         {"solarized-light", {216, 214, 199}},
     };
-    std::vector<const char*> themes = {nullptr};
-    for (const PvTheme& t : kPvThemes) themes.push_back(t.name);
-    for (const char* name : themes) {
-        SCOPED_TRACE(name ? name : "no theme");
-        ThemeScope theme(name);
-        SStyle_Manager styles(display, canvas, screen, gc);
-        styles.add_theme_style("default", 6, 1, kAppFont);
+    in_every_theme([&](const char* name, SStyle_Manager& styles) {
         const SStyle face = styles.resolve("");
         GtkToolbar t = bar(&styles, 400);
         t.button_width = 80;
@@ -439,7 +433,7 @@ TEST_F(ToolbarDrawTest, TheHighlightShowsInEveryTheme) {
             EXPECT_EQ(p.at(kX + 3 + 80 * button + 2, kY + 4), rgb_of(want)) << button;
         EXPECT_EQ(p.at(kX + 3 + 80 * 2 + 2, kY + 4), rgb_of(face.bg)) << "the bar's face";
         EXPECT_GE(xf::contrast_ratio(want, face.bg), 1.15);
-    }
+    });
 }
 
 // A highlight that comes out empty is not drawn: X would take its negative
