@@ -25,9 +25,16 @@ def start_display(size="1920x1080x24"):
                              "tcp", "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     os.close(w)
-    number = os.read(r, 16).decode().strip()
+    # Xvfb may write the number and its newline separately, and dies if the
+    # pipe is closed between the two: read up to the newline (or the end).
+    data = b""
+    while not data.endswith(b"\n"):
+        chunk = os.read(r, 16)
+        if not chunk:
+            break
+        data += chunk
     os.close(r)
-    return xvfb, ":" + number
+    return xvfb, ":" + data.decode().strip()
 
 
 def find_window(display=None, title=TITLE):
