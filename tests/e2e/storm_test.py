@@ -38,8 +38,10 @@ def program_pid(s):
     since the wrapper's shell and `timeout` name it too)."""
     if not gui.WINDOWS:
         return s.process.pid
-    out = subprocess.run(["pgrep", "-f", os.path.basename(s.exe)], capture_output=True,
-                         text=True).stdout
+    # Only this session's processes: the program runs in a session of its
+    # own, and other runs of it may share the machine.
+    out = subprocess.run(["pgrep", "-s", str(s.process.pid), "-f", os.path.basename(s.exe)],
+                         capture_output=True, text=True).stdout
     return max((int(p) for p in out.split()), key=lambda pid: resident_kb(pid))
 
 
