@@ -116,6 +116,37 @@ void App::redraw() {
     XFlush(display);
 }
 
+// ---- The loop ----
+
+void App::run(Atom wm_delete) {
+    // The last core event type; anything above (extension events) is skipped.
+    constexpr int kLastCoreEvent = ClientMessage;
+    XEvent event;
+    for (;;) {
+        XNextEvent(display, &event);
+        if (event.type > kLastCoreEvent) continue;
+        switch (event.type) {
+        case KeyPress:
+        case ButtonPress:
+        case ButtonRelease:
+        case MotionNotify:
+            if (route(event)) redraw();
+            break;
+        case Expose: redraw(); break;
+        case ClientMessage:
+            if (static_cast<Atom>(event.xclient.data.l[0]) == wm_delete) return;
+            break;
+        // Destroyed under us (a window manager's kill, `xdotool
+        // windowclose`): nothing is left to show or to close, and no other
+        // event will come.
+        case DestroyNotify:
+            if (event.xdestroywindow.window == window) return;
+            break;
+        default: break; // KeyRelease, ConfigureNotify and the rest change nothing
+        }
+    }
+}
+
 // ---- Input ----
 
 bool App::route(XEvent& event) {

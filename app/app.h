@@ -50,6 +50,13 @@ struct App {
     // The whole window: clear, every widget in paint order, flush.
     void redraw();
 
+    // The event loop: blocks in XNextEvent, routes keys, presses, releases
+    // and motion, repaints after every one that changed something and after
+    // every exposure. Returns on the delete request (a client message
+    // carrying wm_delete) and when the window has been destroyed by someone
+    // else (its DestroyNotify): either way the program ends.
+    void run(Atom wm_delete);
+
     // Offers a key, button or motion event to the widgets; true when
     // something changed and the window must be redrawn.
     bool route(XEvent& event);

@@ -3,7 +3,8 @@
 // Start reading at main: it parses the command line (which also fixes the
 // active theme), opens the display, creates the one window, builds what the
 // window shows (app.h: the styles, the seven widgets, the workbook), runs
-// the event loop until the window is closed, and ends with the exit status.
+// the event loop until the window is closed or destroyed, and ends with the
+// exit status.
 //
 //   0  normal end, and --help, --version, bare --theme
 //   1  the display cannot be opened
@@ -24,15 +25,14 @@ namespace {
 const char kTitle[] = "Tabrisk - Spreadsheet";
 
 // The classes of events the loop handles: keys, presses and releases, pointer
-// motion, exposures, and structure changes (which it ignores, but selecting
-// them keeps the window's size reported as on any X client).
+// motion, exposures, and structure changes (the window's destruction ends
+// the loop; the others it ignores, but selecting them keeps the window's size
+// reported as on any X client).
 constexpr long kInputMask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             ExposureMask | StructureNotifyMask;
 
-// The last core event type; anything above (extension events) is skipped.
-constexpr int kLastCoreEvent = ClientMessage;
-
-// What the loop owns besides the event record.
+// What main owns for the window: the display, the window and its GC, the
+// delete request's atom.
 struct MainWindow {
     Display* display = nullptr;
     int screen = 0;
@@ -81,29 +81,6 @@ void create_window(MainWindow& w, const PvOptions& options) {
     w.gc = PVXDefaultGC(w.display, w.screen);
 }
 
-// Blocks in XNextEvent until the delete request arrives. Every event that
-// changed something repaints the whole window.
-void run_loop(const MainWindow& w, App& app) {
-    XEvent event;
-    for (;;) {
-        XNextEvent(w.display, &event);
-        if (event.type > kLastCoreEvent) continue;
-        switch (event.type) {
-        case KeyPress:
-        case ButtonPress:
-        case ButtonRelease:
-        case MotionNotify:
-            if (app.route(event)) app.redraw();
-            break;
-        case Expose: app.redraw(); break;
-        case ClientMessage:
-            if (static_cast<Atom>(event.xclient.data.l[0]) == w.wm_delete) return;
-            break;
-        default: break; // KeyRelease, ConfigureNotify and the rest change nothing
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,7 +106,7 @@ int main(int argc, char** argv) {
     {
         App app(w.display, w.screen, w.window, w.gc);
         app.redraw();
-        run_loop(w, app);
+        app.run(w.wm_delete);
         // Closing the display releases the window, its buffer, the fonts and
         // the GCs; the widgets, destroyed after it, only free memory.
         xf::close_display(w.display);

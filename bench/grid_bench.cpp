@@ -9,6 +9,10 @@
 //   draw_full     every displayed cell holding a value, half text, half
 //                 numbers, a selection and the editor open: the most text
 //                 a repaint of the grid measures and draws;
+//   draw_overflow every displayed row holding values wider than their
+//                 cells: texts that stop at a filled neighbour or run on
+//                 over empty cells, numbers that reach left over an empty
+//                 cell or show # marks;
 //   recalculate   480 formula cells: chains down and across, ranges.
 // Besides the case lines, "ns_per_formula_cell" gives the recalculation's
 // cost per formula cell.
@@ -41,6 +45,21 @@ void fill_full(XSpreadsheet& g) {
     g.begin_edit(false);
 }
 
+// Each row: a long text beside a number (it stops there), another running
+// on over two empty cells, a wide number with room on its left and one
+// without (# marks).
+void fill_overflow(XSpreadsheet& g) {
+    for (int r = 0; r < g.rows; ++r) {
+        g.set_cell_text(0, r, "A long description of row " + std::to_string(r + 1));
+        g.set_cell_text(1, r, std::to_string(r * 37));
+        g.set_cell_text(2, r, "Notes running on over the empty cells");
+        g.set_cell_text(6, r, "12345678901234567");
+        g.set_cell_text(8, r, "Item");
+        g.set_cell_text(9, r, "98765432109876543");
+    }
+    g.recalculate();
+}
+
 // Every cell a formula: each names the cell above and the one to its left,
 // and every tenth row sums its column so far.
 std::string formula(int col, int row) {
@@ -61,9 +80,10 @@ int main() {
         g.grid_color = Srgb{160, 160, 160};
         return g;
     };
-    XSpreadsheet sample = grid(), full = grid();
+    XSpreadsheet sample = grid(), full = grid(), overflow = grid();
     fill_sample(sample);
     fill_full(full);
+    fill_overflow(overflow);
     XSpreadsheet sheet; // the engine alone
     for (int c = 0; c < sheet.cols; ++c)
         for (int r = 0; r < sheet.rows; ++r) sheet.set_cell_text(c, r, formula(c, r));
@@ -72,6 +92,7 @@ int main() {
     std::vector<bench::Candidate> cases = {
         ui.frame("draw_sample", [&sample] { sample.draw(); }),
         ui.frame("draw_full", [&full] { full.draw(); }),
+        ui.frame("draw_overflow", [&overflow] { overflow.draw(); }),
         bench::Candidate{"recalculate",
                          [&sheet] {
                              sheet.recalculate();
@@ -81,6 +102,6 @@ int main() {
     bench::report_cases(cases);
     std::printf("displayed %d x %d cells\n", sample.last_displayed_col() + 1,
                 sample.last_displayed_row() + 1);
-    std::printf("ns_per_formula_cell %.1f\n", cases[2].seconds * 1e9 / (sheet.cols * sheet.rows));
+    std::printf("ns_per_formula_cell %.1f\n", cases[3].seconds * 1e9 / (sheet.cols * sheet.rows));
     return 0;
 }

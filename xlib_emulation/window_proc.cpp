@@ -413,7 +413,25 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     }
 
-    case WM_DESTROY: return 0; // no WM_QUIT: the client ends by closing the display
+    case WM_DESTROY:
+        // No WM_QUIT: the client ends by closing the display. XDestroyWindow
+        // and XCloseDisplay forget the handle before they destroy the
+        // window; one destroyed any other way (its thread's DestroyWindow,
+        // the end of a session) is gone all the same. The drawable forgets
+        // it, and a client that selected structure events hears of it as an
+        // X client does.
+        if (d && d->hwnd == hwnd) {
+            d->hwnd = nullptr;
+            d->mapped = false;
+            if (d->event_mask & kStructureNotifyMask) {
+                XEvent e = {};
+                e.xdestroywindow.type = DestroyNotify;
+                e.xdestroywindow.event = id;
+                e.xdestroywindow.window = id;
+                enqueue(e);
+            }
+        }
+        return 0;
 
     case WM_GETMINMAXINFO: {
         // Windows caps a framed window at about the screen plus its frame,

@@ -174,6 +174,38 @@ TEST_F(AppTest, EditsFollowThroughToTheChart) {
     EXPECT_EQ(sheet_text(0, 3, 7), "=B6*2");
 }
 
+// Edits after the view moved away from the current cell: the wheel, or a
+// column header click (row 1 current, the view kept). The cell typed into
+// comes into view, and the edit reaches the sheet, the label, the formula
+// line and the chart as any edit does.
+TEST_F(AppTest, AnEditAfterTheViewMovedIsMadeInView) {
+    click(cell_x(3), cell_y(3)); // D4: 2800, Doohickey's Q3
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(click(cell_x(2), cell_y(10), 5));
+    ASSERT_FALSE(app->grid.row_displayed(3)) << "wheeled out of view";
+    type("42");
+    EXPECT_TRUE(app->grid.editing);
+    EXPECT_TRUE(app->grid.row_displayed(3)) << "the editor is on screen";
+    key(XK_Return, "\r");
+    EXPECT_TRUE(app->grid.row_displayed(3));
+    EXPECT_EQ(shown(3, 3), "42");
+    EXPECT_EQ(sheet_text(0, 3, 3), "42");
+    EXPECT_EQ(app->chart.series[2].values[2], 42);
+    EXPECT_EQ(app->label.text, "D5");
+
+    // A header click while scrolled keeps the view; typing then brings the
+    // first row back.
+    for (int i = 0; i < 4; ++i) click(cell_x(2), cell_y(10), 5);
+    const int scrolled = app->grid.scroll_row;
+    ASSERT_GT(scrolled, 0);
+    click(cell_x(1), kGridY + 10); // the B header
+    EXPECT_EQ(app->grid.scroll_row, scrolled);
+    EXPECT_EQ(app->label.text, "B1");
+    key(XK_Delete, "\x7f");
+    EXPECT_EQ(app->grid.scroll_row, 0);
+    EXPECT_EQ(sheet_text(0, 1, 0), "");
+    EXPECT_EQ(app->entry.text, "");
+}
+
 TEST_F(AppTest, SelectingACellShowsItWithoutTouchingTheChart) {
     const auto before = app->chart.series;
     click(cell_x(3), cell_y(3)); // D4

@@ -121,6 +121,13 @@ class Glyphs:
             if cov:
                 self.templates.setdefault(chr(ord("A") + col), _on_baseline(cov))
 
+    def learn(self, ch, frame, x, y, w, h):
+        """Adds the glyph drawn in an area (a cell holding that one
+        character as text) to the templates."""
+        cov = _coverage(frame, x, y, w, h)
+        if cov:
+            self.templates[ch] = _on_baseline(cov)
+
     def read(self, frame, x, y, w, h):
         cov = _coverage(frame, x, y, w, h)
         if not cov:
@@ -197,6 +204,16 @@ class Session:
         if self.status is None and self.process.poll() is None:
             subprocess.run(["wmctrl", "-c", xwin.TITLE], env=self.env)
             self.status = xwin.wait_exit(self.process)
+            self.out, self.err = self.process.communicate()
+        return self.status
+
+    def destroy(self, seconds=2):
+        """Destroys the window from another client, as a window manager's
+        "kill window" or `xdotool windowclose` does; the exit status, or
+        None when the program outlived `seconds` (it is then killed)."""
+        if self.status is None and self.process.poll() is None:
+            self.xdo("windowclose", str(self.window))
+            self.status = xwin.wait_exit(self.process, seconds)
             self.out, self.err = self.process.communicate()
         return self.status
 

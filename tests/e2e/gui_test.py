@@ -212,6 +212,144 @@ def type_into_the_formula_line(s, st):
     return [] if got == "900" else [f"typing in the formula line changed B3 to {got!r}"]
 
 
+def area(frame, x, y, w, h):
+    """The pixels of an area, row by row, for comparing two frames."""
+    return [frame.at(c, r) for r in range(y, y + h) for c in range(x, x + w)]
+
+
+def inside(rect):
+    """A cell's inside, clear of its grid lines and of the 2-pixel frame of
+    a current cell beside it."""
+    x, y, w, h = rect
+    return x + 3, y + 2, w - 5, h - 4
+
+
+def wheel(s, clicks, down=True):
+    x, y = centre(cell(2, 10))
+    for _ in range(clicks):
+        s.click(x, y, 5 if down else 4)
+
+
+def blind_edit(s, st):
+    """The current cell wheeled out of view, then typed into: the cell comes
+    back into view and holds what was typed."""
+    s.click(*centre(cell(3, 3)))  # D4: 2800
+    wheel(s, 4)  # 12 rows down: D4 is out of view
+    f = s.settle()
+    failures = []
+    first = glyphs(s).read(f, GRID_X + 1, cell(0, 0)[1] + 1, ROW_HEADER - 2, ROW_H - 2)
+    if first != "13":
+        failures.append(f"after the wheel the first row is {first!r}, want '13'")
+    s.type("42")
+    s.key("Return")
+    f = s.settle()
+    first = glyphs(s).read(f, GRID_X + 1, cell(0, 0)[1] + 1, ROW_HEADER - 2, ROW_H - 2)
+    if first != "4":
+        failures.append(f"the edit left row {first!r} at the top, want row '4' in view")
+    got = number_in(s, f, cell(3, 0))  # D4, now the first row on screen
+    if got != "42":
+        failures.append(f"D4 shows {got!r} after typing 42, want '42'")
+    wheel(s, 1, down=False)  # back to the top for the scenarios after
+    return failures
+
+
+def text_stops_at_a_filled_neighbour(s, st):
+    """A long text beside a formula leaves the formula's pixels alone; beside
+    empty cells it still runs on over them."""
+    s.click(*centre(cell(1, 13)))  # B14
+    s.type("=AVG(B2:E4)")
+    s.key("Return")
+    before = s.settle()
+    s.click(*centre(cell(0, 13)))  # A14
+    s.type("A long note about the quarter")
+    s.key("Return")
+    s.click(*centre(cell(0, 15)))  # A16, with B16 and C16 empty
+    s.type("Another long note here")
+    s.key("Return")
+    after = s.settle()
+    failures = []
+    if area(after, *inside(cell(1, 13))) != area(before, *inside(cell(1, 13))):
+        failures.append("the long text in A14 is drawn over B14's value")
+    if not ink(after, cell(0, 13), WHITE):
+        failures.append("A14 shows nothing")
+    if not ink(after, cell(1, 15), WHITE):
+        failures.append("A16's long text does not run on over the empty B16")
+    return failures
+
+
+def too_wide_number_shows_marks(s, st):
+    """A number wider than its cell with a filled cell on its left shows
+    '#' marks across its width; its neighbour and the row numbers keep
+    their pixels."""
+    s.click(*centre(cell(5, 29)))  # F30: one "#" as text, to learn its glyph
+    s.type("#")
+    s.key("Return")
+    s.click(*centre(cell(0, 8)))  # A9
+    s.type("Note")
+    s.key("Return")
+    before = s.settle()
+    glyphs(s).learn("#", before, *inside(cell(5, 29)))
+    s.click(*centre(cell(1, 8)))  # B9
+    s.type("12345678901234567")
+    s.key("Return")
+    after = s.settle()
+    failures = []
+    if area(after, *inside(cell(0, 8))) != area(before, *inside(cell(0, 8))):
+        failures.append("the number in B9 is drawn over A9's text")
+    header = (GRID_X + 2, cell(0, 8)[1] + 2, ROW_HEADER - 4, ROW_H - 4)
+    if area(after, *header) != area(before, *header):
+        failures.append("the number in B9 reaches the row numbers")
+    got = number_in(s, after, cell(1, 8))
+    if len(got) < 5 or set(got) != {"#"}:
+        failures.append(f"B9 shows {got!r}, want '#' marks across the cell")
+    return failures
+
+
+# The fill of a highlight on the bars, and the bars' face, by theme.
+SOLARIZED_LIGHT_FACE = 0xEEE8D5
+SOLARIZED_LIGHT_LIT = 0xD8D6C7  # its selection, the face's own colour, moved towards the text
+NORD_LIT = 0x434C5E  # nord's selection, which shows as it is
+
+
+def highlights(s, want):
+    """The menu title under the pointer, the hot item of the open list and
+    the toolbar button under the pointer, all filled with `want`."""
+    failures = []
+    s.move(20, 14)  # over "File"
+    f = s.settle()
+    if f.at(8, 5) != want:
+        failures.append(f"the hovered title is {f.at(8, 5):06x}, want {want:06x}")
+    # Over the first toolbar button. The motion that leaves the strip only
+    # ends the title's hover; the next one reaches the toolbar.
+    s.move(20, 28 + 18)
+    s.move(21, 28 + 18)
+    f = s.settle()
+    if f.at(6, 28 + 5) != want:
+        failures.append(f"the hovered button is {f.at(6, 28 + 5):06x}, want {want:06x}")
+    s.click(20, 14)  # File opens
+    s.move(30, 28 + 2 + 24 + 12)  # over its second item
+    f = s.settle()
+    if f.at(10, 28 + 2 + 24 + 6) != want:
+        failures.append(f"the hot item is {f.at(10, 28 + 2 + 24 + 6):06x}, want {want:06x}")
+    s.key("Escape")
+    s.move(600, 400)
+    return failures
+
+
+def light_highlights_show(s, st):
+    failures = highlights(s, SOLARIZED_LIGHT_LIT)
+    f = s.settle()
+    if f.at(1190, 14) != SOLARIZED_LIGHT_FACE:
+        failures.append(f"the menu bar's face is {f.at(1190, 14):06x}")
+    elif contrast(SOLARIZED_LIGHT_LIT, SOLARIZED_LIGHT_FACE) < 1.15:
+        failures.append("the highlight does not stand out from the bar")
+    return failures
+
+
+def dark_highlights_keep_their_colour(s, st):
+    return highlights(s, NORD_LIT)
+
+
 def dark_theme_screen(s, st):
     glyphs(s)
     f = s.settle()
@@ -240,17 +378,25 @@ def dark_theme_screen(s, st):
     return failures
 
 
+# (arguments, scenarios, how the session ends): "close" through the window
+# manager, "destroy" by destroying the window from another client. Wine
+# keeps running a program whose X window another client destroyed (it never
+# tells the Win32 window), so that end is tried on the Linux build only; the
+# Windows build's is tested in process, with the Win32 window destroyed.
 SESSIONS = [
     ([], [start_screen, edit_a_cell, type_a_formula, select_a_column, drag_a_selection,
-          resize_a_column, switch_sheets, open_and_close_a_menu, type_into_the_formula_line]),
-    (["--theme", "nord"], [dark_theme_screen]),
+          resize_a_column, switch_sheets, open_and_close_a_menu, type_into_the_formula_line,
+          blind_edit, text_stops_at_a_filled_neighbour, too_wide_number_shows_marks], "close"),
+    (["--theme", "nord"], [dark_theme_screen, dark_highlights_keep_their_colour], "close"),
+    (["--theme", "solarized-light"], [light_highlights_show],
+     "close" if gui.WINDOWS else "destroy"),
 ]
 
 
 def main():
     exe = sys.argv[1]
     failures, count = [], 0
-    for args, scenarios in SESSIONS:
+    for args, scenarios, end in SESSIONS:
         with gui.Session(exe, args) as s:
             state = {}
             for scenario in scenarios:
@@ -260,10 +406,10 @@ def main():
                 except Exception as e:  # one broken scenario must not hide the rest
                     got = [f"raised {e!r}"]
                 failures += [f"{args} {scenario.__name__}: {g}" for g in got]
-            status = s.close()
+            status = s.close() if end == "close" else s.destroy(seconds=2)
             if status != 0 or s.out or s.err:
-                failures.append(f"{args}: exit status {status}, stdout {s.out!r}, "
-                                f"stderr {s.err!r}")
+                failures.append(f"{args}: ended by {end}: exit status {status} (None: still "
+                                f"running), stdout {s.out!r}, stderr {s.err!r}")
     for f in failures:
         print("FAIL", f)
     print(f"{count} scenarios, {len(failures)} failures")

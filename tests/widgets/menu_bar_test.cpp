@@ -3,6 +3,7 @@
 #include "widget_fixture.h"
 
 #include "toolkit/widgets/menu_bar.h"
+#include "toolkit/xf/design.h"
 
 #include <string>
 #include <utility>
@@ -413,6 +414,42 @@ TEST_F(MenuBarDrawTest, OpenListWithItsHotRow) {
     for (int row : {0, 1, 3, 4})
         EXPECT_GT(p.count(rgb_of(style.fg), left + 12, kY2 + 2 + row * 24, width - 14, 24), 0)
             << "row " << row;
+}
+
+// The hover and hot fills show on the strip and the list in every theme:
+// where a theme's selection colour is (nearly) its surface colour, they are
+// mixed 15 % towards the text; the others keep the theme's colour exactly.
+TEST_F(MenuBarDrawTest, TheHighlightShowsInEveryTheme) {
+    // The fills of the themes whose selection hardly differs from the face.
+    struct Mixed {
+        const char* theme;
+        Srgb fill;
+    } const mixed[] = {
+        {"tokyo-night", {64, 69, 93}},
+        {"solarized-dark", {28, 70, 80}},
+        {"github-light", {193, 213, 223}},
+        {"solarized-light", {216, 214, 199}},
+    };
+    in_every_theme([&](const char* name, SStyle_Manager& styles) {
+        const SStyle face = styles.resolve("");
+        GtkMenuBar b = bar(&styles);
+        Srgb want = b.highlight;
+        for (const Mixed& m : mixed)
+            if (name && std::string(name) == m.theme) want = m.fill;
+        b.hover = 2; // View, lit on the strip
+        b.open = 1;  // Edit's list, with its third row hot
+        b.hot = 2;
+        clear(kPaper);
+        b.draw();
+        const Pixels p = grab(0, 0, kX + kW + 10, kY2 + 200);
+        const int row = kY2 + 2 + 2 * 24;
+        EXPECT_EQ(p.at(b.item_x(2) + 1, kY + 3), rgb_of(want)) << "the hovered title";
+        EXPECT_EQ(p.at(b.item_x(1) + 1, kY + 3), rgb_of(want)) << "the open title";
+        EXPECT_EQ(p.at(b.item_x(1) + 3, row + 1), rgb_of(want)) << "the hot row";
+        EXPECT_EQ(p.at(kX + kW - 20, kY + 10), rgb_of(face.bg)) << "the strip's face";
+        EXPECT_EQ(p.at(b.item_x(1) + 3, kY2 + 2 + 24 + 1), rgb_of(face.bg)) << "the list's";
+        EXPECT_GE(xf::contrast_ratio(want, face.bg), 1.15);
+    });
 }
 
 TEST_F(MenuBarDrawTest, IndexesOutsideTheContentHighlightNothing) {

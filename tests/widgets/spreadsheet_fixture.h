@@ -29,6 +29,14 @@ class SpreadsheetTest : public WidgetTest {
         return g;
     }
 
+    // Registers "probe", a style whose outline and text colours occur
+    // nowhere else, so that anti-aliased glyphs never match them.
+    void add_probe_style() {
+        ASSERT_EQ(manager->add_style_ex("probe", {225, 225, 225}, {120, 120, 120}, {200, 0, 200},
+                                        {0, 0, 250}, 6, 1, kAppFont),
+                  0);
+    }
+
     // "B12" for column 1, row 11.
     static std::string name(int col, int row) {
         std::string s;

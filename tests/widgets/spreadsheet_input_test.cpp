@@ -115,6 +115,102 @@ TEST_F(SpreadsheetInputTest, KeysOpeningTheEditor) {
     }
 }
 
+// A key that edits the current cell first brings it into view, wherever
+// the wheel, a header click or wide columns left it; then it does what it
+// always did. Keys that edit nothing leave the view alone.
+TEST_F(SpreadsheetInputTest, EditingKeysBringTheCurrentCellIntoView) {
+    struct Hidden {
+        const char* how;
+        void (*hide)(XSpreadsheet& g);
+        int col, row; // the current cell once hidden
+    };
+    const Hidden ways[] = {
+        {"wheeled down",
+         [](XSpreadsheet& g) {
+             g.cur_col = g.sel_col = 3; // D4
+             g.cur_row = g.sel_row = 3;
+             for (int i = 0; i < 3; ++i) g.on_button_press(600, 400, 5);
+         },
+         3, 3},
+        {"a column header clicked while scrolled",
+         [](XSpreadsheet& g) {
+             g.scroll_row = 12;
+             g.on_button_press(mid_x(g, 2), kY + 10, 1); // C: row 1 current, view unchanged
+         },
+         2, 0},
+        {"scrolled to the right",
+         [](XSpreadsheet& g) {
+             for (int& w : g.col_widths) w = 300;
+             g.cur_col = g.sel_col = 2;
+             g.cur_row = g.sel_row = 5;
+             g.scroll_col = 5;
+         },
+         2, 5},
+    };
+    struct Key {
+        unsigned long keysym;
+        const char* text;
+        bool edits; // opens the editor (else it empties the cell)
+    };
+    const Key keys[] = {
+        {XK_4, "4", true},      {XK_Return, "\r", true},     {XK_KP_Enter, "\r", true},
+        {XK_F2, nullptr, true}, {XK_BackSpace, "\b", false}, {XK_Delete, "\x7f", false},
+    };
+    for (const Hidden& way : ways) {
+        for (const Key& k : keys) {
+            SCOPED_TRACE(std::string(way.how) + ", key " + std::to_string(k.keysym));
+            auto g = make(bare.get());
+            g->focused = true;
+            way.hide(*g);
+            ASSERT_EQ(g->cur_col, way.col);
+            ASSERT_EQ(g->cur_row, way.row);
+            ASSERT_FALSE(g->col_displayed(way.col) && g->row_displayed(way.row));
+            g->set_cell_text(way.col, way.row, "old");
+            events.clear();
+            EXPECT_TRUE(g->on_key(k.keysym, k.text));
+            EXPECT_TRUE(g->col_displayed(way.col));
+            EXPECT_TRUE(g->row_displayed(way.row));
+            EXPECT_EQ(g->cur_col, way.col) << "the current cell stays";
+            EXPECT_EQ(g->cur_row, way.row);
+            EXPECT_EQ(g->editing, k.edits);
+            if (!k.edits) {
+                EXPECT_EQ(g->cells[size_t(way.col)][size_t(way.row)].text, "");
+                EXPECT_EQ(events, Events{"change " + name(way.col, way.row)});
+            }
+        }
+    }
+
+    // Keys that edit nothing scroll nothing.
+    for (const Key& k : {Key{XK_Tab, "\t", false}, Key{XK_Escape, "\x1b", false},
+                         Key{XK_F5, nullptr, false}, Key{XK_c, "\x03", false}}) {
+        auto g = make(bare.get());
+        g->focused = true;
+        g->scroll_row = 12;
+        EXPECT_FALSE(g->on_key(k.keysym, k.text)) << k.keysym;
+        EXPECT_EQ(g->scroll_row, 12) << k.keysym;
+    }
+}
+
+// Typed blind before: wheel down, type, Return. The cell typed into is on
+// screen while it is edited and after, and holds what was typed.
+TEST_F(SpreadsheetInputTest, TypingAfterTheWheelEditsACellInView) {
+    auto g = make(bare.get());
+    g->focused = true;
+    g->cur_col = g->sel_col = 3; // D4: =B4*C4, 150
+    g->cur_row = g->sel_row = 3;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(g->on_button_press(600, 400, 5));
+    ASSERT_EQ(g->scroll_row, 12);
+    EXPECT_TRUE(g->on_key(XK_4, "4"));
+    EXPECT_TRUE(g->on_key(XK_2, "2"));
+    EXPECT_TRUE(g->row_displayed(3)) << "the editor is seen";
+    EXPECT_EQ(g->scroll_row, 3);
+    EXPECT_TRUE(g->on_key(XK_Return, "\r"));
+    EXPECT_EQ(g->display_text(3, 3), "42");
+    EXPECT_TRUE(g->row_displayed(3));
+    EXPECT_TRUE(g->row_displayed(g->cur_row));
+    EXPECT_EQ(events, (Events{"change D4", "select D5"}));
+}
+
 TEST_F(SpreadsheetInputTest, KeysNeedFocusAndEnabled) {
     auto g = make(bare.get());
     EXPECT_FALSE(g->on_key(XK_Down, nullptr));

@@ -18,14 +18,11 @@ constexpr uint32_t kSelBg = 0xdcebfa, kHeaderBg = 0xe8e8e8, kHeaderSelBg = 0xc6d
 
 class SpreadsheetViewTest : public SpreadsheetTest {
   protected:
-    // Painting tests use a style whose outline and text colours occur
-    // nowhere else, so that anti-aliased glyphs never match them.
+    // Painting tests use the probe style.
     void SetUp() override {
         SpreadsheetTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_EQ(manager->add_style_ex("probe", {225, 225, 225}, {120, 120, 120}, {200, 0, 200},
-                                        {0, 0, 250}, 6, 1, kAppFont),
-                  0);
+        add_probe_style();
     }
     std::unique_ptr<XSpreadsheet> make_probe(int x = kX, int y = kY, int w = kW, int h = kH) {
         auto g = make(manager.get(), x, y, w, h);

@@ -292,6 +292,11 @@ class ToolbarDrawTest : public ToolbarTest {
     SStyle style;
 };
 
+// The fill of pressed and hovered buttons in the fallback colours: the
+// highlight (205, 218, 238) hardly shows on the face (225, 225, 225), so it
+// is mixed 15 % towards the text (20, 20, 20).
+constexpr uint32_t kLit = 0xb1bccd;
+
 TEST_F(ToolbarDrawTest, OverflowArrow) {
     GtkToolbar t = fixed(200); // 80 + 80 fit in 174
     ASSERT_EQ(t.fitting_count(), 2);
@@ -377,7 +382,7 @@ TEST_F(ToolbarDrawTest, PressedAndHoverHighlights) {
         t.hover = c.hover;
         t.draw();
         const Pixels p = grab(0, kY, kX + 361, kH + 1);
-        const uint32_t hl = rgb_of(t.highlight), border = rgb_of(style.border);
+        const uint32_t hl = kLit, border = rgb_of(style.border);
         const int by = kY + 3, bh = kH - 6;
         int lit_pixels = 0;
         for (int i = 0; i < 4; ++i) {
@@ -395,9 +400,41 @@ TEST_F(ToolbarDrawTest, PressedAndHoverHighlights) {
                 lit_pixels += p.count(hl, left + 1, by, 78, bh);
             }
         }
-        EXPECT_EQ(p.count(rgb_of(t.highlight), 0, kY, kX + 361, kH + 1), lit_pixels)
+        EXPECT_EQ(p.count(hl, 0, kY, kX + 361, kH + 1), lit_pixels)
             << "pressed " << c.pressed << " hover " << c.hover;
     }
+}
+
+// The pressed and hovered fill shows on the bar in every theme: where it
+// is (nearly) the bar's colour it is mixed 15 % towards the text; elsewhere
+// it is the theme's selection colour exactly.
+TEST_F(ToolbarDrawTest, TheHighlightShowsInEveryTheme) {
+    struct Mixed {
+        const char* theme;
+        Srgb fill;
+    } const mixed[] = {
+        {nullptr, {177, 188, 205}},           {"tokyo-night", {64, 69, 93}},
+        {"solarized-dark", {28, 70, 80}},     {"github-light", {193, 213, 223}},
+        {"solarized-light", {216, 214, 199}},
+    };
+    in_every_theme([&](const char* name, SStyle_Manager& styles) {
+        const SStyle face = styles.resolve("");
+        GtkToolbar t = bar(&styles, 400);
+        t.button_width = 80;
+        Srgb want = t.highlight;
+        for (const Mixed& m : mixed)
+            if ((name && m.theme && std::string(name) == m.theme) || (!name && !m.theme))
+                want = m.fill;
+        t.hover = 1;
+        t.pressed = 3;
+        clear(kPaper);
+        t.draw();
+        const Pixels p = grab(0, kY, kX + 401, kH + 1);
+        for (int button : {1, 3})
+            EXPECT_EQ(p.at(kX + 3 + 80 * button + 2, kY + 4), rgb_of(want)) << button;
+        EXPECT_EQ(p.at(kX + 3 + 80 * 2 + 2, kY + 4), rgb_of(face.bg)) << "the bar's face";
+        EXPECT_GE(xf::contrast_ratio(want, face.bg), 1.15);
+    });
 }
 
 // A highlight that comes out empty is not drawn: X would take its negative
@@ -421,7 +458,7 @@ TEST_F(ToolbarDrawTest, EmptyHighlightIsNotDrawn) {
         t.hover = 1;
         t.draw();
         const Pixels p = grab();
-        EXPECT_EQ(p.count(rgb_of(t.highlight), 0, 0, kWidth, kHeight), 0) << c.what;
+        EXPECT_EQ(p.count(kLit, 0, 0, kWidth, kHeight), 0) << c.what;
         EXPECT_EQ(
             p.differing(kPaper, 0, kY + c.height + 8, kWidth, kHeight - kY - c.height - 8).count, 0)
             << c.what << ": nothing below the bar but the icon's reach";

@@ -216,6 +216,21 @@ class WidgetTest : public DisplayTest {
         DisplayTest::TearDown();
     }
 
+    // Runs check(theme name or null, styles) without a theme and then in
+    // each theme, with a manager holding the application's "default" style
+    // made in that theme.
+    template <class Check> void in_every_theme(Check&& check) {
+        std::vector<const char*> themes = {nullptr};
+        for (const PvTheme& t : kPvThemes) themes.push_back(t.name);
+        for (const char* name : themes) {
+            SCOPED_TRACE(name ? name : "no theme");
+            ThemeScope theme(name);
+            SStyle_Manager styles(display, canvas, screen, gc);
+            styles.add_theme_style("default", 6, 1, kAppFont);
+            check(name, styles);
+        }
+    }
+
     std::unique_ptr<SStyle_Manager> manager;
     std::unique_ptr<SStyle_Manager> bare;
 };

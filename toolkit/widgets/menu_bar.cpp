@@ -1,6 +1,7 @@
 #include "menu_bar.h"
 
 #include "toolkit/xf/cache.h"
+#include "toolkit/xf/design.h"
 #include "toolkit/xf/draw.h"
 
 #include <algorithm>
@@ -190,7 +191,11 @@ void GtkMenuBar::draw() {
     line.line_width = s.border_width;
     line.line_style = LineSolid;
     XChangeGC(display, gc, GCLineWidth | GCLineStyle, &line);
-    const unsigned long fill = pixel_of(*this, highlight);
+    // The highlight lies on the strip's face and the list's, both the
+    // style's bg: where a theme makes it that colour, it moves towards the
+    // text so that the pointer's place still shows.
+    const unsigned long fill =
+        pixel_of(*this, s.has_rgb ? xf::visible_on(highlight, s.bg, s.fg) : highlight);
     SStyle on_fill = s;
     on_fill.fg_pixel = pixel_of(*this, highlight_text);
     on_fill.fg = highlight_text;

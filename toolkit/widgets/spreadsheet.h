@@ -284,7 +284,14 @@ class XSpreadsheet {
 
     // Painting steps of draw.
     struct Palette; // the five colours as pixels
-    void draw_cell(const SStyle& s, const Palette& px, int col, int row);
+    struct Columns; // the displayed columns, in their order on screen
+    void draw_cell(const SStyle& s, const Palette& px, const Columns& columns, int col, int row);
+    void draw_hashes(const SStyle& s, int x, int w, int baseline);
+    // Whether a cell shows something (a value, or the editor), which stops
+    // a wider value beside it; and how far left of its cell a right-aligned
+    // value may reach.
+    bool shows_something(int col, int row) const;
+    int64_t number_room(const SStyle& s, const Columns& columns, int col, int row) const;
     void draw_col_header(const SStyle& s, const Palette& px, int col);
     void draw_row_header(const SStyle& s, const Palette& px, int row);
     void draw_current_cell(const SStyle& s, const Palette& px);

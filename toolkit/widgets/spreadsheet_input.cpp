@@ -191,6 +191,12 @@ void XSpreadsheet::move_to(int64_t col, int64_t row) {
 
 bool XSpreadsheet::navigation_key(unsigned long keysym, const char* key_text) {
     const int64_t c = cur_col, r = cur_row;
+    // A key that changes the current cell or opens its editor first brings
+    // the cell into view: the wheel or a header click may have left it
+    // scrolled out, and an edit nobody sees would overwrite it blindly.
+    const bool edits = keysym == XK_BackSpace || keysym == XK_Delete || keysym == XK_Return ||
+                       keysym == XK_KP_Enter || keysym == XK_F2 || printable(key_text);
+    if (edits) ensure_visible(cur_col, cur_row);
     switch (keysym) {
     case XK_BackSpace:
     case XK_Delete:

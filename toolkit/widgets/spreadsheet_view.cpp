@@ -14,6 +14,14 @@
 // after the shell is clipped to the widget's rectangle: a long text in the
 // last column, or a cell cut off at the bottom, must not reach the widgets
 // around the grid.
+//
+// A value wider than its cell uses the empty cells beside it, as in any
+// spreadsheet: a text runs on to the right, clipped at the first cell that
+// shows something (a value, or the editor); a number or formula result
+// reaches left over empty cells, never into the row numbers, and where it
+// has not room enough the cell shows "#" marks instead of a cut-off
+// number. A value that fits is drawn exactly as it always was, with no
+// clip of its own.
 #include "toolkit/widgets/spreadsheet.h"
 
 #include "toolkit/style.h"
@@ -45,6 +53,13 @@ void outline_rect(Display* d, Window w, GC gc, int64_t x, int64_t y, int64_t wid
     const int64_t r = std::clamp<int64_t>(x + width, SHRT_MIN, SHRT_MAX);
     const int64_t b = std::clamp<int64_t>(y + height, SHRT_MIN, SHRT_MAX);
     XDrawRectangle(d, w, gc, l, t, unsigned(r - l), unsigned(b - t));
+}
+
+// Clips the GC to the columns left .. right (exclusive) of the rows top ..
+// bottom, pinned to X's 16-bit coordinates.
+void clip_to(Display* d, GC gc, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    XRectangle r = xf::rect16(left, top, std::max(left, right), std::max(top, bottom));
+    XSetClipRectangles(d, gc, 0, 0, &r, 1, Unsorted);
 }
 
 void line_width(Display* d, GC gc, int width) {
@@ -79,6 +94,25 @@ Srgb header_from_theme(const PvTheme& t) {
 struct XSpreadsheet::Palette {
     unsigned long cell_bg, grid, header_bg, header_sel_bg, sel_bg;
     unsigned long header_sel_fg; // labels on the highlight
+};
+
+// The displayed columns in the order they are drawn, which is their order
+// on screen from the left: the frozen ones, then the scrolled ones from
+// first to last (none when last < first).
+struct XSpreadsheet::Columns {
+    int frozen, first, last;
+
+    // The column shown next to col, on its right (step > 0) or its left;
+    // -1 at either end.
+    int beside(int col, int step) const {
+        if (step > 0) {
+            if (col < frozen) return col + 1 < frozen ? col + 1 : first <= last ? first : -1;
+            return col >= first && col < last ? col + 1 : -1;
+        }
+        if (col > first && col <= last) return col - 1;
+        if (col == first) return frozen > 0 ? frozen - 1 : -1;
+        return col > 0 && col < frozen ? col - 1 : -1;
+    }
 };
 
 XSpreadsheet::XSpreadsheet(Display* display_, int screen_, Window window_, GC gc_,
@@ -246,12 +280,7 @@ void XSpreadsheet::draw() {
     XSetForeground(display, gc, px.cell_bg);
     xf::draw_shell(display, window, gc, s, cell_bg, true, 1.0, x1, y1, x2, y2, true);
 
-    XRectangle clip{xf::to_x16(x1), xf::to_x16(y1), 0, 0};
-    clip.width =
-        (unsigned short)std::clamp<int64_t>(int64_t(xf::to_x16(x2)) - clip.x, 0, USHRT_MAX);
-    clip.height =
-        (unsigned short)std::clamp<int64_t>(int64_t(xf::to_x16(y2)) - clip.y, 0, USHRT_MAX);
-    XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
+    clip_to(display, gc, x1, y1, x2, y2);
 
     const int frozen_c = frozen_col_count(), frozen_r = frozen_row_count();
     const int first_c = first_scroll_col(), first_r = first_scroll_row();
@@ -266,7 +295,8 @@ void XSpreadsheet::draw() {
     };
 
     // 3. Cells.
-    each_col([&](int c) { each_row([&](int r) { draw_cell(s, px, c, r); }); });
+    const Columns columns{frozen_c, first_c, last_c};
+    each_col([&](int c) { each_row([&](int r) { draw_cell(s, px, columns, c, r); }); });
 
     // 4. Column header band.
     XSetForeground(display, gc, px.header_bg);
@@ -315,7 +345,35 @@ void XSpreadsheet::draw() {
     XFlush(display);
 }
 
-void XSpreadsheet::draw_cell(const SStyle& s, const Palette& px, int col, int row) {
+bool XSpreadsheet::shows_something(int col, int row) const {
+    if (editing && col == cur_col && row == cur_row) return true;
+    const Cell* cell = cell_ref(col, row);
+    return cell && !cell->text.empty(); // exactly the cells with a display text
+}
+
+// Empty cells to the left, up to the first that shows something and never
+// into the row numbers. A text spilling into them from that cell keeps
+// them as far as it reaches, and a gap: both values stay readable.
+int64_t XSpreadsheet::number_room(const SStyle& s, const Columns& columns, int col, int row) const {
+    const int64_t own = col_left(col);
+    int64_t room = own;
+    for (int k = columns.beside(col, -1); k >= 0; k = columns.beside(k, -1)) {
+        if (shows_something(k, row)) {
+            const Cell* cell = cell_ref(k, row);
+            const bool editor = editing && k == cur_col && row == cur_row;
+            if (!editor && cell && !cell->is_number && !cell->is_formula) {
+                const int64_t end = int64_t(col_left(k)) + 4 + text_width(s.font, cell->text);
+                room = std::max(room, std::min(end + 4, own));
+            }
+            break;
+        }
+        room = col_left(k);
+    }
+    return std::max(room, int64_t(x1) + row_header_width);
+}
+
+void XSpreadsheet::draw_cell(const SStyle& s, const Palette& px, const Columns& columns, int col,
+                             int row) {
     const int x = col_left(col), y = row_top(row), w = col_width(col);
     // 1. Selection fill; the current cell stays unfilled.
     const bool current = col == cur_col && row == cur_row;
@@ -329,21 +387,56 @@ void XSpreadsheet::draw_cell(const SStyle& s, const Palette& px, int col, int ro
     outline_rect(display, window, gc, x, y, w, row_height);
     line_width(display, gc, 1);
     // 3. The value: numbers and formula results against the right edge,
-    // text from the left; not clipped to the cell.
+    // text from the left. A value wider than its cell may run over the
+    // empty cells beside it (a text to the right, a number to the left),
+    // never over one that shows something.
     if (editing && current) return;
     const std::string shown = display_text(col, row);
-    if (shown.empty()) return;
+    if (shown.empty() || !s.font) return; // without a font no value is drawn
     const Cell* cell = cell_ref(col, row);
     const int baseline = y + row_height - 5;
+    const int64_t width = text_width(s.font, shown);
     if (cell && (cell->is_number || cell->is_formula)) {
-        if (!s.font) return;
-        XSetFont(display, gc, s.font->fid);
-        XSetForeground(display, gc, s.fg_pixel);
-        draw_string(display, window, gc, clamp_int(int64_t(x) + w - text_width(s.font, shown) - 4),
-                    baseline, shown);
-    } else {
-        xf::draw_text_at(display, window, gc, s, x + 4, baseline, shown);
+        const int64_t right = int64_t(x) + w - 4;
+        if (right - width >= x || right - width >= number_room(s, columns, col, row)) {
+            XSetFont(display, gc, s.font->fid);
+            XSetForeground(display, gc, s.fg_pixel);
+            draw_string(display, window, gc, clamp_int(right - width), baseline, shown);
+        } else {
+            draw_hashes(s, x, w, baseline);
+        }
+        return;
     }
+    if (int64_t(x) + 4 + width <= int64_t(x) + w) { // it fits: drawn as it always was
+        xf::draw_text_at(display, window, gc, s, x + 4, baseline, shown);
+        return;
+    }
+    int64_t limit = x2;
+    for (int k = columns.beside(col, 1); k >= 0; k = columns.beside(k, 1)) {
+        if (shows_something(k, row)) {
+            limit = std::min<int64_t>(limit, col_left(k));
+            break;
+        }
+    }
+    clip_to(display, gc, std::max(x, x1), y1, limit, y2);
+    xf::draw_text_at(display, window, gc, s, x + 4, baseline, shown);
+    clip_to(display, gc, x1, y1, x2, y2);
+}
+
+// A number cut off would read as another number: the cell shows "#"
+// across its width instead, inside the same 4-pixel margins, right-aligned
+// as numbers are. Only the marks left of x2 are drawn, so that a column
+// wider than the screen costs no more than the screen.
+void XSpreadsheet::draw_hashes(const SStyle& s, int x, int w, int baseline) {
+    const int64_t mark = text_width(s.font, "#");
+    if (mark <= 0) return;
+    const int64_t count = (int64_t(w) - 8) / mark;
+    if (count <= 0) return;
+    const int64_t start = int64_t(x) + w - 4 - count * mark;
+    const int64_t shown = std::min(count, std::max<int64_t>(0, (int64_t(x2) - start) / mark + 1));
+    XSetFont(display, gc, s.font->fid);
+    XSetForeground(display, gc, s.fg_pixel);
+    draw_string(display, window, gc, clamp_int(start), baseline, std::string(size_t(shown), '#'));
 }
 
 void XSpreadsheet::draw_col_header(const SStyle& s, const Palette& px, int col) {
@@ -390,15 +483,23 @@ void XSpreadsheet::draw_current_cell(const SStyle& s, const Palette& px) {
     line_width(display, gc, 1);
     if (!editing) return;
 
-    XSetForeground(display, gc, px.cell_bg);
-    fill_rect(display, window, gc, int64_t(x) + 1, int64_t(y) + 1, int64_t(w) - 2,
-              int64_t(row_height) - 2);
-    xf::draw_text_at(display, window, gc, s, x + 4, y + row_height - 5, edit_text);
+    // Text is measured in the font, or at 8 pixels a character without one.
+    auto measure = [&s](const std::string& t) -> int64_t {
+        return s.font ? text_width(s.font, t) : int64_t(t.size()) * 8;
+    };
     const size_t before =
         std::min(size_t(std::max(edit_cursor, 0)), edit_text.size()); // the app may write both
-    const int t =
-        s.font ? text_width(s.font, edit_text.substr(0, before)) : clamp_int(int64_t(before) * 8);
-    const int64_t caret = int64_t(x) + 4 + t;
+    const int64_t caret = int64_t(x) + 4 + measure(edit_text.substr(0, before));
+    // The editor's background covers the cell's inside and, for a text
+    // longer than that, the whole text and the caret with a margin, up to
+    // the widget's right edge: typed text never mixes with a neighbour's.
+    const int64_t inside = int64_t(x) + w - 1, text_end = int64_t(x) + 4 + measure(edit_text) + 1;
+    const int64_t right =
+        text_end > inside ? std::max(inside, std::min(text_end + 3, int64_t(x2))) : inside;
+    XSetForeground(display, gc, px.cell_bg);
+    fill_rect(display, window, gc, int64_t(x) + 1, int64_t(y) + 1, right - x - 1,
+              int64_t(row_height) - 2);
+    xf::draw_text_at(display, window, gc, s, x + 4, y + row_height - 5, edit_text);
     XSetForeground(display, gc, s.fg_pixel);
     XDrawLine(display, window, gc, xf::to_x16(caret), xf::to_x16(int64_t(y) + 3), xf::to_x16(caret),
               xf::to_x16(int64_t(y) + row_height - 3));

@@ -1,6 +1,7 @@
 #include "toolbar.h"
 
 #include "toolkit/xf/cache.h"
+#include "toolkit/xf/design.h"
 #include "toolkit/xf/draw.h"
 
 #include <algorithm>
@@ -123,7 +124,10 @@ void GtkToolbar::draw() {
     line.line_width = s.border_width;
     line.line_style = LineSolid;
     XChangeGC(display, gc, GCLineWidth | GCLineStyle, &line);
-    const unsigned long fill = pixel_of(*this, highlight);
+    // Pressed and hovered buttons lie on the bar's face, the style's bg;
+    // a highlight of (nearly) that colour moves towards the text.
+    const unsigned long fill =
+        pixel_of(*this, s.has_rgb ? xf::visible_on(highlight, s.bg, s.fg) : highlight);
     // The icon's copy carries the accent as RGB too, so that a card face
     // would be painted in the same colour as the plain one.
     SStyle icon = s;

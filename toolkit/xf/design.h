@@ -84,4 +84,12 @@ inline Srgb readable_on(Srgb fill, Srgb text) {
     return contrast_ratio(black, fill) >= contrast_ratio(white, fill) ? black : white;
 }
 
+// A highlight that hardly differs from the face it lies on (a contrast
+// below 1.15:1, as a theme whose selection colour is its surface colour
+// gives) moved 15 % towards the text colour, so that it shows; any other
+// unchanged.
+inline Srgb visible_on(Srgb fill, Srgb face, Srgb text) {
+    return contrast_ratio(fill, face) < 1.15 ? mix_rgb(fill, text, 0.15) : fill;
+}
+
 } // namespace xf

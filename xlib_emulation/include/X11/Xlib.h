@@ -492,6 +492,15 @@ typedef struct {
     unsigned long serial;
     Bool send_event;
     Display* display;
+    Window event;
+    Window window;
+} XDestroyWindowEvent;
+
+typedef struct {
+    int type;
+    unsigned long serial;
+    Bool send_event;
+    Display* display;
     Window window;
     Atom message_type;
     int format;
@@ -510,6 +519,7 @@ typedef union _XEvent {
     XMotionEvent xmotion;
     XExposeEvent xexpose;
     XConfigureEvent xconfigure;
+    XDestroyWindowEvent xdestroywindow;
     XClientMessageEvent xclient;
     long pad[24];
 } XEvent;
@@ -651,6 +661,9 @@ static_assert(offsetof(XExposeEvent, width) == 36 && offsetof(XExposeEvent, coun
 static_assert(offsetof(XConfigureEvent, event) == 24 && offsetof(XConfigureEvent, window) == 28 &&
                   offsetof(XConfigureEvent, width) == 40,
               "XConfigureEvent");
+static_assert(offsetof(XDestroyWindowEvent, event) == 24 &&
+                  offsetof(XDestroyWindowEvent, window) == 28,
+              "XDestroyWindowEvent");
 static_assert(offsetof(XClientMessageEvent, message_type) == 28 &&
                   offsetof(XClientMessageEvent, format) == 32 &&
                   offsetof(XClientMessageEvent, data) == 36 && sizeof(XClientMessageEvent) == 56,

@@ -1,0 +1,461 @@
+// Values wider than their cells, read back as pixels in the application's
+// font: a text runs on over empty cells and stops at the first that shows
+// something, a number reaches left over empty cells or shows "#" marks, the
+// editor covers its whole text; and a sheet whose values all fit (or run
+// over empty cells only) comes out exactly as the grid painted it before
+// values were fitted to their neighbours.
+#include "spreadsheet_fixture.h"
+
+#include "toolkit/style.h"
+#include "toolkit/xf/design.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xffffff;
+
+struct Entry {
+    int col, row;
+    const char* text;
+};
+
+class SpreadsheetOverflowTest : public SpreadsheetTest {
+  protected:
+    void SetUp() override {
+        SpreadsheetTest::SetUp();
+        if (HasFatalFailure()) return;
+        add_probe_style();
+        if (HasFatalFailure()) return;
+        s = manager->resolve("probe");
+        ASSERT_NE(s.font, nullptr);
+        mark = XTextWidth(s.font, "#", 1);
+    }
+
+    // The application's grid in the probe style, emptied, holding only
+    // `entries`, with the current cell far from them.
+    std::unique_ptr<XSpreadsheet> sheet(const std::vector<Entry>& entries) {
+        auto g = make(manager.get());
+        g->style_name = "probe";
+        for (int c = 0; c < g->cols; ++c)
+            for (int r = 0; r < g->rows; ++r) g->set_cell_text(c, r, "");
+        for (const Entry& e : entries) g->set_cell_text(e.col, e.row, e.text);
+        g->recalculate();
+        g->cur_col = g->sel_col = 10;
+        g->cur_row = g->sel_row = 30;
+        return g;
+    }
+
+    Pixels drawn(XSpreadsheet& g) {
+        clear(kPaper);
+        g.draw();
+        XSync(display, False);
+        return grab();
+    }
+
+    int width(const std::string& t) const { return XTextWidth(s.font, t.data(), int(t.size())); }
+
+    // The grid painted as it was before values were fitted to their
+    // neighbours: every value drawn whole where its alignment puts it, with
+    // nothing clipped but to the widget. Plain Xlib calls in the documented
+    // painting order (shell, cells, column and row headers, corner, freeze
+    // line, current cell and editor, outline), in the plain look.
+    Pixels painted_as_before(const XSpreadsheet& g) {
+        clear(kPaper);
+        auto px = [this](Srgb c) { return pixel(rgb_of(c)); };
+        auto lines = [this](int w) {
+            XSetLineAttributes(display, gc, unsigned(w), LineSolid, CapButt, JoinMiter);
+        };
+        auto fill = [&](unsigned long p, int x, int y, int w, int h) {
+            if (w <= 0 || h <= 0) return;
+            XSetForeground(display, gc, p);
+            XFillRectangle(display, canvas, gc, x, y, unsigned(w), unsigned(h));
+        };
+        auto frame = [&](unsigned long p, int line, int x, int y, int w, int h) {
+            XSetForeground(display, gc, p);
+            lines(line);
+            XDrawRectangle(display, canvas, gc, x, y, unsigned(w), unsigned(h));
+            lines(1);
+        };
+        auto text = [&](unsigned long p, int x, int y, const std::string& t) {
+            if (t.empty()) return;
+            XSetFont(display, gc, s.font->fid);
+            XSetForeground(display, gc, p);
+            XDrawString(display, canvas, gc, x, y, t.data(), int(t.size()));
+        };
+        auto in = [](int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); };
+        const int rh = g.row_height;
+        std::vector<int> columns, rows; // the displayed ones, in drawing order
+        for (int c = 0; c < g.cols; ++c)
+            if (g.col_displayed(c)) columns.push_back(c);
+        for (int r = 0; r < g.rows; ++r)
+            if (g.row_displayed(r)) rows.push_back(r);
+
+        XSetFunction(display, gc, GXcopy);
+        lines(1);
+        fill(px(g.cell_bg), g.x1, g.y1, g.x2 - g.x1, g.y2 - g.y1);
+        XRectangle clip{short(g.x1), short(g.y1), (unsigned short)(g.x2 - g.x1),
+                        (unsigned short)(g.y2 - g.y1)};
+        XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
+        for (int c : columns) {
+            for (int r : rows) {
+                const int x = g.col_left(c), y = g.row_top(r), w = g.col_width(c);
+                const bool current = c == g.cur_col && r == g.cur_row;
+                if (!current && in(c, g.cur_col, g.sel_col) && in(r, g.cur_row, g.sel_row))
+                    fill(px(g.sel_bg), x, y, w, rh);
+                frame(px(g.grid_color), g.grid_line_width, x, y, w, rh);
+                const std::string shown = g.display_text(c, r);
+                if (g.editing && current) continue;
+                const XSpreadsheet::Cell& cell = g.cells[size_t(c)][size_t(r)];
+                const bool right = cell.is_number || cell.is_formula;
+                text(s.fg_pixel, right ? x + w - width(shown) - 4 : x + 4, y + rh - 5, shown);
+            }
+        }
+        const unsigned long on_highlight = px(xf::readable_on(g.header_sel_bg, s.fg));
+        fill(px(g.header_bg), g.x1, g.y1, g.x2 - g.x1, g.col_header_height);
+        for (int c : columns) {
+            const int x = g.col_left(c), w = g.col_width(c);
+            const bool lit = in(c, g.cur_col, g.sel_col);
+            if (lit) fill(px(g.header_sel_bg), x, g.y1, w, g.col_header_height);
+            frame(px(g.grid_color), g.grid_line_width, x, g.y1, w, g.col_header_height);
+            const std::string label = name(c, 0).substr(0, name(c, 0).size() - 1);
+            text(lit ? on_highlight : s.fg_pixel, x + (w - width(label)) / 2,
+                 g.y1 + g.col_header_height - 6, label);
+        }
+        fill(px(g.header_bg), g.x1, g.y1 + g.col_header_height, g.row_header_width,
+             g.y2 - g.y1 - g.col_header_height);
+        for (int r : rows) {
+            const int y = g.row_top(r);
+            const bool lit = in(r, g.cur_row, g.sel_row);
+            if (lit) fill(px(g.header_sel_bg), g.x1, y, g.row_header_width, rh);
+            frame(px(g.grid_color), g.grid_line_width, g.x1, y, g.row_header_width, rh);
+            const std::string label = std::to_string(r + 1);
+            text(lit ? on_highlight : s.fg_pixel, g.x1 + (g.row_header_width - width(label)) / 2,
+                 y + rh - 5, label);
+        }
+        fill(px(g.header_bg), g.x1, g.y1, g.row_header_width, g.col_header_height);
+        frame(px(g.grid_color), 1, g.x1, g.y1, g.row_header_width, g.col_header_height);
+        if (g.frozen_rows > 0) {
+            const int y = g.y1 + g.col_header_height + g.frozen_rows * rh;
+            XSetForeground(display, gc, s.border_pixel);
+            lines(2);
+            XDrawLine(display, canvas, gc, g.x1, y, g.x2, y);
+            lines(1);
+        }
+        if (g.col_displayed(g.cur_col) && g.row_displayed(g.cur_row)) {
+            const int x = g.col_left(g.cur_col), y = g.row_top(g.cur_row);
+            const int w = g.col_width(g.cur_col);
+            frame(s.border_pixel, 2, x, y, w, rh);
+            if (g.editing) {
+                fill(px(g.cell_bg), x + 1, y + 1, w - 2, rh - 2);
+                text(s.fg_pixel, x + 4, y + rh - 5, g.edit_text);
+                const int t = width(g.edit_text.substr(0, size_t(g.edit_cursor)));
+                XSetForeground(display, gc, s.fg_pixel);
+                XDrawLine(display, canvas, gc, x + 4 + t, y + 3, x + 4 + t, y + rh - 3);
+            }
+        }
+        XSetForeground(display, gc, s.border_pixel);
+        XDrawRectangle(display, canvas, gc, g.x1, g.y1, unsigned(g.x2 - g.x1 - 1),
+                       unsigned(g.y2 - g.y1 - 1));
+        XSetClipMask(display, gc, None);
+        XSync(display, False);
+        return grab();
+    }
+
+    // The band of a row right of the row numbers, from column `from`'s left
+    // edge to the widget's right edge, between its grid lines.
+    static Box band(const XSpreadsheet& g, int from, int row) {
+        const int x = g.col_left(from), y = g.row_top(row);
+        return Box{x, y + 1, g.x2 - 2, y + g.row_height - 1};
+    }
+    // Whether two drawings agree over a box; the first difference otherwise.
+    static ::testing::AssertionResult same(const Pixels& a, const Pixels& b, const Box& box) {
+        for (int y = box.top; y <= box.bottom; ++y)
+            for (int x = box.left; x <= box.right; ++x)
+                if (a.at(x, y) != b.at(x, y))
+                    return ::testing::AssertionFailure()
+                           << "first difference at " << x << "," << y << ": " << std::hex
+                           << a.at(x, y) << " against " << b.at(x, y);
+        return ::testing::AssertionSuccess();
+    }
+
+    SStyle s;
+    int mark = 0; // the width of "#"
+};
+
+// ---- Nothing changes where everything fits -----------------------------------
+
+// Values that fit their cells, texts running on over empty cells (to the
+// right edge of the widget), numbers reaching left over empty cells, the
+// selection, the editor, frozen and scrolled rows, narrow columns and a dark
+// theme: the grid paints exactly what it painted before.
+TEST_F(SpreadsheetOverflowTest, SheetsThatFitDrawAsBefore) {
+    const std::string long_text = "A description running well past its cell";
+    struct Case {
+        const char* what;
+        const char* theme;
+        std::function<void(XSpreadsheet&)> set_up;
+    } cases[] = {
+        {"the sample", nullptr, nullptr},
+        {"values, a selection and an open editor", nullptr,
+         [](XSpreadsheet& g) {
+             g.set_cell_text(0, 2, "Widget");
+             g.set_cell_text(1, 2, "12");
+             g.set_cell_text(2, 2, "=B3*2");
+             g.set_cell_text(3, 2, "=1/0");
+             g.set_cell_text(4, 2, "short");
+             g.set_cell_text(0, 5, "Average line");
+             g.recalculate();
+             g.cur_col = 2;
+             g.cur_row = 6;
+             g.sel_col = 4;
+             g.sel_row = 9;
+             g.begin_edit(true);
+             g.edit_text = "=B3";
+             g.edit_cursor = 1;
+         }},
+        {"texts and numbers over empty cells", nullptr,
+         [&](XSpreadsheet& g) {
+             g.set_cell_text(0, 11, long_text);          // over B and C
+             g.set_cell_text(11, 12, long_text);         // past the last column to x2
+             g.set_cell_text(5, 13, "12345678901234");   // left over E
+             g.set_cell_text(2, 14, "=12345678901*1e6"); // left over B and A
+             g.set_cell_text(3, 14, "x");
+             g.recalculate();
+             g.cur_col = 1; // the spilled text runs through the current cell
+             g.cur_row = g.sel_row = 11;
+             g.sel_col = 2; // and under a selection, which is drawn over it
+         }},
+        {"frozen and scrolled rows, narrow columns, a dark theme", "nord",
+         [&](XSpreadsheet& g) {
+             g.frozen_rows = 1;
+             g.scroll_row = 4;
+             for (int c = 3; c < 8; ++c) g.col_widths[size_t(c)] = 40;
+             g.set_cell_text(0, 0, "Head");
+             g.set_cell_text(3, 9, "1234");
+             g.set_cell_text(4, 9, "abc");
+             g.set_cell_text(5, 10, long_text);
+             g.set_cell_text(7, 12, "123456789");
+             g.recalculate();
+             g.cur_col = g.sel_col = 4;
+             g.cur_row = g.sel_row = 7;
+             g.begin_edit(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThemeScope theme(c.theme);
+        auto g = c.set_up ? sheet({}) : make(manager.get()); // no set-up: the sample as it is
+        g->style_name = "probe";
+        if (c.set_up) c.set_up(*g);
+        const Pixels now = drawn(*g);
+        const Pixels before = painted_as_before(*g);
+        EXPECT_EQ(now.differing(kPaper).count, before.differing(kPaper).count);
+        EXPECT_TRUE(same(now, before, Box{0, 0, kWidth - 1, kHeight - 1}));
+    }
+}
+
+// ---- A text stops at a neighbour that shows something -------------------------
+
+// The neighbour's pixels, and everything right of them, are what they are
+// with the neighbour drawn alone; the long text still shows in its own cell.
+TEST_F(SpreadsheetOverflowTest, TextStopsAtTheFirstCellThatShowsSomething) {
+    const char* const long_text = "Quarterly figures for the northern region";
+    struct Case {
+        const char* what;
+        std::vector<Entry> neighbours;
+        int text_col, stop_col; // where the long text is, and the cell it must stop at
+        std::function<void(XSpreadsheet&)> set_up;
+    } cases[] = {
+        {"a formula", {{1, 13, "=AVG(B2:E4)"}}, 0, 1, nullptr},
+        {"a text", {{1, 13, "x"}}, 0, 1, nullptr},
+        {"a number two cells on", {{3, 13, "7"}}, 0, 3, nullptr},
+        {"an error", {{2, 13, "=1/0"}}, 1, 2, nullptr},
+        {"the cell being edited",
+         {},
+         0,
+         1,
+         [](XSpreadsheet& g) {
+             g.cur_col = g.sel_col = 1;
+             g.cur_row = g.sel_row = 13;
+             g.begin_edit(true);
+         }},
+        {"the first scrolled column beside the frozen one",
+         {{5, 13, "5"}},
+         0,
+         5,
+         [](XSpreadsheet& g) { g.scroll_col = 4; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto alone = sheet(c.neighbours);
+        auto both = sheet(c.neighbours);
+        both->set_cell_text(c.text_col, 13, long_text);
+        both->recalculate();
+        for (XSpreadsheet* g : {alone.get(), both.get()})
+            if (c.set_up) c.set_up(*g);
+        const Pixels a = drawn(*alone);
+        const Pixels b = drawn(*both);
+        EXPECT_TRUE(same(a, b, band(*both, c.stop_col, 13)));
+        const int x = both->col_left(c.text_col);
+        EXPECT_GT(
+            b.differing(kWhite, x + 1, both->row_top(13) + 1, both->col_width(c.text_col) - 2, 18)
+                .count,
+            0)
+            << "the long text shows in its own cell";
+    }
+}
+
+// The smear that fitting prevents: drawn whole, as before, the long text
+// runs into its neighbour's value.
+TEST_F(SpreadsheetOverflowTest, TheOldDrawingMixedTheTexts) {
+    auto g = sheet({{0, 13, "Quarterly figures for the northern region"}, {1, 13, "=AVG(B2:E4)"}});
+    const Pixels now = drawn(*g);
+    const Pixels before = painted_as_before(*g);
+    EXPECT_FALSE(same(now, before, band(*g, 1, 13)));
+}
+
+// ---- Numbers wider than their cells ------------------------------------------
+
+// Where a number has not room enough, its cell shows "#" marks across its
+// width (4-pixel margins, right-aligned as numbers are) and its neighbours
+// keep their pixels; the row numbers are never written over.
+TEST_F(SpreadsheetOverflowTest, ANumberWithoutRoomShowsMarks) {
+    struct Case {
+        const char* what;
+        std::vector<Entry> others;
+        Entry number;
+    } cases[] = {
+        {"a filled neighbour on the left", {{0, 8, "Average"}}, {1, 8, "12345678901234567"}},
+        {"the first column: the row numbers on its left", {}, {0, 8, "12345678901234567"}},
+        {"more than the empty cells beside it", {}, {1, 8, "123456789012345678901234567890"}},
+        {"a formula result", {{0, 8, "x"}}, {1, 8, "=99999999999999*99"}},
+        {"an error in a column at its narrowest", {{0, 8, "x"}}, {1, 8, "=1/0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto alone = sheet(c.others);
+        auto g = sheet(c.others);
+        g->set_cell_text(c.number.col, c.number.row, c.number.text);
+        g->recalculate();
+        if (std::string(c.number.text) == "=1/0") {
+            g->col_widths[1] = alone->col_widths[1] = 24; // "#ERR" is 24 pixels wide
+        }
+        const Pixels a = drawn(*alone);
+        const Pixels p = drawn(*g);
+        const int x = g->col_left(c.number.col), y = g->row_top(c.number.row);
+        const int w = g->col_width(c.number.col);
+        // Left of the number's cell, the row numbers included: untouched.
+        EXPECT_TRUE(same(a, p, Box{0, y + 1, x, y + 19}));
+        // The cell: white but for marks drawn where the convention puts them.
+        const int count = (w - 8) / mark;
+        clear(kWhite);
+        XSetFont(display, gc, s.font->fid);
+        XSetForeground(display, gc, s.fg_pixel);
+        XSetClipMask(display, gc, None);
+        const std::string marks(size_t(std::max(count, 0)), '#');
+        XDrawString(display, canvas, gc, x + w - 4 - count * mark, y + 15, marks.data(),
+                    int(marks.size()));
+        XSync(display, False);
+        const Pixels want = grab();
+        EXPECT_TRUE(same(want, p, Box{x + 1, y + 1, x + w - 1, y + 19}));
+        EXPECT_GT(want.differing(kWhite, x + 1, y + 1, w - 1, 19).count, 0);
+    }
+}
+
+// A number reaching left and a text running right into the same empty
+// cells: each keeps its own pixels, as when drawn alone, while the number
+// has room beside the text (and a 4-pixel gap); without room the number
+// shows marks and the text stops at its cell.
+TEST_F(SpreadsheetOverflowTest, ANumberAndATextShareTheEmptyCellsBetweenThem) {
+    const Entry text{0, 20, "Twenty characters.."}; // ends in B
+    auto probe = sheet({text});
+    const int text_end = probe->col_left(0) + 4 + width(text.text);
+    const int right = probe->col_left(2) + probe->col_width(2) - 4; // where C's numbers end
+    const int digit = width("0");
+    ASSERT_GT(digit, 0);
+    const int most = (right - (text_end + 4)) / digit; // digits that fit beside the text
+    ASSERT_GT(most, 4);
+    struct Case {
+        int digits;
+        bool fits;
+    } cases[] = {{most - 3, true}, {most, true}, {most + 1, false}};
+    for (const Case& c : cases) {
+        std::string number = "9";
+        while (int(number.size()) < c.digits) number += char('0' + number.size() % 10);
+        SCOPED_TRACE(number);
+        auto text_alone = sheet({text});
+        auto number_alone = sheet({{2, 20, number.c_str()}});
+        auto both = sheet({text, {2, 20, number.c_str()}});
+        const Pixels t = drawn(*text_alone);
+        const Pixels n = drawn(*number_alone);
+        const Pixels b = drawn(*both);
+        const int y = both->row_top(20);
+        const std::string shown = both->display_text(2, 20);
+        ASSERT_EQ(shown.size(), number.size());
+        ASSERT_EQ(right - width(shown) >= text_end + 4, c.fits) << "the case is what it says";
+        const Box row{kCellsLeft + 1, y + 1, both->col_left(3) - 1, y + 19};
+        if (c.fits) {
+            // Every pixel is the text's or the number's, as each drew it alone.
+            EXPECT_TRUE(same(t, b, Box{row.left, row.top, text_end - 1, row.bottom}));
+            EXPECT_TRUE(same(n, b, Box{text_end, row.top, row.right, row.bottom}));
+        } else {
+            EXPECT_TRUE(same(t, b, Box{row.left, row.top, both->col_left(2) - 1, row.bottom}));
+            EXPECT_FALSE(same(n, b, Box{both->col_left(2) + 1, row.top, row.right, row.bottom}))
+                << "marks, not the number";
+        }
+    }
+}
+
+// ---- The editor -----------------------------------------------------------------
+
+// A long edit text lies on its own background to its end: what the cells
+// beside it hold makes no difference there, and the caret at its end shows.
+TEST_F(SpreadsheetOverflowTest, TheEditorCoversItsWholeText) {
+    const std::string typed = "a note typed into the cell, longer than it";
+    auto edit = [&](XSpreadsheet& g) {
+        g.cur_col = g.sel_col = 1;
+        g.cur_row = g.sel_row = 13;
+        g.begin_edit(true);
+        g.edit_text = typed;
+        g.edit_cursor = int(typed.size());
+    };
+    auto empty = sheet({});
+    auto filled = sheet({{2, 13, "12345"}, {3, 13, "Gadget"}, {4, 13, "=1/0"}, {2, 12, "tall"}});
+    edit(*empty);
+    edit(*filled);
+    const Pixels e = drawn(*empty);
+    const Pixels f = drawn(*filled);
+    const int x = filled->col_left(1), y = filled->row_top(13);
+    const int end = x + 4 + width(typed);
+    EXPECT_TRUE(same(e, f, Box{x + 1, y + 1, end + 3, y + 18}));
+    // The caret: a vertical run of the text colour right after the text.
+    const uint32_t fg = rgb_of(s.fg);
+    EXPECT_EQ(f.count(fg, end, y + 3, 1, 14), 14);
+    // Past the editor the row is drawn as without the edit.
+    auto plain = sheet({{2, 13, "12345"}, {3, 13, "Gadget"}, {4, 13, "=1/0"}, {2, 12, "tall"}});
+    const Pixels p = drawn(*plain);
+    EXPECT_TRUE(same(p, f, Box{end + 4, y + 1, kW - 2, y + 18}));
+}
+
+// An edit text longer than the widget is wide: the background stops at the
+// widget's right edge, where the outline stays.
+TEST_F(SpreadsheetOverflowTest, TheEditorStopsAtTheWidgetsEdge) {
+    auto g = make(manager.get(), 100, 120, 500, 300); // x2 = 600
+    g->style_name = "probe";
+    g->cur_col = g->sel_col = 3;
+    g->cur_row = g->sel_row = 4;
+    g->begin_edit(true);
+    g->edit_text = std::string(120, 'w');
+    const Pixels p = drawn(*g);
+    const int y = g->row_top(4);
+    EXPECT_EQ(p.at(599, y + 10), rgb_of(s.border)) << "the outline";
+    EXPECT_EQ(p.at(600, y + 10), kPaper);
+    EXPECT_EQ(p.count(rgb_of(g->grid_color), g->col_left(4), y + 1, 599 - g->col_left(4), 18), 0)
+        << "no grid line of the cells under the editor";
+}
+
+} // namespace
