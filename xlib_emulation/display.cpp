@@ -419,8 +419,12 @@ Display* XOpenDisplay(const char*) {
     std::memset(&wc, 0, sizeof wc);
     wc.cbSize = sizeof wc;
     // CS_HREDRAW | CS_VREDRAW: a size change repaints the whole client area,
-    // so a resize is followed by a full-window Expose.
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    // so a resize is followed by a full-window Expose. CS_OWNDC: each window
+    // keeps one DC of its own, which GetDC hands back as it is and ReleaseDC
+    // leaves alone; a DC from the shared cache is set up for the window on
+    // every GetDC and torn down on every ReleaseDC, which under Wine cost
+    // more than presenting a widget's damage (6 us of 8 for the menu bar).
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     wc.lpfnWndProc = wnd_proc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
