@@ -158,6 +158,33 @@ void fill_pixels(uint32_t* p, size_t n, uint32_t pixel) {
     for (; i < n; ++i) p[i] = pixel;
 }
 
+void copy_pixels(uint32_t* to, const uint32_t* from, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 4), b);
+    }
+    for (; i < n; ++i) to[i] = from[i];
+}
+
+bool all_pixels(const uint32_t* p, size_t n, uint32_t pixel) {
+    // The differences are ORed together and tested once: a branch per
+    // vector made the test of a string's ink box half as fast again.
+    const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
+    __m128i diff = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 4));
+        diff = _mm_or_si128(diff, _mm_or_si128(_mm_xor_si128(a, v), _mm_xor_si128(b, v)));
+    }
+    for (; i < n; ++i)
+        if (p[i] != pixel) return false;
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(diff, _mm_setzero_si128())) == 0xffff;
+}
+
 void fill_dib(DrawableImpl& d, uint32_t pixel) {
     if (!d.bits) return;
     sync_bits();
@@ -175,8 +202,8 @@ void resize_dib(DrawableImpl& d, int width, int height) {
         const int rows = std::min(d.height, height);
         const int cols = std::min(d.width, width);
         for (int y = 0; y < rows; ++y)
-            std::memcpy(fresh.bits + static_cast<size_t>(y) * width,
-                        d.bits + static_cast<size_t>(y) * d.width, sizeof(uint32_t) * cols);
+            copy_pixels(fresh.bits + static_cast<size_t>(y) * width,
+                        d.bits + static_cast<size_t>(y) * d.width, static_cast<size_t>(cols));
     }
     free_dib(d);
     d.hdc = fresh.hdc;
