@@ -20,8 +20,9 @@ namespace x11w {
 namespace {
 // From this many pixels on a fill is one string store (rep stosd), which
 // the processor carries out a cache line at a time: a fifth faster than
-// vector stores over a window-sized buffer.
-constexpr size_t kStringFill = 512;
+// vector stores over a window-sized buffer. Shorter runs, down to the rows
+// of a window (1200 pixels), were faster with vector stores.
+constexpr size_t kStringFill = 16384;
 } // namespace
 
 RecursiveMutex g_mu;
@@ -149,13 +150,36 @@ void fill_pixels(uint32_t* p, size_t n, uint32_t pixel) {
         __stosd(reinterpret_cast<unsigned long*>(p), pixel, n);
         return;
     }
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i) p[i] = pixel;
+        return;
+    }
     const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (; i + 16 <= n; i += 16) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 8), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 12), v);
     }
-    for (; i < n; ++i) p[i] = pixel;
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+    // The last four again, overlapping: the same value either way.
+    if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v);
+}
+
+void fill_box(DrawableImpl& d, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t pixel) {
+    const size_t w = static_cast<size_t>(x1 - x0), stride = static_cast<size_t>(d.width);
+    uint32_t* p = d.bits + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0);
+    const size_t rows = static_cast<size_t>(y1 - y0);
+    if (w == stride) {
+        fill_pixels(p, w * rows, pixel); // whole rows are one run
+    } else if (w < 4) {
+        // The edges of outlines, the lines of a grid: a store or few a row.
+        for (size_t r = 0; r < rows; ++r, p += stride)
+            for (size_t i = 0; i < w; ++i) p[i] = pixel;
+    } else {
+        for (size_t r = 0; r < rows; ++r, p += stride) fill_pixels(p, w, pixel);
+    }
 }
 
 void copy_pixels(uint32_t* to, const uint32_t* from, size_t n) {

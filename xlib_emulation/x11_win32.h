@@ -222,6 +222,8 @@ void resize_dib(DrawableImpl& d, int width, int height);
 // 1200 x 800 clear took a sixth of a spreadsheet repaint); long runs with
 // one string store.
 void fill_pixels(uint32_t* p, size_t n, uint32_t pixel);
+// Fills the box [x0, x1) x [y0, y1), which lies inside d's buffer.
+void fill_box(DrawableImpl& d, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t pixel);
 // Copies n pixels from `from` to `to` (which do not overlap), eight at a
 // time: the C runtime's memcpy is a call into msvcrt.dll, which under Wine
 // took four times as long for the rows of a string (80 pixels) as this loop.
