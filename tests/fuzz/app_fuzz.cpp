@@ -106,8 +106,9 @@ void describe(const App& a) {
 }
 
 [[noreturn]] void fail(int line, const char* what) {
-    std::fprintf(g_out, "app_fuzz: line %d: %s failed after %zu events of this input:\n", line,
-                 what, g_log.size());
+    std::fprintf(g_out,
+                 "app_fuzz: line %d: %s failed after %zu events of this input (%llu in all):\n",
+                 line, what, g_log.size(), (unsigned long long)g_events);
     for (const std::string& e : g_log) std::fprintf(g_out, "    %s\n", e.c_str());
     if (g_app) describe(*g_app);
     std::fflush(g_out);
@@ -119,11 +120,18 @@ void describe(const App& a) {
         if (!(condition)) fail(__LINE__, #condition);                                              \
     } while (0)
 
+// The first request of each event of the input, so that an error reported
+// later (at the next round trip) is put down to the event that caused it.
+std::vector<unsigned long> g_first_request;
+
 int on_x_error(Display* d, XErrorEvent* e) {
     char text[128] = "";
     XGetErrorText(d, e->error_code, text, sizeof text);
-    std::fprintf(g_out, "app_fuzz: X error %d (%s), request %d.%d\n", e->error_code, text,
-                 e->request_code, e->minor_code);
+    size_t cause = 0; // how many events had begun when the failed request was made
+    while (cause < g_first_request.size() && g_first_request[cause] <= e->serial) ++cause;
+    std::fprintf(g_out, "app_fuzz: X error %d (%s), request %d.%d, made by event %zu\n",
+                 e->error_code, text, e->request_code, e->minor_code, cause);
+    g_log.resize(std::min(g_log.size(), cause));
     fail(__LINE__, "no X error");
 }
 
@@ -595,6 +603,7 @@ struct Run {
         ++g_events;
         ++events;
         const Before before = snapshot(app);
+        g_first_request.push_back(NextRequest(app.display));
         switch (e.type) {
         case KeyPress:
         case ButtonPress:
@@ -605,7 +614,6 @@ struct Run {
         case Expose: app.redraw(); break;
         default: break;
         }
-        XSync(app.display, False); // an error of this event's requests is reported here
         if (app.grid.editing && !before.editing) {
             tracker.edit_col = app.grid.cur_col;
             tracker.edit_row = app.grid.cur_row;
@@ -798,6 +806,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t theme = in.byte() % 16;
     pv_theme_active_ref() = theme < kPvThemeCount ? &kPvThemes[theme] : nullptr;
     g_log.clear();
+    g_first_request.clear();
     App app(s.display, s.screen, s.window, s.gc);
     g_app = &app;
     app.redraw();
@@ -807,9 +816,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_all(app, snapshot(app), run.tracker);
     check_recalculation(app.grid);
     while (run.events < kMinEvents || in.input_left()) step(run, in);
+    // Errors of any event come in here at the latest, one round trip for the
+    // whole input rather than one an event.
+    XSync(s.display, False);
     // Nothing of this input stays allocated: libFuzzer runs an input again
     // under the leak checker when its allocations outnumber its frees.
     std::vector<std::string>().swap(g_log);
+    std::vector<unsigned long>().swap(g_first_request);
     pv_theme_active_ref() = nullptr;
     g_app = nullptr;
     return 0;
