@@ -62,7 +62,7 @@ namespace {
 
 constexpr int kMinEvents = 64;
 
-uint64_t g_events = 0;
+uint64_t g_events = 0, g_inputs = 0; // over the run
 
 // ---- The events of the current input, for the report ------------------------
 
@@ -107,8 +107,10 @@ void describe(const App& a) {
 
 [[noreturn]] void fail(int line, const char* what) {
     std::fprintf(g_out,
-                 "app_fuzz: line %d: %s failed after %zu events of this input (%llu in all):\n",
-                 line, what, g_log.size(), (unsigned long long)g_events);
+                 "app_fuzz: line %d: %s failed after %zu events of input %llu (%llu events in "
+                 "all):\n",
+                 line, what, g_log.size(), (unsigned long long)g_inputs,
+                 (unsigned long long)g_events);
     for (const std::string& e : g_log) std::fprintf(g_out, "    %s\n", e.c_str());
     if (g_app) describe(*g_app);
     std::fflush(g_out);
@@ -759,10 +761,10 @@ void step(Run& run, Reader& in) {
         }
         break;
     }
-    case 27: { // the wheel
+    case 27: { // the wheel, sometimes turned all the way (13 clicks scroll 40 rows)
         const Point p = target(in, app);
         const unsigned b = in.chance(128) ? 4 : 5;
-        for (int i = in.range(1, 4); i > 0; --i) {
+        for (int i = in.chance(192) ? in.range(1, 4) : in.range(5, 16); i > 0; --i) {
             run.button(ButtonPress, p, b);
             run.button(ButtonRelease, p, b);
         }
@@ -801,6 +803,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 16384) return 0;
     Canvas& s = canvas_ref();
+    ++g_inputs;
     Reader in(data, size);
     // No theme, or one of the twelve: the widgets read it when built.
     const uint8_t theme = in.byte() % 16;
