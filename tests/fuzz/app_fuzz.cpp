@@ -18,8 +18,10 @@
 // resize, the open list, the tabs, the toolbar's buttons), with the odd
 // press far outside the window.
 //
-// Besides the sanitizers, after every event it checks that:
-//   - the X server reported no error;
+// Besides the sanitizers, it checks that the X server reported no error for
+// any request (once an input, with one round trip; an error is put down to
+// the event that made the failed request by its serial number), and after
+// every event that:
 //   - the current cell and the selection's corner lie inside the grid, the
 //     scroll offsets within their limits, the columns no narrower than 24;
 //   - an open editor belongs to the current cell of the sheet it was opened
@@ -44,10 +46,8 @@
 #include "app/app.h"
 #include "byte_stream.h"
 #include "toolkit/theme.h"
-#include "toolkit/xf/cache.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -199,59 +199,25 @@ Stroke find_stroke(const Canvas& s, KeySym keysym) {
 
 // Every key a widget handles, and some it does not.
 const KeySym kKeys[] = {
-    XK_Return,    XK_KP_Enter,   XK_Tab,        XK_Escape,     XK_F2,       XK_Left,   XK_Right,
-    XK_Up,        XK_Down,       XK_Prior,      XK_Next,       XK_Home,     XK_End,    XK_BackSpace,
-    XK_Delete,    XK_equal,      XK_0,          XK_1,          XK_2,        XK_5,      XK_9,
-    XK_a,         XK_b,          XK_e,          XK_x,          XK_B,        XK_S,      XK_U,
-    XK_parenleft, XK_parenright, XK_plus,       XK_minus,      XK_asterisk, XK_slash,  XK_colon,
-    XK_period,    XK_space,      XK_comma,      XK_numbersign, XK_F1,       XK_Insert, XK_Shift_L,
-    XK_KP_1,      XK_KP_Add,     XK_asciitilde,
-};
+    XK_Return,    XK_KP_Enter,   XK_Tab,       XK_Escape,     XK_F2,       XK_Left,   XK_Right,
+    XK_Up,        XK_Down,       XK_Prior,     XK_Next,       XK_Home,     XK_End,    XK_BackSpace,
+    XK_Delete,    XK_equal,      XK_0,         XK_1,          XK_2,        XK_5,      XK_9,
+    XK_a,         XK_b,          XK_e,         XK_x,          XK_B,        XK_S,      XK_U,
+    XK_parenleft, XK_parenright, XK_plus,      XK_minus,      XK_asterisk, XK_slash,  XK_colon,
+    XK_period,    XK_space,      XK_comma,     XK_numbersign, XK_F1,       XK_Insert, XK_Shift_L,
+    XK_KP_1,      XK_KP_Add,     XK_asciitilde};
 
 // What people type into cells: numbers of every form strtod reads, texts,
 // formulas good and bad, with references into the sample's rows.
+// clang-format off
 const char* const kPhrases[] = {
-    "12",
-    " 12",
-    "12 ",
-    "9.50",
-    "-3",
-    "1e3",
-    "1e999",
-    "-1e308",
-    "0x10",
-    "inf",
-    "nan",
-    "abc",
-    "Widget",
-    "=",
-    "=1+2*3",
-    "=(1+2)*3",
-    "=-2*3",
-    "=2--3",
-    "=1/0",
-    "=+1",
-    "=A1+1",
-    "=B6*2",
-    "=b2+c3",
-    "=D7",
-    "=Z99",
-    "=SUM(B2:B5)",
-    "=SUM(D2:D7)",
-    "=AVG(B2:E4)*2",
-    "=(B2-B3)/B4",
-    "=MIN(A1:L40)",
-    "=MAX(B2:E2)",
-    "=COUNT(A1:A40)",
-    "=avg(a1)",
-    "=SUM(B2:B5",
-    "=sum ( b2 : e4 )",
-    "=((((1))))",
-    "=B2*C2",
-    "=A1",
-    "=E4/(E2-E2)",
-    "=1.5e3+.5",
+    "12", " 12", "12 ", "9.50", "-3", "1e3", "1e999", "-1e308", "0x10", "inf", "nan", "abc",
+    "Widget", "=", "=1+2*3", "=(1+2)*3", "=-2*3", "=2--3", "=1/0", "=+1", "=A1+1", "=B6*2",
+    "=b2+c3", "=D7", "=Z99", "=SUM(B2:B5)", "=SUM(D2:D7)", "=AVG(B2:E4)*2", "=(B2-B3)/B4",
+    "=MIN(A1:L40)", "=MAX(B2:E2)", "=COUNT(A1:A40)", "=avg(a1)", "=SUM(B2:B5", "=sum ( b2 : e4 )",
+    "=((((1))))", "=B2*C2", "=A1", "=E4/(E2-E2)", "=1.5e3+.5"
 };
+// clang-format on
 
 void open_screen() {
     Canvas& s = canvas_ref();
@@ -292,7 +258,7 @@ Stroke stroke_of(KeySym keysym) {
 struct Reader : ByteStream {
     using ByteStream::ByteStream;
     int range(int lo, int hi) { // lo..hi, both included; hi - lo below 65536
-        const unsigned v = unsigned(byte()) << 8 | byte();
+        const unsigned high = byte(), v = high << 8 | byte();
         return lo + int(v % unsigned(hi - lo + 1));
     }
     bool chance(int in_256) { return byte() < in_256; }
@@ -732,8 +698,13 @@ void step(Run& run, Reader& in) {
         break;
     }
     case 17:
-    case 18: run.button(ButtonPress, target(in, app), in.chance(200) ? 1 : odd_button(in)); break;
-    case 19: run.button(ButtonRelease, target(in, app), in.chance(200) ? 1 : odd_button(in)); break;
+    case 18:
+    case 19: { // a press or a release alone
+        const Point p = target(in, app);
+        const unsigned b = in.chance(200) ? 1 : odd_button(in);
+        run.button(in.chance(170) ? ButtonPress : ButtonRelease, p, b);
+        break;
+    }
     case 20:
     case 21:
     case 22: run.motion(target(in, app)); break;
@@ -776,7 +747,11 @@ void step(Run& run, Reader& in) {
         run.other(types[in.byte() % 8]);
         break;
     }
-    case 29: run.button(ButtonPress, target(in, app), odd_button(in)); break;
+    case 29: { // a press of an odd button
+        const Point p = target(in, app);
+        run.button(ButtonPress, p, odd_button(in));
+        break;
+    }
     default: { // a key of the dictionary's printable half
         const char c = char(in.range(32, 126));
         run.key(KeySym(static_cast<unsigned char>(c)));
