@@ -174,9 +174,18 @@ bool App::key(KeySym keysym, const char* text) {
 
 bool App::button_press(const XButtonEvent& b) {
     const int x = b.x, y = b.y;
+    bool changed = false;
+    if (b.button == 1) {
+        // A press of button 1 means that the release of the one before never
+        // came (it was let go outside the window): whatever that press began
+        // is over, whichever widget takes this one.
+        changed = toolbar.pressed >= 0;
+        toolbar.pressed = -1;
+        grid.dragging = false;
+        grid.resize_col = -1;
+    }
     // Keyboard focus follows the pointer: a click anywhere but the formula
     // line gives the keys back to the grid.
-    bool changed = false;
     if (b.button == 1 && entry.focused && !on_face(entry, x, y)) {
         entry.focused = false;
         changed = true;

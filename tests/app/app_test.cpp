@@ -397,4 +397,53 @@ TEST_F(AppTest, NonFiniteTextsReachTheChartSafely) {
     app->redraw();
 }
 
+// ---- Sequences the application fuzzer found, each cut down to what shows
+// the fault ----
+
+// hot names an item of the open list or none: not the list's bottom padding,
+// and not a row that the list opened by Left or Right does not have.
+TEST_F(AppTest, HotNamesAnItemOfTheOpenList) {
+    const int data_x = app->menu.item_x(5) + 5;
+    click(data_x, 14); // "Data", five items
+    ASSERT_EQ(app->menu.open, 5);
+    move(data_x, 28 + 4 + 5 * 24 - 1); // the bottom padding
+    EXPECT_EQ(app->menu.hot, -1);
+    move(data_x, 28 + 2 + 4 * 24 + 5); // "Average"
+    EXPECT_EQ(app->menu.hot, 4);
+    key(XK_Left); // "Format", six items: the row is there
+    EXPECT_EQ(app->menu.hot, 4);
+    key(XK_Right);
+    key(XK_Right); // "Tools", two items
+    EXPECT_EQ(app->menu.open, 6);
+    EXPECT_EQ(app->menu.hot, -1);
+}
+
+// A press of button 1 whose release never came (let go outside the window)
+// is over when the next press comes, whichever widget each one lands on: its
+// gesture must not go on into the next click.
+TEST_F(AppTest, APressEndsTheGestureOfThePressBefore) {
+    const int button_x = 20, button_y = 28 + 18; // the first toolbar button
+    // A toolbar button held, then a drag from B3: the drag's release goes
+    // to the toolbar no longer.
+    press(button_x, button_y);
+    press(cell_x(1), cell_y(2));
+    EXPECT_EQ(app->toolbar.pressed, -1) << "the button is let go";
+    release(cell_x(1), cell_y(2));
+    EXPECT_FALSE(app->grid.dragging);
+    move(cell_x(3), cell_y(4));
+    EXPECT_EQ(app->grid.sel_col, 1) << "no drag after its release";
+    EXPECT_EQ(app->grid.sel_row, 2);
+
+    // A drag from B3, then a click on the toolbar: the pointer coming back
+    // over the grid selects nothing.
+    press(cell_x(1), cell_y(4)); // B5
+    press(button_x, button_y);
+    release(button_x, button_y);
+    EXPECT_FALSE(app->grid.dragging);
+    move(cell_x(3), cell_y(6));
+    move(cell_x(3), cell_y(7));
+    EXPECT_EQ(app->grid.sel_col, 1);
+    EXPECT_EQ(app->grid.sel_row, 4);
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 //   - a key calls on_change at most once, set_text never, and draw changes
 //     no member.
 // The number of steps run is printed at exit.
+#include "byte_stream.h"
 #include "toolkit/widgets/entry.h"
 #include "toolkit/xf/cache.h"
 
@@ -81,23 +82,8 @@ Canvas& canvas_ref() {
 // that every input runs at least kMinSteps steps however short it is.
 constexpr int kMinSteps = 512;
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    uint64_t state = 0x9e3779b97f4a7c15u;
-
-    Reader(const uint8_t* d, size_t n) : data(d), size(n) {
-        for (size_t i = 0; i < n; ++i) state = (state ^ d[i]) * 0x100000001b3u; // FNV-1a
-    }
-    bool input_left() const { return pos < size; }
-    uint8_t byte() {
-        if (pos < size) return data[pos++];
-        state ^= state << 13; // xorshift64
-        state ^= state >> 7;
-        state ^= state << 17;
-        return uint8_t(state >> 24);
-    }
+struct Reader : ByteStream {
+    using ByteStream::ByteStream;
     int32_t int32() {
         uint32_t v = 0;
         for (int i = 0; i < 4; ++i) v = v << 8 | byte();

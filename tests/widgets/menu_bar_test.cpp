@@ -245,7 +245,7 @@ TEST_F(MenuBarTest, Keys) {
         {"Right moves on", XK_Right, 1, true, true, 4, true, 2, 1},
         {"Right wraps", XK_Right, 3, true, true, 4, true, 0, 1},
         {"Left moves back", XK_Left, 2, true, true, 4, true, 1, 1},
-        {"Left wraps", XK_Left, 0, true, true, 4, true, 3, 1},
+        {"Left wraps", XK_Left, 0, true, true, 4, true, 3, -1}, // Help has no second row
         {"an open index past the titles wraps into them", XK_Right, 9, true, true, 4, true, 2, 1},
         {"no titles: Right does nothing", XK_Right, 0, true, true, 0, false, 0, 1},
         {"no titles: Left does nothing", XK_Left, 0, true, true, 0, false, 0, 1},
@@ -306,8 +306,8 @@ TEST_F(MenuBarTest, MotionWithAMenuOpen) {
         {"on the open title", kX + 10, kY + 5, true, 0, 0, -1},
         {"into the list, row 1", kX + 10, kY2 + 30, true, -1, 0, 1},
         {"along row 1", kX + 40, kY2 + 40, false, -1, 0, 1},
+        {"the bottom padding highlights no row", kX + 40, kY2 + 4 + 96 - 1, true, -1, 0, -1},
         {"the top padding is row 0", kX + 40, kY2 + 1, true, -1, 0, 0},
-        {"the bottom padding highlights no row", kX + 40, kY2 + 4 + 96 - 1, true, -1, 0, 4},
         {"out of the list", kX + 200, kY2 + 40, true, -1, 0, -1},
         {"along the strip onto View switches", kX + 110, kY + 5, true, 2, 2, -1},
         {"into View's list", kX + 110, kY2 + 50, true, -1, 2, 2},

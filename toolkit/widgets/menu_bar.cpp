@@ -26,6 +26,11 @@ const GtkMenuBar::Menu* open_menu(const GtkMenuBar& m) {
     return &m.menus[size_t(m.open)];
 }
 
+int item_count(const GtkMenuBar& m) {
+    const GtkMenuBar::Menu* items = open_menu(m);
+    return items ? clamp_int(int64_t(items->size())) : 0;
+}
+
 int row_height(const GtkMenuBar& m) { return std::max(m.item_height, 1); }
 
 // Left edge of cell i and, through `width`, its width (0 past the titles).
@@ -148,13 +153,17 @@ bool GtkMenuBar::on_key(KeySym keysym) {
     case XK_Right:
         if (count == 0) return false;
         open = int((open % count + 1) % count);
-        return true;
+        break;
     case XK_Left:
         if (count == 0) return false;
         open = int((open % count + count - 1) % count);
-        return true;
+        break;
     default: return false;
     }
+    // The hot row stays, unless the newly opened list is too short to hold
+    // it: hot always names an item of the open list, or none.
+    if (hot >= item_count(*this)) hot = -1;
+    return true;
 }
 
 bool GtkMenuBar::on_motion(int px, int py) {
@@ -176,7 +185,9 @@ bool GtkMenuBar::on_motion(int px, int py) {
         hover = -1;
         changed = true;
     }
-    const int item = item_at(px, py);
+    // The bottom padding lies in the list but holds no item.
+    int item = item_at(px, py);
+    if (item >= item_count(*this)) item = -1;
     if (item != hot) {
         hot = item;
         changed = true;

@@ -78,13 +78,15 @@ struct GtkMenuBar {
     // list stays open), though the bar has the focus now.
     bool on_button_press(int px, int py, int button);
     // With a menu open on a focused, enabled bar: Escape closes it, Right and
-    // Left open the next or previous menu, wrapping around (hot stays).
+    // Left open the next or previous menu, wrapping around (hot stays when
+    // the new list has that row, else it becomes -1).
     // Other keys, and Left and Right without titles, are not taken.
     bool on_key(KeySym keysym);
     // Pointer motion: on the strip, hover follows the title under the pointer
     // and an open list switches to it; off the strip hover is cleared. Over
-    // the open list hot follows the row under the pointer, elsewhere it is
-    // -1. True when any of them changed. A hidden bar takes no motion.
+    // the open list hot follows the item under the pointer, elsewhere (the
+    // list's bottom padding included) it is -1. True when any of them
+    // changed. A hidden bar takes no motion.
     bool on_motion(int px, int py);
 
     // ---- Painting ----
