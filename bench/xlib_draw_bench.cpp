@@ -256,7 +256,10 @@ template <class T> T median(std::vector<T> v, bool (*less)(const T&, const T&)) 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    // "profile FRAME MODE SECONDS": that one frame in that one mode, over
+    // and over, for a profiler (perf on the Wine process) to sample.
+    const bool profiling = argc > 4 && std::string(argv[1]) == "profile";
+    const int frames = profiling ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const int per_case = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2000;
     Display* dpy = XOpenDisplay(nullptr);
@@ -287,6 +290,19 @@ int main(int argc, char** argv) {
         {"sheet", bench::draw_sheet_frame},
         {"repaint", bench::draw_repaint_frame}};
 
+    if (profiling) {
+        for (const Mode& m : kModes)
+            if (m.name == std::string(argv[3])) set_mode(m);
+        for (const auto& f : frame_kinds) {
+            if (f.first != std::string(argv[2])) continue;
+            const auto end = Clock::now() + std::chrono::duration<double>(std::atof(argv[4]));
+            int count = 0;
+            for (; Clock::now() < end; ++count) b.frames(f.second, 1);
+            std::printf("profiled %d frames\n", count);
+        }
+        XCloseDisplay(dpy);
+        return 0;
+    }
     // Warm: caches, advance tables, fonts, the server's glyphs.
     for (const Mode& m : kModes) {
         set_mode(m);

@@ -20,8 +20,9 @@ namespace x11w {
 namespace {
 // From this many pixels on a fill is one string store (rep stosd), which
 // the processor carries out a cache line at a time: a fifth faster than
-// vector stores over a window-sized buffer.
-constexpr size_t kStringFill = 512;
+// vector stores over a window-sized buffer. Shorter runs, down to the rows
+// of a window (1200 pixels), were faster with vector stores.
+constexpr size_t kStringFill = 16384;
 } // namespace
 
 RecursiveMutex g_mu;
@@ -149,13 +150,63 @@ void fill_pixels(uint32_t* p, size_t n, uint32_t pixel) {
         __stosd(reinterpret_cast<unsigned long*>(p), pixel, n);
         return;
     }
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i) p[i] = pixel;
+        return;
+    }
     const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (; i + 16 <= n; i += 16) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 8), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 12), v);
     }
-    for (; i < n; ++i) p[i] = pixel;
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+    // The last four again, overlapping: the same value either way.
+    if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v);
+}
+
+void fill_box(DrawableImpl& d, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t pixel) {
+    const size_t w = static_cast<size_t>(x1 - x0), stride = static_cast<size_t>(d.width);
+    uint32_t* p = d.bits + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0);
+    const size_t rows = static_cast<size_t>(y1 - y0);
+    if (w == stride) {
+        fill_pixels(p, w * rows, pixel); // whole rows are one run
+    } else if (w < 4) {
+        // The edges of outlines, the lines of a grid: a store or few a row.
+        for (size_t r = 0; r < rows; ++r, p += stride)
+            for (size_t i = 0; i < w; ++i) p[i] = pixel;
+    } else {
+        for (size_t r = 0; r < rows; ++r, p += stride) fill_pixels(p, w, pixel);
+    }
+}
+
+void copy_pixels(uint32_t* to, const uint32_t* from, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 4), b);
+    }
+    for (; i < n; ++i) to[i] = from[i];
+}
+
+bool all_pixels(const uint32_t* p, size_t n, uint32_t pixel) {
+    // The differences are ORed together and tested once: a branch per
+    // vector made the test of a string's ink box half as fast again.
+    const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
+    __m128i diff = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 4));
+        diff = _mm_or_si128(diff, _mm_or_si128(_mm_xor_si128(a, v), _mm_xor_si128(b, v)));
+    }
+    for (; i < n; ++i)
+        if (p[i] != pixel) return false;
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(diff, _mm_setzero_si128())) == 0xffff;
 }
 
 void fill_dib(DrawableImpl& d, uint32_t pixel) {
@@ -175,8 +226,8 @@ void resize_dib(DrawableImpl& d, int width, int height) {
         const int rows = std::min(d.height, height);
         const int cols = std::min(d.width, width);
         for (int y = 0; y < rows; ++y)
-            std::memcpy(fresh.bits + static_cast<size_t>(y) * width,
-                        d.bits + static_cast<size_t>(y) * d.width, sizeof(uint32_t) * cols);
+            copy_pixels(fresh.bits + static_cast<size_t>(y) * width,
+                        d.bits + static_cast<size_t>(y) * d.width, static_cast<size_t>(cols));
     }
     free_dib(d);
     d.hdc = fresh.hdc;
@@ -419,8 +470,12 @@ Display* XOpenDisplay(const char*) {
     std::memset(&wc, 0, sizeof wc);
     wc.cbSize = sizeof wc;
     // CS_HREDRAW | CS_VREDRAW: a size change repaints the whole client area,
-    // so a resize is followed by a full-window Expose.
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    // so a resize is followed by a full-window Expose. CS_OWNDC: each window
+    // keeps one DC of its own, which GetDC hands back as it is and ReleaseDC
+    // leaves alone; a DC from the shared cache is set up for the window on
+    // every GetDC and torn down on every ReleaseDC, which under Wine cost
+    // more than presenting a widget's damage (6 us of 8 for the menu bar).
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     wc.lpfnWndProc = wnd_proc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));

@@ -217,8 +217,7 @@ void direct_fill(DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y0, int64_
         if (l >= r || t >= b) return;
         damage(d, l, t, r, b);
         sync_bits();
-        for (int64_t row = t; row < b; ++row)
-            fill_pixels(d.bits + row * d.width + l, static_cast<size_t>(r - l), pixel);
+        fill_box(d, l, t, r, b, pixel);
     };
     if (!gc.has_clip_rects) {
         fill(x0, y0, x1, y1);

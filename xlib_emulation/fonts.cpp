@@ -753,7 +753,7 @@ int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, i
     if (font && n > 0 && runs_serve(*target, *given, x, y)) {
         shape = shape_of(*font, string, n, kept);
         if (shape->cacheable) {
-            lookup_run(*target, *given, *font, *shape, x, y, lookup);
+            lookup_run(*target, *given, *font, *shape, string, n, kept, x, y, lookup);
             if (lookup.drawn) return 1;
         }
     }

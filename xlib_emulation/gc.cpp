@@ -537,8 +537,7 @@ int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned in
     const int64_t y0 = std::max<int64_t>(y, 0);
     const int64_t x1 = std::min<int64_t>(int64_t{x} + width, d->width);
     const int64_t y1 = std::min<int64_t>(int64_t{y} + height, d->height);
-    for (int64_t row = y0; x0 < x1 && row < y1; ++row)
-        fill_pixels(d->bits + row * d->width + x0, static_cast<size_t>(x1 - x0), d->background);
+    if (x0 < x1 && y0 < y1) fill_box(*d, x0, y0, x1, y1, d->background);
     damage(*d, x0, y0, x1, y1);
     ++d->generation;
     if (exposures) {

@@ -29,6 +29,11 @@ size_t shape_bytes(size_t n) { return 96 + n; }
 size_t rendering_bytes(size_t pixels) { return sizeof(TextRuns::Rendering) + 4 * pixels; }
 constexpr size_t kMaxRenderings = 8;
 
+// Keeps the ink box of the string drawn as `lookup` found it, in d, as its
+// rendering in the lookup's colours.
+void keep_block(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
+                const DrawableImpl& d, const RunLookup& lookup);
+
 // What clear_runs took from the fonts while a request may still read it.
 std::vector<std::unordered_map<std::string, TextRuns::Shape>> g_dropped_shapes;
 std::vector<decltype(TextRuns::glyph_pixels)> g_dropped_glyphs;
@@ -83,25 +88,12 @@ bool visible_pieces(const DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y
     return true;
 }
 
-// Whether n pixels from p on all hold `pixel`.
-bool all_of(const uint32_t* p, size_t n, uint32_t pixel) {
-    const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, v)) != 0xffff) return false;
-    }
-    for (; i < n; ++i)
-        if (p[i] != pixel) return false;
-    return true;
-}
-
 bool uniform(const DrawableImpl& d, const Pieces& p, uint32_t pixel) {
     for (int i = 0; i < p.count; ++i) {
         const Box& b = p.box[i];
         for (int row = b.y0; row < b.y1; ++row)
-            if (!all_of(d.bits + static_cast<size_t>(row) * d.width + b.x0,
-                        static_cast<size_t>(b.x1 - b.x0), pixel))
+            if (!all_pixels(d.bits + static_cast<size_t>(row) * d.width + b.x0,
+                            static_cast<size_t>(b.x1 - b.x0), pixel))
                 return false;
     }
     return true;
@@ -218,9 +210,8 @@ void copy_in(DrawableImpl& d, const Pieces& p, const uint32_t* pixels, int64_t x
         const Box& b = p.box[i];
         damage(d, b.x0, b.y0, b.x1, b.y1);
         for (int row = b.y0; row < b.y1; ++row)
-            std::memcpy(d.bits + static_cast<size_t>(row) * d.width + b.x0,
-                        pixels + (row - y0) * w + (b.x0 - x0),
-                        sizeof(uint32_t) * static_cast<size_t>(b.x1 - b.x0));
+            copy_pixels(d.bits + static_cast<size_t>(row) * d.width + b.x0,
+                        pixels + (row - y0) * w + (b.x0 - x0), static_cast<size_t>(b.x1 - b.x0));
     }
     ++d.generation; // as apply_gc: drawn into with a GC
 }
@@ -256,7 +247,7 @@ void keep_rendering(TextRuns& runs, const char* s, size_t n, const TextRuns::Sha
 } // namespace
 
 void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const TextRuns::Shape& shape,
-                int x, int y, RunLookup& out) {
+                const char* s, size_t n, bool kept, int x, int y, RunLookup& out) {
     out.x0 = int64_t{x} + shape.ink.x0;
     out.y0 = int64_t{y} + shape.ink.y0;
     out.x1 = int64_t{x} + shape.ink.x1;
@@ -276,18 +267,20 @@ void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const TextRuns:
     if (!uniform(d, p, bg)) return;
     out.fg = gc.foreground & 0xffffff; // GDI's text colour has no bits 24-31
     out.bg = bg;
-    // Glyphs that share no pixel are put together as fast as a kept block
-    // is copied: such strings keep no block of their own.
-    if (shape.composable) {
-        out.drawn = compose_into(d, p, *font.runs, shape, x, y, out.fg, bg);
-        if (out.drawn) return;
-    }
     const int64_t w = shape.ink.x1 - shape.ink.x0;
     for (const TextRuns::Rendering& r : shape.renderings) {
         if (r.fg != out.fg || r.bg != bg) continue;
         copy_in(d, p, r.pixels.data(), out.x0, out.y0, w);
         out.drawn = true;
         return;
+    }
+    // Glyphs that share no pixel are put together from the glyphs, which
+    // costs a copy per glyph and row: a string that is kept keeps the block
+    // they made, whole, and is copied a row at a time the next time.
+    if (shape.composable) {
+        out.drawn = compose_into(d, p, *font.runs, shape, x, y, out.fg, bg);
+        if (out.drawn && kept && p.whole) keep_block(*font.runs, s, n, shape, d, out);
+        if (out.drawn) return;
     }
     // Kept only when GDI draws the whole ink box: a part clipped away holds
     // the old pixels, not the rendering.
@@ -311,6 +304,13 @@ void keep_run(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& sh
     GdiFlush(); // GDI's pixels, read behind its back
     g_gdi_pending = false;
     if (shape.composable) return; // its glyphs are kept instead
+    keep_block(runs, s, n, shape, d, lookup);
+}
+
+namespace {
+
+void keep_block(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
+                const DrawableImpl& d, const RunLookup& lookup) {
     const size_t w = static_cast<size_t>(lookup.x1 - lookup.x0),
                  h = static_cast<size_t>(lookup.y1 - lookup.y0);
     TextRuns::Rendering r;
@@ -318,11 +318,13 @@ void keep_run(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& sh
     r.bg = lookup.bg;
     r.pixels.resize(w * h);
     for (size_t row = 0; row < h; ++row)
-        std::memcpy(r.pixels.data() + row * w,
+        copy_pixels(r.pixels.data() + row * w,
                     d.bits + static_cast<size_t>(lookup.y0 + static_cast<int64_t>(row)) * d.width +
                         lookup.x0,
-                    sizeof(uint32_t) * w);
+                    w);
     keep_rendering(runs, s, n, shape, std::move(r));
 }
+
+} // namespace
 
 } // namespace x11w

@@ -222,6 +222,14 @@ void resize_dib(DrawableImpl& d, int width, int height);
 // 1200 x 800 clear took a sixth of a spreadsheet repaint); long runs with
 // one string store.
 void fill_pixels(uint32_t* p, size_t n, uint32_t pixel);
+// Fills the box [x0, x1) x [y0, y1), which lies inside d's buffer.
+void fill_box(DrawableImpl& d, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t pixel);
+// Copies n pixels from `from` to `to` (which do not overlap), eight at a
+// time: the C runtime's memcpy is a call into msvcrt.dll, which under Wine
+// took four times as long for the rows of a string (80 pixels) as this loop.
+void copy_pixels(uint32_t* to, const uint32_t* from, size_t n);
+// Whether n pixels from p on all hold `pixel`.
+bool all_pixels(const uint32_t* p, size_t n, uint32_t pixel);
 // Fills the whole back buffer with one pixel value.
 void fill_dib(DrawableImpl& d, uint32_t pixel);
 // Selects the DC's own pen, brush and font back and forgets what the DC held
@@ -509,13 +517,15 @@ struct RunLookup {
     int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the ink box in the drawable
     uint32_t fg = 0, bg = 0;
 };
-// Looks the string of `shape` drawn at (x, y) with gc in `font` up in the
-// cache: puts it together from its kept glyphs, or copies its kept block
-// in (clipped to the drawable and the clip rectangles, damage marked); or
-// says whether GDI's drawing should be kept instead. The caller has checked
-// that the cache may serve gc (GXcopy, no clip mask, a drawable with bits).
+// Looks the string of `shape` (the n bytes of s; `kept` when the shape is
+// the cache's) drawn at (x, y) with gc in `font` up in the cache: copies its
+// kept block in (clipped to the drawable and the clip rectangles, damage
+// marked), or puts it together from its kept glyphs (and keeps the block
+// they made); or says whether GDI's drawing should be kept instead. The
+// caller has checked that the cache may serve gc (GXcopy, no clip mask, a
+// drawable with bits).
 void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const TextRuns::Shape& shape,
-                int x, int y, RunLookup& out);
+                const char* s, size_t n, bool kept, int x, int y, RunLookup& out);
 // After GDI drew the string of a lookup that asked for a capture: keeps the
 // ink box's pixels as the rendering for its colours, unless its glyphs
 // share no pixel (then the caller keeps the glyphs).

@@ -814,7 +814,9 @@ TEST_F(Runs, AStringComesFromTheCacheOnlyOverTheColourItWasRenderedOver) {
         paint(0, 0, kW, kH, 0xffffff);
         // GDI draws it, and what it drew is kept: the glyphs of a string
         // whose glyphs share no pixel, else (from the second time, when the
-        // string's shape is kept) the whole block.
+        // string's shape is kept) the whole block. The second time, a string
+        // of glyphs that share no pixel is put together from them, and the
+        // block they made is kept.
         compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
         expect_same("first");
         EXPECT_EQ(x11w::g_fonts.at(c.font->fid).runs->shapes.count(c.text), 0u);
@@ -825,7 +827,7 @@ TEST_F(Runs, AStringComesFromTheCacheOnlyOverTheColourItWasRenderedOver) {
         const x11w::TextRuns::Shape& shape = runs.shapes.at(c.text);
         ASSERT_TRUE(shape.cacheable);
         ASSERT_EQ(shape.composable, c.composable);
-        EXPECT_EQ(shape.renderings.size(), c.composable ? 0u : 1u);
+        EXPECT_EQ(shape.renderings.size(), 1u);
         EXPECT_EQ(runs.glyph_pixels.size(), c.composable ? 1u : 0u);
         EXPECT_GT(x11w::g_run_bytes, 0u);
 

@@ -853,6 +853,21 @@ TEST_F(Present, APaintForgetsTheDamageItCoveredAndKeepsTheRest) {
     XSync(display, True);
 }
 
+TEST_F(Present, AFlushAfterAPartialPaintReachesTheWholeWindow) {
+    // The window's DC is its own (the class has CS_OWNDC): the one that
+    // BeginPaint clipped to the paint's rectangle is the one the next flush
+    // copies through, and EndPaint must have left it unclipped.
+    XFillRectangle(display, window, gc, 200, 120, 30, 30);
+    RECT corner = {0, 0, 40, 40};
+    InvalidateRect(win()->hwnd, &corner, FALSE);
+    UpdateWindow(win()->hwnd);
+    ASSERT_EQ(win()->damage.count, 1); // the far box is still owed
+    XFlush(display);
+    EXPECT_EQ(win()->damage.count, 0);
+    EXPECT_EQ(mismatch(), "");
+    EXPECT_EQ(screen()[130 * kW + 210], kInk);
+}
+
 TEST_F(Present, AnUnmappedWindowKeepsItsDamageUntilMapped) {
     XUnmapWindow(display, window);
     XFillRectangle(display, window, gc, 20, 20, 30, 30);
