@@ -18,7 +18,7 @@ import sys
 import time
 
 import xwin
-from e2e_env import EMULATOR, WINDOWS, native
+from e2e_env import EMULATOR, native
 
 HERE = pathlib.Path(__file__).resolve().parent
 TITLE = "Pavlune - Widget Gallery"
@@ -133,14 +133,9 @@ def run_options(exe, env):
 
 def main():
     exe = os.path.abspath(sys.argv[1])
-    xvfb, display = xwin.start_display()
-    env = dict(os.environ, DISPLAY=display)
-    for name in ("PAVLUNE_THEME", "PAVLUNE_ROUNDED"):
-        env.pop(name, None)
-    if WINDOWS:
-        env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(EMULATOR[0]), "wineprefix-e2e")
     failures = []
-    try:
+    with xwin.private_session() as env:
+        env.pop("PAVLUNE_ROUNDED", None)
         failures += run_options(exe, env)
 
         f, picture = run_window(exe, env, {})
@@ -161,14 +156,6 @@ def main():
         failures += f
         if picture:
             failures += check_looks(picture, (0x2e, 0x34, 0x40), "nord")
-    finally:
-        if WINDOWS:
-            server = "/usr/lib/wine/wineserver"
-            subprocess.run([server if os.path.exists(server) else "wineserver", "-k"],
-                           env=dict(env, WINEPREFIX=env["PV_WINEPREFIX"]),
-                           stderr=subprocess.DEVNULL)
-        xvfb.terminate()
-        xvfb.wait()
     for f in failures:
         print("FAIL", f)
     print(f"gallery: {len(failures)} failures")

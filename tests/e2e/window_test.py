@@ -89,13 +89,9 @@ def run_case(exe, env, display, with_wm, args, width, height, background, close)
 
 def main():
     exe = os.path.abspath(sys.argv[1])
-    xvfb, display = xwin.start_display()
-    env = dict(os.environ, DISPLAY=display)
-    env.pop("PAVLUNE_THEME", None)
-    if WINDOWS:
-        env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(EMULATOR[0]), "wineprefix-e2e")
     failures = []
-    try:
+    with xwin.private_session() as env:
+        display = env["DISPLAY"]
         wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
         time.sleep(0.5)
@@ -105,14 +101,6 @@ def main():
         wm.wait()
         for case in WITHOUT_WM:
             failures += run_case(exe, env, display, False, *case)
-    finally:
-        if WINDOWS:
-            server = "/usr/lib/wine/wineserver"
-            subprocess.run([server if os.path.exists(server) else "wineserver", "-k"],
-                           env=dict(env, WINEPREFIX=env["PV_WINEPREFIX"]),
-                           stderr=subprocess.DEVNULL)
-        xvfb.terminate()
-        xvfb.wait()
     total = len(WITH_WM) + len(WITHOUT_WM)
     for f in failures:
         print("FAIL", f)
