@@ -5,9 +5,11 @@
 //
 //   xlib_draw_bench [frames per round] [rounds] [calls per case]
 //
-// The emulation runs everything in five modes, interleaved round by round:
-// "fast" (its direct paths, advance tables, cached text runs and the state
-// its DCs keep, and flushes that copy only the damage), "nocache" (fast,
+// The emulation runs everything in six modes, interleaved round by round:
+// "fast" (its direct paths, advance tables, cached text runs, stamps and
+// the state its DCs keep, and flushes that copy only the damage),
+// "nostamps" (fast, but every arc, wide line and polygon drawn by GDI, as
+// the switch x11w::g_no_stamps makes it), "nocache" (fast,
 // but every string drawn by GDI, as the switch x11w::g_no_run_cache makes
 // it), "whole" (fast, but every flush copies the whole buffer, as the
 // switch x11w::g_present_whole makes it), "plain" (every request on plain
@@ -62,22 +64,24 @@ int cells_height(int count) { return (count + kCellsAcross - 1) / kCellsAcross *
 
 struct Mode {
     const char* name;
-    bool plain, bypass, whole, uncached;
+    bool plain, bypass, whole, uncached, unstamped;
 };
 #ifdef _WIN32
-const Mode kModes[] = {{"fast", false, false, false, false},
-                       {"nocache", false, false, false, true},
-                       {"whole", false, false, true, false},
-                       {"plain", true, false, false, false},
-                       {"bypassed", true, true, false, false}};
+const Mode kModes[] = {{"fast", false, false, false, false, false},
+                       {"nostamps", false, false, false, false, true},
+                       {"nocache", false, false, false, true, false},
+                       {"whole", false, false, true, false, false},
+                       {"plain", true, false, false, false, false},
+                       {"bypassed", true, true, false, false, false}};
 void set_mode(const Mode& m) {
     x11w::g_plain_gdi = m.plain;
     x11w::g_bypass_caches = m.bypass;
     x11w::g_present_whole = m.whole;
     x11w::g_no_run_cache = m.uncached;
+    x11w::g_no_stamps = m.unstamped;
 }
 #else
-const Mode kModes[] = {{"x11", false, false, false, false}};
+const Mode kModes[] = {{"x11", false, false, false, false, false}};
 void set_mode(const Mode&) {}
 #endif
 
@@ -135,7 +139,8 @@ struct Bench {
 };
 
 // The single calls of a repaint: 10 characters measured, 10 and 3 drawn, a
-// cell-sized fill, and a one-pixel grid line, across the window; and 10
+// cell-sized fill and outline, a rounded corner, and a one-pixel grid line,
+// across the window; and 10
 // characters drawn into cells of their own, the same string (a hit) or a
 // new one each time (a miss).
 struct Case {
@@ -180,6 +185,15 @@ std::vector<Case> cases(const Bench& b) {
          },
          false},
         {"rect_84x20", [=](int i) { XDrawRectangle(dpy, w, gc, x_at(i), y_at(i), 84, 20); }, false},
+        // A rounded face's corners, filled and outlined, at 40 places that
+        // come round again and again.
+        {"corner_arcs",
+         [=](int i) {
+             const int x = x_at(i % 40), y = y_at(i % 40);
+             XFillArc(dpy, w, gc, x, y, 12, 12, 90 * 64, 90 * 64);
+             XDrawArc(dpy, w, gc, x, y, 12, 12, 90 * 64, 90 * 64);
+         },
+         false},
     };
 }
 

@@ -5,9 +5,10 @@
 
 The Linux build draws with libX11 against an X server (the caller's DISPLAY,
 or a private Xvfb started here); the Windows build draws through our
-emulation under Wine (build/win/wine-run) in five modes: fast (its direct
-paths, advance tables, cached text runs and the state its DCs keep, and
-flushes that copy only the damage), nocache (fast, every string drawn by
+emulation under Wine (build/win/wine-run) in six modes: fast (its direct
+paths, advance tables, cached text runs, stamps and the state its DCs keep,
+and flushes that copy only the damage), nostamps (fast, every arc, wide
+line and polygon drawn by GDI, the switch x11w::g_no_stamps), nocache (fast, every string drawn by
 GDI, the switch x11w::g_no_run_cache), whole (fast, with every flush copying
 the whole buffer), plain (every request on plain GDI, with the GDI object
 caches) and bypassed (plain, caches bypassed).
@@ -23,7 +24,9 @@ strings; "repaint", a clear and the application's seven widget areas, each
 drawn and flushed, and a last flush. And the single calls: XTextWidth and
 XDrawString of 10 characters, XDrawString of 3, XDrawString of 10 into cells
 of their own (the same string, a cache hit, and a new string each time, a
-miss), an 84 x 20 XFillRectangle and XDrawRectangle, a one-pixel grid line;
+miss), an 84 x 20 XFillRectangle and XDrawRectangle, a rounded corner filled
+and outlined (XFillArc and XDrawArc of 12 x 12 at 40 places that come round
+again), a one-pixel grid line;
 with GDI's own TextOutW, glyph-run ExtTextOutW and FillRect on the
 emulation's DC as the floor; on the emulation one flush presenting damage of
 the widgets' sizes; and the bytes the cache of text runs held at the end.
@@ -41,16 +44,17 @@ WINE_RUN = ROOT / "build/win/wine-run"
 sys.path.insert(0, str(ROOT / "tests/support"))
 from xdisplay import x_display  # noqa: E402
 
-MODES = ("x11", "fast", "nocache", "whole", "plain", "bypassed")
+MODES = ("x11", "fast", "nostamps", "nocache", "whole", "plain", "bypassed")
 FRAMES = ("grid", "sheet", "repaint")
 PRESENTS = ("present_whole", "present_grid", "present_chart", "present_menu", "present_label",
             "present_two_labels", "present_none")
 CALLS = ("text_width_10", "draw_string_10", "draw_string_3", "string_10_hit", "string_10_miss",
-         "fill_84x20", "rect_84x20", "line_1px")
+         "fill_84x20", "rect_84x20", "corner_arcs", "line_1px")
 FLOORS = (("draw_string_10", "textout_10"), ("draw_string_10", "glyphs_10"),
           ("string_10_miss", "glyphs_10_flushed"), ("fill_84x20", "fillrect_84x20"))
 # Ratios within a pass: (label, case, mode, against case, against mode).
-FRAME_RATIOS = (("fast / libX11", "fast", "x11"), ("nocache / libX11", "nocache", "x11"),
+FRAME_RATIOS = (("fast / libX11", "fast", "x11"), ("nostamps / libX11", "nostamps", "x11"),
+                ("fast / nostamps", "fast", "nostamps"), ("nocache / libX11", "nocache", "x11"),
                 ("fast / nocache", "fast", "nocache"), ("whole / fast", "whole", "fast"),
                 ("plain / fast", "plain", "fast"))
 CALL_RATIOS = (("string_10_hit", "fast", "string_10_hit", "x11"),
@@ -60,7 +64,9 @@ CALL_RATIOS = (("string_10_hit", "fast", "string_10_hit", "x11"),
                ("draw_string_10", "fast", "draw_string_10", "x11"),
                ("draw_string_10", "fast", "draw_string_10", "nocache"),
                ("rect_84x20", "fast", "rect_84x20", "x11"),
-               ("rect_84x20", "fast", "rect_84x20", "plain"))
+               ("rect_84x20", "fast", "rect_84x20", "plain"),
+               ("corner_arcs", "fast", "corner_arcs", "x11"),
+               ("corner_arcs", "fast", "corner_arcs", "nostamps"))
 
 
 def run(command, env):
@@ -115,8 +121,8 @@ def main():
         for label, a, b in FRAME_RATIOS:
             median, worst = ratios((frame, a), (frame, b), 0)
             cells.append(f"{label} {median:5.2f} (worst {worst:5.2f})")
-        print(f"  {frame:7} " + "   ".join(cells[:3]))
-        print(f"  {frame:7} " + "   ".join(cells[3:]))
+        for i in range(0, len(cells), 3):
+            print(f"  {frame:7} " + "   ".join(cells[i:i + 3]))
     print(f"single calls, {per_case} per run (median microseconds per call)")
     print(f"  {'':16}" + "".join(f"{m:>10}" for m in MODES))
     for case in CALLS:

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 
 using namespace x11w;
 
@@ -147,35 +148,136 @@ RECT outline_box(int x, int y, unsigned int width, unsigned int height) {
                 gdi_coord(int64_t{y} + height + 1)};
 }
 
+// A pen or brush request that stamps may serve (stamps.cpp): `shape(g, s)`
+// describes it in s (false: it cannot be stamped), and `draw(d, g, hdc)` is
+// its GDI drawing, run when no stamp serves it and when one is captured.
+template <class Shape, class Draw>
+int stamped(Drawable id, GC gc, unsigned needs, Shape&& shape, Draw&& draw) {
+    Guard guard(g_mu);
+    DrawableImpl* d = drawable(id);
+    GC g = ensure_gc(gc);
+    if (!d || !d->hdc || !g) return 0;
+    StampShape s;
+    if (stamps_serve(*d, *g) && shape(*g, s)) {
+        // Besides the request, what makes GDI draw it as it does.
+        s.add(d->width);
+        s.add(d->height);
+        s.add(static_cast<int32_t>(g->foreground & 0xffffff));
+        s.add(g->has_clip_rects);
+        if (g->has_clip_rects) {
+            s.add(g->clip_x_origin);
+            s.add(g->clip_y_origin);
+            s.add(static_cast<int64_t>(g->clip_rects.size()));
+            for (const XRectangle& r : g->clip_rects)
+                for (const int v : {int{r.x}, int{r.y}, int{r.width}, int{r.height}}) s.add(v);
+        }
+        using D = std::remove_reference_t<Draw>;
+        const StampDraw run{&draw, [](void* self, DrawableImpl& b, const _XGC& gg, HDC hdc) {
+                                (*static_cast<D*>(self))(b, gg, hdc);
+                            }};
+        if (!s.key().empty() && draw_stamp(*d, *g, needs, s, run)) return 1;
+    }
+    return with_gc(id, gc, needs,
+                   [&](DrawableImpl& b, const _XGC& gg, HDC hdc) { draw(b, gg, hdc); });
+}
+
+// What keys a stamp besides the coordinates: the kind of request and the
+// GC's line attributes, which make the pen.
+enum StampKind : int {
+    kStampArc = 1,
+    kStampPie,
+    kStampChord,
+    kStampEllipse,
+    kStampDisc,
+    kStampLine,
+    kStampLines,
+    kStampPolygon
+};
+
+bool stamp_head(const _XGC& g, int kind, StampShape& s) {
+    s.add(kind);
+    s.add(g.line_width);
+    s.add(g.cap_style);
+    s.add(g.join_style);
+    return true;
+}
+
+// The shape of a stroke through the points (absolute, as GDI gets them),
+// reaching as damage_stroke marks. Lines in the
+// one-pixel pen are left to GDI, which draws them about as fast as their
+// pixels are filled in from a stamp (a pixel or two a row, each row a cache
+// line of its own).
+bool stroke_shape(const _XGC& g, int kind, const POINT* p, size_t n, StampShape& s) {
+    if (n == 0 || (kind != kStampPolygon && cosmetic_pen(g))) return false;
+    stamp_head(g, kind, s);
+    int64_t x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+    for (size_t i = 0; i < n; ++i) {
+        s.add(p[i].x);
+        s.add(p[i].y);
+        x0 = std::min<int64_t>(x0, p[i].x);
+        y0 = std::min<int64_t>(y0, p[i].y);
+        x1 = std::max<int64_t>(x1, p[i].x);
+        y1 = std::max<int64_t>(y1, p[i].y);
+    }
+    const int64_t r = stroke_reach(g);
+    s.x0 = x0 - r;
+    s.y0 = y0 - r;
+    s.x1 = x1 + 1 + r;
+    s.y1 = y1 + 1 + r;
+    return true;
+}
+
 enum class ArcKind { outline, filled };
 
 int arc(Drawable id, GC gc, int x, int y, unsigned int width, unsigned int height, int angle1,
         int angle2, ArcKind kind) {
     const unsigned needs = kNeedPen | (kind == ArcKind::outline ? kNeedNullBrush : kNeedBrush);
-    return with_gc(id, gc, needs, [&](DrawableImpl& d, const _XGC& g, HDC hdc) {
-        const RECT box = outline_box(x, y, width, height);
-        // Pies and chords are outlined with the pen too.
-        damage_box(d, g, box);
-        const PenBounds bounds(d, g);
-        if (std::abs(static_cast<int64_t>(angle2)) >= kFullTurn) {
-            Ellipse(hdc, box.left, box.top, box.right, box.bottom);
-            return;
+    const RECT box = outline_box(x, y, width, height);
+    const bool full = std::abs(static_cast<int64_t>(angle2)) >= kFullTurn;
+    const auto shape = [&](const _XGC& g, StampShape& s) {
+        // An empty extent draws nothing: GDI is asked nothing.
+        if (!full && angle2 == 0) return false;
+        const int k = kind == ArcKind::outline ? (full ? kStampEllipse : kStampArc)
+                      : full                   ? kStampDisc
+                      : g.arc_mode != ArcChord ? kStampPie
+                                               : kStampChord;
+        stamp_head(g, k, s);
+        const int64_t r = stroke_reach(g);
+        s.x0 = int64_t{box.left} - r;
+        s.y0 = int64_t{box.top} - r;
+        s.x1 = int64_t{box.right} + r;
+        s.y1 = int64_t{box.bottom} + r;
+        // The box and the angles make the points GDI is given.
+        for (const LONG v : {box.left, box.top, box.right, box.bottom}) s.add(v);
+        if (!full) {
+            s.add(angle1);
+            s.add(angle2);
         }
-        // An empty extent is no arc at all; GDI would take its equal end
-        // points for a full ellipse.
-        if (angle2 == 0) return;
-        ArcPoints p = arc_points(x, y, gdi_coord(width), gdi_coord(height), angle1, angle2);
-        if (angle2 < 0) std::swap(p.start, p.end);
-        if (kind == ArcKind::outline)
-            Arc(hdc, box.left, box.top, box.right, box.bottom, p.start.x, p.start.y, p.end.x,
-                p.end.y);
-        else if (g.arc_mode != ArcChord)
-            Pie(hdc, box.left, box.top, box.right, box.bottom, p.start.x, p.start.y, p.end.x,
-                p.end.y);
-        else
-            Chord(hdc, box.left, box.top, box.right, box.bottom, p.start.x, p.start.y, p.end.x,
-                  p.end.y);
-    });
+        return true;
+    };
+    return stamped(
+        id, gc, needs, shape, [&](DrawableImpl& d, const _XGC& g, HDC hdc) {
+            const RECT& b = box;
+            // Pies and chords are outlined with the pen too.
+            damage_box(d, g, b);
+            const PenBounds bounds(d, g);
+            if (full) {
+                Ellipse(hdc, b.left, b.top, b.right, b.bottom);
+                return;
+            }
+            // An empty extent is no arc at all; GDI would take
+            // its equal end points for a full ellipse.
+            if (angle2 == 0) return;
+            ArcPoints p = arc_points(x, y, gdi_coord(width), gdi_coord(height), angle1, angle2);
+            if (angle2 < 0) std::swap(p.start, p.end);
+            const POINT s = p.start, e = p.end;
+            if (kind == ArcKind::outline)
+                Arc(hdc, b.left, b.top, b.right, b.bottom, s.x, s.y, e.x, e.y);
+            else if (g.arc_mode != ArcChord)
+                Pie(hdc, b.left, b.top, b.right, b.bottom, s.x, s.y, e.x, e.y);
+            else
+                Chord(hdc, b.left, b.top, b.right, b.bottom, s.x, s.y, e.x, e.y);
+        });
 }
 
 // A line that the cosmetic pen draws as one row or column of pixels, end
@@ -257,25 +359,35 @@ int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
             return 1;
         }
     }
-    return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
-        const POINT ends[] = {{x1, y1}, {x2, y2}};
-        damage_stroke(b, g, ends, 2);
-        const PenBounds bounds(b, g);
-        line_to_end(b, hdc, g, POINT{x2, y2}, [&] {
-            MoveToEx(hdc, x1, y1, nullptr);
-            LineTo(hdc, x2, y2);
+    const POINT ends[] = {{x1, y1}, {x2, y2}};
+    return stamped(
+        d, gc, kNeedPen | kNeedBrush,
+        [&](const _XGC& g, StampShape& s) { return stroke_shape(g, kStampLine, ends, 2, s); },
+        [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+            const POINT from = {x1, y1}, to = {x2, y2};
+            damage_stroke(b, g, ends, 2);
+            const PenBounds bounds(b, g);
+            line_to_end(b, hdc, g, to, [&] {
+                MoveToEx(hdc, from.x, from.y, nullptr);
+                LineTo(hdc, to.x, to.y);
+            });
         });
-    });
 }
 
 int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
     if (!points || npoints < 2) return 0;
-    return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
-        const std::vector<POINT> p = absolute_points(points, npoints, mode);
-        damage_stroke(b, g, p.data(), p.size());
-        const PenBounds bounds(b, g);
-        line_to_end(b, hdc, g, p.back(), [&] { Polyline(hdc, p.data(), npoints); });
-    });
+    const std::vector<POINT> p = absolute_points(points, npoints, mode);
+    return stamped(
+        d, gc, kNeedPen | kNeedBrush,
+        [&](const _XGC& g, StampShape& s) {
+            return stroke_shape(g, kStampLines, p.data(), p.size(), s);
+        },
+        [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+            const POINT* q = p.data();
+            damage_stroke(b, g, q, p.size());
+            const PenBounds bounds(b, g);
+            line_to_end(b, hdc, g, q[p.size() - 1], [&] { Polyline(hdc, q, npoints); });
+        });
 }
 
 int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
@@ -350,12 +462,18 @@ int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsi
 
 int XFillPolygon(Display*, Drawable d, GC gc, XPoint* points, int npoints, int, int mode) {
     if (!points || npoints < 3) return 0;
-    return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
-        const std::vector<POINT> p = absolute_points(points, npoints, mode);
-        damage_stroke(b, g, p.data(), p.size()); // the pen outlines the polygon
-        const PenBounds bounds(b, g);
-        Polygon(hdc, p.data(), npoints);
-    });
+    const std::vector<POINT> p = absolute_points(points, npoints, mode);
+    return stamped(
+        d, gc, kNeedPen | kNeedBrush,
+        [&](const _XGC& g, StampShape& s) {
+            return stroke_shape(g, kStampPolygon, p.data(), p.size(), s);
+        },
+        [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+            const POINT* q = p.data();
+            damage_stroke(b, g, q, p.size()); // the pen outlines the polygon
+            const PenBounds bounds(b, g);
+            Polygon(hdc, q, npoints);
+        });
 }
 
 int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y,

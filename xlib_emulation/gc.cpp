@@ -303,6 +303,7 @@ void apply_gc(Applied& a, DrawableImpl& d, const _XGC& gc, unsigned needs) {
             select_into(d, s.pen, s.own_pen, pen);
             if (!cached) a.owned_pen = pen;
         }
+        a.complete = a.complete && pen && s.pen == pen;
     }
     if (needs & kNeedNullBrush) {
         select_into(d, s.brush, s.own_brush, GetStockObject(NULL_BRUSH));
@@ -314,6 +315,7 @@ void apply_gc(Applied& a, DrawableImpl& d, const _XGC& gc, unsigned needs) {
             select_into(d, s.brush, s.own_brush, brush);
             if (!cached) a.owned_brush = brush;
         }
+        a.complete = a.complete && brush && s.brush == brush;
     }
     set_colors(d, gc, a.plain);
 

@@ -20,6 +20,7 @@
 //   draw.cpp         the drawing requests, their batch forms, direct fills
 //   fonts.cpp        the font table, font names to GDI fonts, text
 //   text_runs.cpp    the cache of rendered text runs
+//   stamps.cpp       the pixels of pen and brush requests GDI drew before
 //   images.cpp       pixmaps, bitmaps and client-side images
 //   window_proc.cpp  the window procedure: Win32 messages to X events
 //   events.cpp       the queue, draining Win32 messages, the reading calls, atoms
@@ -43,6 +44,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -365,6 +367,7 @@ struct Applied {
     HRGN owned_region = nullptr;
     bool clipped = false;
     bool plain = false;
+    bool complete = true; // every object asked for was made and selected
     Applied() = default;
     Applied(const Applied&) = delete;
     Applied& operator=(const Applied&) = delete;
@@ -531,6 +534,54 @@ void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const TextRuns:
 // share no pixel (then the caller keeps the glyphs).
 void keep_run(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
               DrawableImpl& d, const RunLookup& lookup);
+
+// ---------------------------------------------------------------------------
+// Stamps of pen and brush requests (stamps.cpp)
+//
+// What a solid pen or brush request writes through R2_COPYPEN is its colour
+// over the pixels it covers, whatever they held: the arcs, wide lines,
+// polylines and polygons that GDI draws are kept as those pixels (a stamp)
+// the second time they come, and filled in from then on where the same
+// request comes again (see stamps.cpp).
+
+// A request as GDI receives it: its kind, pen and coordinates, the GC's
+// colour and clip rectangles and the buffer's size (the key), and the box
+// outside which GDI cannot write.
+struct StampShape {
+    static constexpr size_t kMaxKey = 512;
+    char bytes[kMaxKey];
+    size_t size = 0;
+    bool full = false;                      // too many coordinates to key: no stamp
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the reach box, in the drawable
+    void add(int64_t v);                    // appends a number to the key
+    std::string_view key() const {
+        return full ? std::string_view() : std::string_view(bytes, size);
+    }
+};
+// The request's GDI drawing on its drawable.
+struct StampDraw {
+    void* self;
+    void (*run)(void* self, DrawableImpl& d, const _XGC& gc, HDC hdc);
+};
+// Whether stamps may serve requests with gc on d: off the plain path, a
+// drawable with bits, no clip mask, GXcopy, solid lines.
+bool stamps_serve(const DrawableImpl& d, const _XGC& gc);
+// Draws the request from its stamp (captured now, the second time it comes)
+// and marks the damage: true when done; false, with nothing written, when
+// GDI must draw it.
+bool draw_stamp(DrawableImpl& d, const _XGC& gc, unsigned needs, const StampShape& shape,
+                StampDraw draw);
+// The bound on what stamps hold: past it they are all dropped. The tests
+// lower g_stamp_limit to make that frequent.
+constexpr size_t kStampCacheBytes = size_t{1} << 20;
+extern size_t g_stamp_limit;
+extern size_t g_stamp_bytes;
+// When set, every pen and brush request goes to GDI, as before stamps were
+// kept. The equality test and the benchmark run the same calls both ways.
+extern bool g_no_stamps;
+void clear_stamps();
+// Drops every stamp (XCloseDisplay).
+void free_stamps();
 
 // ---------------------------------------------------------------------------
 // The event queue (events.cpp)

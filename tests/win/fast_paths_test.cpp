@@ -218,6 +218,8 @@ class FastPaths : public ::testing::Test {
         x11w::g_plain_gdi = false;
         x11w::g_no_run_cache = false;
         x11w::g_run_cache_limit = x11w::kRunCacheBytes;
+        x11w::g_no_stamps = false;
+        x11w::g_stamp_limit = x11w::kStampCacheBytes;
         XCloseDisplay(display);
     }
 
@@ -914,6 +916,236 @@ TEST_F(Runs, FreedFontsAClosedDisplayAndAFontChangeDropTheirRuns) {
     XCloseDisplay(display);
     EXPECT_EQ(x11w::g_run_bytes, 0u);
     display = XOpenDisplay(nullptr); // for TearDown
+}
+
+// ---------------------------------------------------------------------------
+// Stamps of arcs, wide lines and polygons against plain GDI
+
+// A pen or brush request of a small pool, drawn anywhere: its coordinates
+// are relative to (x, y). A stamp serves the same request at the same place.
+struct ShapeRequest {
+    int kind; // 0 arc, 1 filled arc, 2 polyline, 3 line, 4 polygon
+    unsigned w, h;
+    int angle1, angle2;
+    int line_width, cap, join, arc_mode;
+    XPoint points[5];
+    int npoints;
+};
+
+int draw_shape(Display* dpy, Drawable d, GC gc, const ShapeRequest& r, int x, int y) {
+    XSetLineAttributes(dpy, gc, static_cast<unsigned>(r.line_width), LineSolid, r.cap, r.join);
+    XGCValues v = {};
+    v.arc_mode = r.arc_mode;
+    XChangeGC(dpy, gc, GCArcMode, &v);
+    XPoint p[5];
+    for (int i = 0; i < r.npoints; ++i)
+        p[i] = XPoint{static_cast<short>(x + r.points[i].x), static_cast<short>(y + r.points[i].y)};
+    switch (r.kind) {
+    case 0: return XDrawArc(dpy, d, gc, x, y, r.w, r.h, r.angle1, r.angle2);
+    case 1: {
+        XArc a = {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(r.w),
+                  static_cast<unsigned short>(r.h), static_cast<short>(r.angle1),
+                  static_cast<short>(r.angle2)};
+        return XFillArcs(dpy, d, gc, &a, 1);
+    }
+    case 2: return XDrawLines(dpy, d, gc, p, r.npoints, CoordModeOrigin);
+    case 3: return XDrawLine(dpy, d, gc, p[0].x, p[0].y, p[1].x, p[1].y);
+    default: return XFillPolygon(dpy, d, gc, p, r.npoints, Complex, CoordModeOrigin);
+    }
+}
+
+class Stamps : public Runs {
+  protected:
+    // A pool of requests as an interface makes them (the rounded corners
+    // of a face, the dots of an icon, a chart's line) and odd ones: arcs of
+    // no size, full and more than full turns, wide pens with every cap and
+    // join, polygons that cross themselves.
+    std::vector<ShapeRequest> pool(std::mt19937& rng) {
+        std::vector<ShapeRequest> out = {
+            {1, 12, 12, 90 * 64, 90 * 64, 1, CapButt, JoinMiter, ArcPieSlice, {}, 0},
+            {1, 6, 6, 0, 360 * 64, 1, CapButt, JoinMiter, ArcPieSlice, {}, 0},
+            {0, 12, 12, 180 * 64, 90 * 64, 1, CapButt, JoinMiter, ArcPieSlice, {}, 0},
+            {2, 0, 0, 0, 0, 2, CapButt, JoinMiter, 0, {{0, 10}, {14, 4}, {28, 20}, {40, 2}}, 4},
+            {3, 0, 0, 0, 0, 3, CapRound, JoinRound, 0, {{0, 0}, {25, 17}}, 2},
+            {4, 0, 0, 0, 0, 0, CapButt, JoinMiter, 0, {{0, 0}, {20, 3}, {8, 18}, {24, 22}}, 4},
+            {1, 0, 0, 0, 90 * 64, 1, CapButt, JoinMiter, ArcPieSlice, {}, 0},
+            {0, 30, 9, -45 * 64, 400 * 64, 4, CapProjecting, JoinBevel, 0, {}, 0},
+        };
+        for (int i = 0; i < 16; ++i) {
+            ShapeRequest r = {};
+            r.kind = static_cast<int>(rng() % 5);
+            r.w = rng() % 40;
+            r.h = rng() % 40;
+            r.angle1 = static_cast<int>(rng() % 46080) - 23040;
+            r.angle2 = static_cast<int>(rng() % 46080) - 23040;
+            r.line_width = static_cast<int>(rng() % 5);
+            r.cap = static_cast<int>(rng() % 4);
+            r.join = static_cast<int>(rng() % 3);
+            r.arc_mode = rng() % 2 ? ArcChord : ArcPieSlice;
+            r.npoints = r.kind == 3 ? 2 : 2 + static_cast<int>(rng() % 4);
+            for (XPoint& q : r.points)
+                q = XPoint{static_cast<short>(rng() % 40), static_cast<short>(rng() % 40)};
+            out.push_back(r);
+        }
+        return out;
+    }
+
+    // Requests of the pool at a few places (so that they come again where
+    // they were), now and then anywhere (across the canvas's edges, at
+    // negative coordinates), in a few colours, over what earlier requests
+    // left; now and then clip rectangles, a clip mask, GXxor or a dashed
+    // line.
+    void random_shapes(std::mt19937& rng, int steps) {
+        const std::vector<ShapeRequest> shapes = pool(rng);
+        static const uint32_t inks[] = {0x3264c8, 0x202020, 0xffffff, 0xff000000};
+        for (int n = 0; n < steps; ++n) {
+            const uint32_t k = rng() % 100;
+            if (k < 8) {
+                XRectangle r[3];
+                for (XRectangle& e : r)
+                    e = XRectangle{static_cast<short>(rng() % 100 - 10),
+                                   static_cast<short>(rng() % 70 - 10),
+                                   static_cast<unsigned short>(rng() % 70),
+                                   static_cast<unsigned short>(rng() % 50)};
+                const uint32_t c = rng() % 4;
+                note("#%d clip %u", n, c);
+                if (c == 0)
+                    XSetClipMask(display, gc, None);
+                else if (c == 1)
+                    XSetClipMask(display, gc, mask);
+                else
+                    XSetClipRectangles(display, gc, static_cast<int>(rng() % 5),
+                                       static_cast<int>(rng() % 5), r,
+                                       static_cast<int>(rng() % 4), Unsorted);
+                continue;
+            }
+            if (k < 11) {
+                const int f = rng() % 2 ? GXcopy : GXxor;
+                note("#%d function %d", n, f);
+                XSetFunction(display, gc, f);
+                continue;
+            }
+            const size_t i = rng() % shapes.size();
+            static const int spots[][2] = {{4, 3}, {30, 12}, {52, 20}, {-9, 30}, {70, -6}, {20, 40}};
+            const bool anywhere = rng() % 5 == 0;
+            const int* spot = spots[rng() % 6];
+            const int x = anywhere ? static_cast<int>(rng() % (kW + 40)) - 40 : spot[0];
+            const int y = anywhere ? static_cast<int>(rng() % (kH + 40)) - 40 : spot[1];
+            XSetForeground(display, gc, inks[rng() % 4]);
+            note("#%d shape %zu (kind %d, width %d) at %d %d", n, i, shapes[i].kind,
+                 shapes[i].line_width, x, y);
+            // Now and then a dashed arc after it: GDI's, whatever the request.
+            const bool dashed_after = rng() % 16 == 0;
+            compared([&](Drawable d) {
+                const int result = draw_shape(display, d, gc, shapes[i], x, y);
+                if (dashed_after) {
+                    XSetLineAttributes(display, gc, 1, LineOnOffDash, CapButt, JoinMiter);
+                    XDrawArc(display, d, gc, x, y, 20, 20, 0, 270 * 64);
+                }
+                return result;
+            });
+            expect_same("a shape");
+            if (HasFatalFailure()) return;
+        }
+    }
+};
+
+TEST_F(Stamps, RepeatedShapesDrawTheSamePixelsAndDamageWithStampsOnAndOff) {
+    struct Case {
+        const char* what;
+        bool windows, stamps;
+        size_t limit; // bytes the stamps may hold
+    };
+    const Case cases[] = {
+        {"pixmaps, stamps off", false, false, x11w::kStampCacheBytes},
+        {"pixmaps, stamps on", false, true, x11w::kStampCacheBytes},
+        {"windows, stamps on", true, true, x11w::kStampCacheBytes},
+        {"windows, stamps on, dropped every few shapes", true, true, 3000},
+        {"windows, stamps off", true, false, x11w::kStampCacheBytes},
+    };
+    uint32_t seed = 31;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.windows) use_windows();
+        x11w::fill_dib(*x11w::drawable(fast), kPaper);
+        x11w::fill_dib(*x11w::drawable(plain), kPaper);
+        x11w::clear_stamps();
+        x11w::g_no_stamps = !c.stamps;
+        x11w::g_stamp_limit = c.limit;
+        XSetFunction(display, gc, GXcopy);
+        XSetClipMask(display, gc, None);
+        std::mt19937 rng(seed++);
+        // The random draws keep the stamps the rounds are about; the dashed
+        // arcs drawn between are GDI's.
+        random_shapes(rng, 1500);
+        if (HasFatalFailure()) return;
+        EXPECT_LE(x11w::g_stamp_bytes, c.limit);
+        if (c.stamps)
+            EXPECT_GT(x11w::g_stamp_bytes, 0u);
+        else
+            EXPECT_EQ(x11w::g_stamp_bytes, 0u);
+        expect_dc_matches_its_record();
+    }
+}
+
+TEST_F(Stamps, AShapeComesFromItsStampWhereItWasDrawnWithTheSameGcOnly) {
+    struct Case {
+        const char* what;
+        ShapeRequest shape;
+        bool clipped; // drawn with a clip rectangle across it
+    };
+    const ShapeRequest corner = {1, 12, 12, 90 * 64, 90 * 64, 1, CapButt, JoinMiter, ArcPieSlice,
+                                 {}, 0};
+    const ShapeRequest outline = {0, 12, 12, 180 * 64, 90 * 64, 1, CapButt, JoinMiter,
+                                  ArcPieSlice, {}, 0};
+    const ShapeRequest chart = {
+        2, 0, 0, 0, 0, 2, CapButt, JoinMiter, 0, {{0, 10}, {14, 4}, {28, 20}, {40, 2}}, 4};
+    const Case cases[] = {
+        {"a rounded corner", corner, false},    {"a rounded corner, clipped", corner, true},
+        {"a corner's outline", outline, false}, {"a chart's line", chart, false},
+        {"a chart's line, clipped", chart, true},
+    };
+    // Whether GDI drew on a fresh canvas (its DC then holds a pen).
+    const auto gdi_drew = [&](const ShapeRequest& s, int x, int y, uint32_t ink) {
+        Pixmap fresh = XCreatePixmap(display, 1, kW, kH, 32);
+        x11w::fill_dib(*x11w::drawable(fresh), kPaper);
+        XSetForeground(display, gc, ink);
+        draw_shape(display, fresh, gc, s, x, y);
+        const bool drew = x11w::drawable(fresh)->dc.pen != nullptr;
+        XFreePixmap(display, fresh);
+        return drew;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x11w::clear_stamps();
+        XRectangle clip = {20, 15, 18, 12};
+        if (c.clipped)
+            XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
+        else
+            XSetClipMask(display, gc, None);
+        // GDI draws it the first time and the second, when its stamp is
+        // kept, over what the canvas held there.
+        XSetForeground(display, gc, 0xd0d7de);
+        both([&](Drawable d) { return XFillRectangle(display, d, gc, 0, 0, 40, 30); });
+        XSetForeground(display, gc, 0x3264c8);
+        for (int i = 0; i < 2; ++i) {
+            both([&](Drawable d) { return draw_shape(display, d, gc, c.shape, 10, 10); });
+            expect_same("drawn by GDI");
+        }
+        EXPECT_FALSE(gdi_drew(c.shape, 10, 10, 0x3264c8)) << "the same request";
+        EXPECT_TRUE(gdi_drew(c.shape, 11, 10, 0x3264c8)) << "a pixel to the right";
+        EXPECT_TRUE(gdi_drew(c.shape, 10, 10, 0x3264c9)) << "in another colour";
+        XSetForeground(display, gc, 0xffffff);
+        both([&](Drawable d) { return XFillRectangle(display, d, gc, 5, 5, 30, 30); });
+        XSetForeground(display, gc, 0x3264c8);
+        both([&](Drawable d) { return draw_shape(display, d, gc, c.shape, 10, 10); });
+        expect_same("from its stamp over other pixels");
+        // Other clip rectangles make another request.
+        XRectangle other = {0, 0, 30, 30};
+        XSetClipRectangles(display, gc, 0, 0, &other, 1, Unsorted);
+        EXPECT_TRUE(gdi_drew(c.shape, 10, 10, 0x3264c8)) << "other clip rectangles";
+    }
+    XSetClipMask(display, gc, None);
 }
 
 TEST_F(Runs, OutlinesOfEverySizeDrawTheSamePixelsAsGdi) {

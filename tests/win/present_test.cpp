@@ -517,6 +517,98 @@ TEST_F(Present, EveryFlushBringsTheScreenUpToTheBufferUnderRandomRequests) {
     }
 }
 
+TEST_F(Present, ShapesDrawnFromTheirStampsMarkWhatTheyDrawAndReachTheScreen) {
+    // Arcs, wide lines and polygons come from their stamps where they come
+    // again; here the same few again and again at a few places, and now and
+    // then anywhere, some clipped, some across the window's edges, with
+    // presents between.
+    struct Shape {
+        int kind; // 0 pie, 1 disc, 2 arc, 3 wide polyline, 4 wide line, 5 polygon
+        unsigned w, h, line_width;
+        XPoint points[4];
+    };
+    const Shape shapes[] = {
+        {0, 12, 12, 1, {}},
+        {1, 6, 6, 1, {}},
+        {2, 12, 12, 1, {}},
+        {3, 0, 0, 2, {{0, 10}, {14, 4}, {28, 20}, {40, 2}}},
+        {4, 0, 0, 3, {{0, 0}, {30, 19}, {}, {}}},
+        {5, 0, 0, 0, {{0, 0}, {20, 3}, {8, 18}, {24, 22}}},
+    };
+    const auto draw = [&](const Shape& s, int x, int y) {
+        XSetLineAttributes(display, gc, s.line_width, LineSolid, CapButt, JoinMiter);
+        XPoint p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = XPoint{static_cast<short>(x + s.points[i].x),
+                          static_cast<short>(y + s.points[i].y)};
+        switch (s.kind) {
+        case 0: XFillArc(display, window, gc, x, y, s.w, s.h, 90 * 64, 90 * 64); break;
+        case 1: XFillArc(display, window, gc, x, y, s.w, s.h, 0, 360 * 64); break;
+        case 2: XDrawArc(display, window, gc, x, y, s.w, s.h, 180 * 64, 90 * 64); break;
+        case 3: XDrawLines(display, window, gc, p, 4, CoordModeOrigin); break;
+        case 4: XDrawLine(display, window, gc, p[0].x, p[0].y, p[1].x, p[1].y); break;
+        default: XFillPolygon(display, window, gc, p, 4, Complex, CoordModeOrigin); break;
+        }
+    };
+    static const int spots[][2] = {{20, 20}, {60, 35}, {100, 50}, {40, 70}};
+    // Kept the second time, in each of the two colours.
+    for (const uint32_t ink : {0x3b6ea8u, kInk}) {
+        XSetForeground(display, gc, ink);
+        for (const Shape& s : shapes)
+            for (const auto& spot : spots)
+                for (int i = 0; i < 2; ++i) draw(s, spot[0], spot[1]);
+    }
+    XSync(display, False);
+    std::mt19937 rng(23);
+    for (int n = 0; n < 400; ++n) {
+        const Shape& s = shapes[rng() % (sizeof shapes / sizeof *shapes)];
+        const bool inside = rng() % 4 != 0;
+        const int* spot = spots[rng() % 4];
+        const int x = inside ? spot[0] : static_cast<int>(rng() % (kW + 40)) - 40;
+        const int y = inside ? spot[1] : static_cast<int>(rng() % (kH + 40)) - 40;
+        const bool clipped = !inside && rng() % 2;
+        XRectangle clip = {static_cast<short>(x + 5), static_cast<short>(y + 3), 17, 11};
+        if (clipped)
+            XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
+        else
+            XSetClipMask(display, gc, None);
+        char what[120];
+        std::snprintf(what, sizeof what, "#%d shape %d at %d %d%s", n, s.kind, x, y,
+                      clipped ? " clipped" : "");
+        if (inside) {
+            // Alone, over patterns in which every pixel changes: a stamp
+            // marks no more than the pixels it set.
+            x11w::DrawableImpl* d = win();
+            GdiFlush();
+            const size_t size = static_cast<size_t>(d->width) * d->height;
+            const std::vector<uint32_t> held(d->bits, d->bits + size);
+            const x11w::Damage owed = d->damage;
+            for (uint32_t flip : {0u, 0xffffffu}) {
+                std::vector<uint32_t> pattern(size);
+                for (size_t i = 0; i < size; ++i)
+                    pattern[i] = ((static_cast<uint32_t>(i) * 2654435761u) >> 8 ^ flip) & 0xffffff;
+                std::copy(pattern.begin(), pattern.end(), d->bits);
+                d->damage.count = 0;
+                draw(s, x, y);
+                EXPECT_EQ(damage_beyond(changed_box(pattern, pixels()), 0), "") << what;
+            }
+            std::copy(held.begin(), held.end(), d->bits);
+            d->damage = owed;
+        }
+        XSetForeground(display, gc, rng() % 2 ? kInk : 0x3b6ea8);
+        draw(s, x, y);
+        expect_sound_damage();
+        ASSERT_EQ(mismatch(), "") << "after " << what;
+        if (rng() % 6 == 0) {
+            XFlush(display);
+            ASSERT_EQ(win()->damage.count, 0);
+            ASSERT_EQ(mismatch(), "") << "flushed after " << what;
+        }
+    }
+    EXPECT_GT(x11w::g_stamp_bytes, 0u);
+    XSetClipMask(display, gc, None);
+}
+
 // ---------------------------------------------------------------------------
 // Targeted cases: what each marks holds every pixel it changed
 

@@ -1,0 +1,213 @@
+// Stamps: the pixels of pen and brush requests that GDI drew before. Arcs,
+// pies, chords and ellipses, polylines, wide lines and polygons cost GDI a
+// microsecond or more each under Wine, and an interface draws the same few
+// dozen of them at the same places frame after frame: the rounded corners
+// of its faces above all (eighty a repaint of the spreadsheet).
+//
+// Through R2_COPYPEN a solid pen, and a solid brush through PATCOPY, set
+// each pixel they cover to their colour without reading it, so what such a
+// request writes cannot depend on what the destination held: the same
+// request, on a buffer of the same size with the same clipping, writes the
+// same colour into the same pixels. The second time a request comes it is
+// drawn by GDI where it stands, over its reach box filled for the while
+// with a colour that is not the request's: the pixels that came out in the
+// request's colour are its stamp, and every other pixel of the box gets
+// back what it held, which leaves the buffer as GDI alone would have. From
+// then on the same request (the same kind, coordinates, pen, colour, clip
+// rectangles and buffer size) is drawn by filling its stamp's runs. A
+// stamp is kept only if everything that changed is the request's colour
+// and lies inside its reach box.
+#include "x11_win32.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace x11w {
+
+size_t g_stamp_limit = kStampCacheBytes;
+size_t g_stamp_bytes = 0;
+bool g_no_stamps = false;
+
+namespace {
+
+// One run of set pixels of a row: [x0, x1) in row y of the buffer.
+struct Run {
+    int y, x0, x1;
+};
+
+struct Stamp {
+    std::string key;
+    bool usable = false; // false: GDI draws this request every time
+    std::vector<Run> runs;
+};
+
+std::unordered_map<uint64_t, Stamp> g_stamps; // by the hash of the key
+
+// Requests seen once, by their key's hash, a slot each: a request is kept
+// the second time it comes, so that shapes drawn once (a chart's line that
+// follows changing data) cost no capture.
+uint64_t g_seen[4096];
+
+size_t stamp_bytes(const Stamp& s) { return 96 + s.key.size() + s.runs.size() * sizeof(Run); }
+
+uint64_t hash_key(std::string_view key) {
+    return std::hash<std::string_view>{}(key) | 1; // 0 marks a free slot of g_seen
+}
+
+bool seen_before(uint64_t h) {
+    uint64_t& slot = g_seen[h % (sizeof g_seen / sizeof *g_seen)];
+    if (slot == h) return true;
+    slot = h;
+    return false;
+}
+
+// Around the reach box, pixels that a sound request never sets: a stamp
+// that sets any is refused.
+constexpr int kMargin = 2;
+constexpr size_t kMaxRuns = 16384;
+constexpr int64_t kMaxStampPixels = int64_t{1} << 18;
+
+// Draws the request on d by GDI and keeps what it wrote as the stamp's
+// runs (absolute, row by row) when it is sound; d ends as GDI alone leaves
+// it either way.
+void capture(Stamp& stamp, DrawableImpl& d, const StampShape& shape, const _XGC& gc,
+             unsigned needs, StampDraw draw) {
+    stamp.usable = false;
+    const int64_t l = std::max<int64_t>(shape.x0 - kMargin, 0);
+    const int64_t t = std::max<int64_t>(shape.y0 - kMargin, 0);
+    const int64_t r = std::min<int64_t>(shape.x1 + kMargin, d.width);
+    const int64_t b = std::min<int64_t>(shape.y1 + kMargin, d.height);
+    const bool box = l < r && t < b && (r - l) * (b - t) <= kMaxStampPixels;
+    const uint32_t ink = gc.foreground & 0xffffff, paper = ink ^ 0xffffff;
+    std::vector<uint32_t> held;
+    if (box) {
+        sync_bits();
+        const int64_t w = r - l;
+        held.resize(static_cast<size_t>(w * (b - t)));
+        for (int64_t y = t; y < b; ++y) {
+            uint32_t* row = d.bits + y * d.width + l;
+            copy_pixels(held.data() + (y - t) * w, row, static_cast<size_t>(w));
+            fill_pixels(row, static_cast<size_t>(w), paper);
+        }
+    }
+    bool sound = true;
+    {
+        Applied applied;
+        apply_gc(applied, d, gc, needs);
+        draw.run(draw.self, d, gc, d.hdc);
+        g_gdi_pending = true;
+        sound = applied.complete; // else GDI lacked an object it was to draw with
+    }
+    if (!box) return;
+    GdiFlush();
+    g_gdi_pending = false;
+    stamp.runs.clear();
+    const int64_t w = r - l;
+    for (int64_t y = t; y < b; ++y) {
+        uint32_t* row = d.bits + y * d.width + l;
+        const uint32_t* before = held.data() + (y - t) * w;
+        for (int64_t c = 0; c < w;) {
+            if (row[c] == paper) {
+                row[c] = before[c];
+                ++c;
+                continue;
+            }
+            const int64_t first = c;
+            while (c < w && row[c] != paper) {
+                if (row[c] != ink) sound = false;
+                ++c;
+            }
+            if (y < shape.y0 || y >= shape.y1 || l + first < shape.x0 || l + c > shape.x1 ||
+                stamp.runs.size() == kMaxRuns)
+                sound = false;
+            if (sound)
+                stamp.runs.push_back(Run{static_cast<int>(y), static_cast<int>(l + first),
+                                         static_cast<int>(l + c)});
+        }
+    }
+    if (!sound) {
+        stamp.runs.clear();
+        stamp.runs.shrink_to_fit();
+        return;
+    }
+    stamp.runs.shrink_to_fit();
+    stamp.usable = true;
+}
+
+// Fills the stamp's runs with the foreground.
+void stamp_into(DrawableImpl& d, const _XGC& gc, const Stamp& stamp) {
+    if (stamp.runs.empty()) return;
+    const uint32_t pixel = gc.foreground & 0xffffff;
+    sync_bits();
+    int x0 = INT_MAX, x1 = INT_MIN;
+    for (const Run& r : stamp.runs) {
+        uint32_t* p = d.bits + static_cast<size_t>(r.y) * d.width + r.x0;
+        const int n = r.x1 - r.x0;
+        // Most runs of a stroke are a pixel or two: no call for those.
+        if (n >= 8)
+            fill_pixels(p, static_cast<size_t>(n), pixel);
+        else
+            for (int i = 0; i < n; ++i) p[i] = pixel;
+        x0 = std::min(x0, r.x0);
+        x1 = std::max(x1, r.x1);
+    }
+    damage(d, x0, stamp.runs.front().y, x1, stamp.runs.back().y + 1);
+}
+
+} // namespace
+
+bool stamps_serve(const DrawableImpl& d, const _XGC& gc) {
+    return !g_plain_gdi && !g_no_stamps && d.bits && !gc.clip_mask && gc.function == GXcopy &&
+           gc.line_style == LineSolid;
+}
+
+bool draw_stamp(DrawableImpl& d, const _XGC& gc, unsigned needs, const StampShape& shape,
+                StampDraw draw) {
+    const std::string_view key = shape.key();
+    const uint64_t h = hash_key(key);
+    auto it = g_stamps.find(h);
+    if (it == g_stamps.end()) {
+        if (!seen_before(h)) return false;
+        Stamp stamp;
+        stamp.key.assign(key.data(), key.size());
+        capture(stamp, d, shape, gc, needs, draw); // drawn now, by GDI
+        const size_t bytes = stamp_bytes(stamp);
+        if (g_stamp_bytes + bytes > g_stamp_limit) clear_stamps();
+        if (bytes <= g_stamp_limit) {
+            g_stamp_bytes += bytes;
+            g_stamps.emplace(h, std::move(stamp));
+        }
+        return true;
+    }
+    const Stamp& stamp = it->second;
+    // Another request whose key has the same hash: GDI draws this one.
+    if (!stamp.usable || stamp.key != key) return false;
+    stamp_into(d, gc, stamp);
+    ++d.generation; // as apply_gc: drawn into with a GC
+    // The pen and brush GDI drew it with went into the object caches when
+    // it was captured, if there was room; the caches only ever grow.
+    return true;
+}
+
+void clear_stamps() {
+    g_stamps.clear();
+    g_stamp_bytes = 0;
+}
+
+void free_stamps() { clear_stamps(); }
+
+void StampShape::add(int64_t v) {
+    // Four bytes a number: callers pass coordinates inside GDI's range.
+    const int32_t c = static_cast<int32_t>(v);
+    if (size + sizeof c > kMaxKey) {
+        full = true;
+        return;
+    }
+    std::memcpy(bytes + size, &c, sizeof c);
+    size += sizeof c;
+}
+
+} // namespace x11w
