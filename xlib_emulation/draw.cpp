@@ -102,6 +102,11 @@ class PenBounds {
         RECT r = {0, 0, 0, 0};
         const UINT state = GetBoundsRect(d_.hdc, &r, DCB_RESET);
         SetBoundsRect(d_.hdc, nullptr, DCB_DISABLE);
+        if (g_watched_bounds.watching) {
+            g_watched_bounds.taken = true;
+            g_watched_bounds.state = state;
+            g_watched_bounds.box = r;
+        }
         if ((state & DCB_SET) == DCB_SET)
             damage_drawn(d_, gc_, int64_t{r.left} - 1, int64_t{r.top} - 1, int64_t{r.right} + 1,
                          int64_t{r.bottom} + 1);

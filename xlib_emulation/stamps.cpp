@@ -27,6 +27,7 @@
 
 namespace x11w {
 
+WatchedBounds g_watched_bounds;
 size_t g_stamp_limit = kStampCacheBytes;
 size_t g_stamp_bytes = 0;
 bool g_no_stamps = false;
@@ -42,6 +43,10 @@ struct Stamp {
     std::string key;
     bool usable = false; // false: GDI draws this request every time
     std::vector<Run> runs;
+    // GDI drew past the box looked at: the next capture looks at this box
+    // too (GDI's bounds), once.
+    bool wider = false;
+    RECT reached = {0, 0, 0, 0};
 };
 
 std::unordered_map<uint64_t, Stamp> g_stamps; // by the hash of the key
@@ -64,22 +69,31 @@ bool seen_before(uint64_t h) {
     return false;
 }
 
-// Around the reach box, pixels that a sound request never sets: a stamp
-// that sets any is refused.
+// Around the reach box, pixels looked at too.
 constexpr int kMargin = 2;
 constexpr size_t kMaxRuns = 16384;
 constexpr int64_t kMaxStampPixels = int64_t{1} << 18;
 
 // Draws the request on d by GDI and keeps what it wrote as the stamp's
-// runs (absolute, row by row) when it is sound; d ends as GDI alone leaves
-// it either way.
+// runs (absolute, row by row) when it is sound: every pixel it changed is
+// its colour, and GDI's own bounds of what it drew lie inside the box
+// looked at (the reach box and a margin, and where GDI drew past them the
+// time before). d ends as GDI alone leaves it either way.
 void capture(Stamp& stamp, DrawableImpl& d, const StampShape& shape, const _XGC& gc,
              unsigned needs, StampDraw draw) {
     stamp.usable = false;
-    const int64_t l = std::max<int64_t>(shape.x0 - kMargin, 0);
-    const int64_t t = std::max<int64_t>(shape.y0 - kMargin, 0);
-    const int64_t r = std::min<int64_t>(shape.x1 + kMargin, d.width);
-    const int64_t b = std::min<int64_t>(shape.y1 + kMargin, d.height);
+    int64_t x0 = shape.x0 - kMargin, y0 = shape.y0 - kMargin;
+    int64_t x1 = shape.x1 + kMargin, y1 = shape.y1 + kMargin;
+    if (stamp.wider) {
+        x0 = std::min<int64_t>(x0, stamp.reached.left - kMargin);
+        y0 = std::min<int64_t>(y0, stamp.reached.top - kMargin);
+        x1 = std::max<int64_t>(x1, int64_t{stamp.reached.right} + kMargin);
+        y1 = std::max<int64_t>(y1, int64_t{stamp.reached.bottom} + kMargin);
+    }
+    const bool second_look = stamp.wider;
+    stamp.wider = false;
+    const int64_t l = std::max<int64_t>(x0, 0), t = std::max<int64_t>(y0, 0);
+    const int64_t r = std::min<int64_t>(x1, d.width), b = std::min<int64_t>(y1, d.height);
     const bool box = l < r && t < b && (r - l) * (b - t) <= kMaxStampPixels;
     const uint32_t ink = gc.foreground & 0xffffff, paper = ink ^ 0xffffff;
     std::vector<uint32_t> held;
@@ -94,14 +108,39 @@ void capture(Stamp& stamp, DrawableImpl& d, const StampShape& shape, const _XGC&
         }
     }
     bool sound = true;
+    RECT reached = {0, 0, 0, 0};
+    UINT state = 0;
     {
         Applied applied;
         apply_gc(applied, d, gc, needs);
+        // GDI's own account of where it drew: Wine outlines some shapes of
+        // no width in a wide pen with pixels far past the pen, which a look
+        // at the box alone would not see.
+        g_watched_bounds = WatchedBounds{};
+        g_watched_bounds.watching = true;
+        SetBoundsRect(d.hdc, nullptr, DCB_ENABLE | DCB_RESET);
         draw.run(draw.self, d, gc, d.hdc);
         g_gdi_pending = true;
+        if (g_watched_bounds.taken) {
+            state = g_watched_bounds.state;
+            reached = g_watched_bounds.box;
+        } else {
+            state = GetBoundsRect(d.hdc, &reached, DCB_RESET);
+            SetBoundsRect(d.hdc, nullptr, DCB_DISABLE);
+        }
+        g_watched_bounds = WatchedBounds{};
         sound = applied.complete; // else GDI lacked an object it was to draw with
     }
     if (!box) return;
+    // No answer: GDI every time. Pixels beyond what is looked at here: a
+    // wider look the next time.
+    if (state == 0) sound = false;
+    if ((state & DCB_SET) == DCB_SET &&
+        (reached.left < l || reached.top < t || reached.right > r || reached.bottom > b)) {
+        sound = false;
+        stamp.wider = !second_look;
+        stamp.reached = reached;
+    }
     GdiFlush();
     g_gdi_pending = false;
     stamp.runs.clear();
@@ -120,9 +159,7 @@ void capture(Stamp& stamp, DrawableImpl& d, const StampShape& shape, const _XGC&
                 if (row[c] != ink) sound = false;
                 ++c;
             }
-            if (y < shape.y0 || y >= shape.y1 || l + first < shape.x0 || l + c > shape.x1 ||
-                stamp.runs.size() == kMaxRuns)
-                sound = false;
+            if (stamp.runs.size() == kMaxRuns) sound = false;
             if (sound)
                 stamp.runs.push_back(Run{static_cast<int>(y), static_cast<int>(l + first),
                                          static_cast<int>(l + c)});
@@ -182,9 +219,18 @@ bool draw_stamp(DrawableImpl& d, const _XGC& gc, unsigned needs, const StampShap
         }
         return true;
     }
-    const Stamp& stamp = it->second;
+    Stamp& stamp = it->second;
     // Another request whose key has the same hash: GDI draws this one.
-    if (!stamp.usable || stamp.key != key) return false;
+    if (stamp.key != key) return false;
+    if (!stamp.usable) {
+        if (!stamp.wider) return false;
+        // The second look, over where GDI drew the first time.
+        const size_t before = stamp_bytes(stamp);
+        capture(stamp, d, shape, gc, needs, draw);
+        g_stamp_bytes = g_stamp_bytes - before + stamp_bytes(stamp);
+        if (g_stamp_bytes > g_stamp_limit) clear_stamps();
+        return true;
+    }
     stamp_into(d, gc, stamp);
     ++d.generation; // as apply_gc: drawn into with a GC
     // The pen and brush GDI drew it with went into the object caches when

@@ -558,6 +558,16 @@ struct StampShape {
         return full ? std::string_view() : std::string_view(bytes, size);
     }
 };
+// What GDI accumulated as the bounds of a drawing while a stamp was being
+// captured, when a PenBounds (draw.cpp) took them for the damage: the
+// capture sets `watching` and reads them itself otherwise.
+struct WatchedBounds {
+    bool watching = false;
+    bool taken = false;
+    UINT state = 0;
+    RECT box = {0, 0, 0, 0};
+};
+extern WatchedBounds g_watched_bounds;
 // The request's GDI drawing on its drawable.
 struct StampDraw {
     void* self;

@@ -1124,11 +1124,12 @@ TEST_F(Stamps, AShapeComesFromItsStampWhereItWasDrawnWithTheSameGcOnly) {
         else
             XSetClipMask(display, gc, None);
         // GDI draws it the first time and the second, when its stamp is
-        // kept, over what the canvas held there.
+        // kept, over what the canvas held there (and a third time where GDI
+        // said it drew past the box looked at, which a wide pen's bounds do).
         XSetForeground(display, gc, 0xd0d7de);
         both([&](Drawable d) { return XFillRectangle(display, d, gc, 0, 0, 40, 30); });
         XSetForeground(display, gc, 0x3264c8);
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             both([&](Drawable d) { return draw_shape(display, d, gc, c.shape, 10, 10); });
             expect_same("drawn by GDI");
         }
@@ -1146,6 +1147,43 @@ TEST_F(Stamps, AShapeComesFromItsStampWhereItWasDrawnWithTheSameGcOnly) {
         EXPECT_TRUE(gdi_drew(c.shape, 10, 10, 0x3264c8)) << "other clip rectangles";
     }
     XSetClipMask(display, gc, None);
+}
+
+// Wine outlines some shapes of no width in a wide pen with pixels far past
+// the pen, across the whole canvas: such a request must not come from a
+// stamp that holds only what lay near it.
+TEST_F(Stamps, ShapesThatGdiDrawsFarPastTheirPenComeOutAsGdiDrawsThem) {
+    const ShapeRequest cases[] = {
+        {1, 0, 0, 30 * 64, 200 * 64, 3, CapButt, JoinMiter, ArcPieSlice, {}, 0},
+        {1, 0, 0, 0, 90 * 64, 3, CapButt, JoinMiter, ArcPieSlice, {}, 0},
+        {1, 1, 0, 0, 90 * 64, 3, CapButt, JoinMiter, ArcChord, {}, 0},
+        {1, 0, 1, 0, 90 * 64, 5, CapRound, JoinMiter, ArcPieSlice, {}, 0},
+        {0, 0, 0, 0, 90 * 64, 3, CapButt, JoinMiter, ArcPieSlice, {}, 0},
+        {1, 0, 14, 30 * 64, 200 * 64, 3, CapRound, JoinRound, ArcPieSlice, {}, 0},
+        {1, 0, 14, 30 * 64, 200 * 64, 3, CapButt, JoinMiter, ArcChord, {}, 0},
+        {0, 0, 14, 30 * 64, 200 * 64, 3, CapButt, JoinMiter, ArcPieSlice, {}, 0},
+        {1, 14, 0, 90 * 64, 90 * 64, 4, CapProjecting, JoinBevel, ArcPieSlice, {}, 0},
+        {4, 0, 0, 0, 0, 3, CapButt, JoinMiter, 0, {{0, 0}, {0, 0}, {0, 0}}, 3},
+        {2, 0, 0, 0, 0, 3, CapButt, JoinMiter, 0, {{0, 0}, {0, 0}}, 2},
+    };
+    for (const bool windows : {false, true}) {
+        if (windows) use_windows();
+        for (const ShapeRequest& s : cases) {
+            SCOPED_TRACE(windows ? "window" : "pixmap");
+            x11w::clear_stamps();
+            x11w::fill_dib(*x11w::drawable(fast), kPaper);
+            x11w::fill_dib(*x11w::drawable(plain), kPaper);
+            for (int i = 0; i < 4; ++i) {
+                XSetForeground(display, gc, 0x3264c8);
+                compared([&](Drawable d) { return draw_shape(display, d, gc, s, 40, 30); });
+                expect_same("a shape of no width");
+                if (HasFatalFailure()) return;
+                // Other pixels under it, so that a stamp missing some shows.
+                XSetForeground(display, gc, 0xd0d7de);
+                compared([&](Drawable d) { return XFillRectangle(display, d, gc, 0, 0, kW, kH); });
+            }
+        }
+    }
 }
 
 TEST_F(Runs, OutlinesOfEverySizeDrawTheSamePixelsAsGdi) {

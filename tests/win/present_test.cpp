@@ -551,12 +551,13 @@ TEST_F(Present, ShapesDrawnFromTheirStampsMarkWhatTheyDrawAndReachTheScreen) {
         }
     };
     static const int spots[][2] = {{20, 20}, {60, 35}, {100, 50}, {40, 70}};
-    // Kept the second time, in each of the two colours.
+    // Kept the second time (the third where GDI drew past the box looked at
+    // the second), in each of the two colours.
     for (const uint32_t ink : {0x3b6ea8u, kInk}) {
         XSetForeground(display, gc, ink);
         for (const Shape& s : shapes)
             for (const auto& spot : spots)
-                for (int i = 0; i < 2; ++i) draw(s, spot[0], spot[1]);
+                for (int i = 0; i < 3; ++i) draw(s, spot[0], spot[1]);
     }
     XSync(display, False);
     std::mt19937 rng(23);
