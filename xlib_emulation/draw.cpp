@@ -252,8 +252,13 @@ int arc(Drawable id, GC gc, int x, int y, unsigned int width, unsigned int heigh
         s.y0 = int64_t{box.top} - r;
         s.x1 = int64_t{box.right} + r;
         s.y1 = int64_t{box.bottom} + r;
-        // The box and the angles make the points GDI is given.
+        // The box as asked (the GDI box is clamped to GDI's range), and the
+        // angles, make the points GDI is given.
         for (const LONG v : {box.left, box.top, box.right, box.bottom}) s.add(v);
+        s.add(x);
+        s.add(y);
+        s.add(static_cast<int32_t>(width));
+        s.add(static_cast<int32_t>(height));
         if (!full) {
             s.add(angle1);
             s.add(angle2);
