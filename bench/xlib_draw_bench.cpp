@@ -67,12 +67,10 @@ struct Mode {
     bool plain, bypass, whole, uncached, unstamped;
 };
 #ifdef _WIN32
-const Mode kModes[] = {{"fast", false, false, false, false, false},
-                       {"nostamps", false, false, false, false, true},
-                       {"nocache", false, false, false, true, false},
-                       {"whole", false, false, true, false, false},
-                       {"plain", true, false, false, false, false},
-                       {"bypassed", true, true, false, false, false}};
+const Mode kModes[] = {
+    {"fast", false, false, false, false, false},   {"nostamps", false, false, false, false, true},
+    {"nocache", false, false, false, true, false}, {"whole", false, false, true, false, false},
+    {"plain", true, false, false, false, false},   {"bypassed", true, true, false, false, false}};
 void set_mode(const Mode& m) {
     x11w::g_plain_gdi = m.plain;
     x11w::g_bypass_caches = m.bypass;

@@ -505,7 +505,7 @@ int XCloseDisplay(Display*) {
     g_drawables.clear();
     forget_keys();
     free_all_fonts();
-    free_stamps();
+    clear_stamps();
     free_all_gcs();
     delete g_display;
     g_display = nullptr;

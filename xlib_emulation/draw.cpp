@@ -199,19 +199,17 @@ enum StampKind : int {
     kStampPolygon
 };
 
-bool stamp_head(const _XGC& g, int kind, StampShape& s) {
+void stamp_head(const _XGC& g, int kind, StampShape& s) {
     s.add(kind);
     s.add(g.line_width);
     s.add(g.cap_style);
     s.add(g.join_style);
-    return true;
 }
 
 // The shape of a stroke through the points (absolute, as GDI gets them),
-// reaching as damage_stroke marks. Lines in the
-// one-pixel pen are left to GDI, which draws them about as fast as their
-// pixels are filled in from a stamp (a pixel or two a row, each row a cache
-// line of its own).
+// reaching as damage_stroke marks. Lines in the one-pixel pen are left to
+// GDI, which draws them about as fast as their pixels are filled in from a
+// stamp (a pixel or two a row, each row a cache line of its own).
 bool stroke_shape(const _XGC& g, int kind, const POINT* p, size_t n, StampShape& s) {
     if (n == 0 || (kind != kStampPolygon && cosmetic_pen(g))) return false;
     stamp_head(g, kind, s);
@@ -265,29 +263,23 @@ int arc(Drawable id, GC gc, int x, int y, unsigned int width, unsigned int heigh
         }
         return true;
     };
-    return stamped(
-        id, gc, needs, shape, [&](DrawableImpl& d, const _XGC& g, HDC hdc) {
-            const RECT& b = box;
-            // Pies and chords are outlined with the pen too.
-            damage_box(d, g, b);
-            const PenBounds bounds(d, g);
-            if (full) {
-                Ellipse(hdc, b.left, b.top, b.right, b.bottom);
-                return;
-            }
-            // An empty extent is no arc at all; GDI would take
-            // its equal end points for a full ellipse.
-            if (angle2 == 0) return;
-            ArcPoints p = arc_points(x, y, gdi_coord(width), gdi_coord(height), angle1, angle2);
-            if (angle2 < 0) std::swap(p.start, p.end);
-            const POINT s = p.start, e = p.end;
-            if (kind == ArcKind::outline)
-                Arc(hdc, b.left, b.top, b.right, b.bottom, s.x, s.y, e.x, e.y);
-            else if (g.arc_mode != ArcChord)
-                Pie(hdc, b.left, b.top, b.right, b.bottom, s.x, s.y, e.x, e.y);
-            else
-                Chord(hdc, b.left, b.top, b.right, b.bottom, s.x, s.y, e.x, e.y);
-        });
+    return stamped(id, gc, needs, shape, [&](DrawableImpl& d, const _XGC& g, HDC hdc) {
+        // Pies and chords are outlined with the pen too.
+        damage_box(d, g, box);
+        const PenBounds bounds(d, g);
+        if (full) {
+            Ellipse(hdc, box.left, box.top, box.right, box.bottom);
+            return;
+        }
+        // An empty extent is no arc at all; GDI would take
+        // its equal end points for a full ellipse.
+        if (angle2 == 0) return;
+        ArcPoints p = arc_points(x, y, gdi_coord(width), gdi_coord(height), angle1, angle2);
+        if (angle2 < 0) std::swap(p.start, p.end);
+        const POINT s = p.start, e = p.end;
+        const auto draw_arc = kind == ArcKind::outline ? Arc : g.arc_mode != ArcChord ? Pie : Chord;
+        draw_arc(hdc, box.left, box.top, box.right, box.bottom, s.x, s.y, e.x, e.y);
+    });
 }
 
 // A line that the cosmetic pen draws as one row or column of pixels, end
@@ -374,12 +366,11 @@ int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
         d, gc, kNeedPen | kNeedBrush,
         [&](const _XGC& g, StampShape& s) { return stroke_shape(g, kStampLine, ends, 2, s); },
         [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
-            const POINT from = {x1, y1}, to = {x2, y2};
             damage_stroke(b, g, ends, 2);
             const PenBounds bounds(b, g);
-            line_to_end(b, hdc, g, to, [&] {
-                MoveToEx(hdc, from.x, from.y, nullptr);
-                LineTo(hdc, to.x, to.y);
+            line_to_end(b, hdc, g, ends[1], [&] {
+                MoveToEx(hdc, x1, y1, nullptr);
+                LineTo(hdc, x2, y2);
             });
         });
 }
@@ -393,10 +384,9 @@ int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mod
             return stroke_shape(g, kStampLines, p.data(), p.size(), s);
         },
         [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
-            const POINT* q = p.data();
-            damage_stroke(b, g, q, p.size());
+            damage_stroke(b, g, p.data(), p.size());
             const PenBounds bounds(b, g);
-            line_to_end(b, hdc, g, q[p.size() - 1], [&] { Polyline(hdc, q, npoints); });
+            line_to_end(b, hdc, g, p.back(), [&] { Polyline(hdc, p.data(), npoints); });
         });
 }
 
@@ -479,10 +469,9 @@ int XFillPolygon(Display*, Drawable d, GC gc, XPoint* points, int npoints, int, 
             return stroke_shape(g, kStampPolygon, p.data(), p.size(), s);
         },
         [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
-            const POINT* q = p.data();
-            damage_stroke(b, g, q, p.size()); // the pen outlines the polygon
+            damage_stroke(b, g, p.data(), p.size()); // the pen outlines the polygon
             const PenBounds bounds(b, g);
-            Polygon(hdc, q, npoints);
+            Polygon(hdc, p.data(), npoints);
         });
 }
 

@@ -16,7 +16,7 @@
 // then on the same request (the same kind, coordinates, pen, colour, clip
 // rectangles and buffer size) is drawn by filling its stamp's runs. A
 // stamp is kept only if everything that changed is the request's colour
-// and lies inside its reach box.
+// and GDI's own bounds of what it drew lie inside the box looked at.
 #include "x11_win32.h"
 
 #include <algorithm>
@@ -79,8 +79,8 @@ constexpr int64_t kMaxStampPixels = int64_t{1} << 18;
 // its colour, and GDI's own bounds of what it drew lie inside the box
 // looked at (the reach box and a margin, and where GDI drew past them the
 // time before). d ends as GDI alone leaves it either way.
-void capture(Stamp& stamp, DrawableImpl& d, const StampShape& shape, const _XGC& gc,
-             unsigned needs, StampDraw draw) {
+void capture(Stamp& stamp, DrawableImpl& d, const StampShape& shape, const _XGC& gc, unsigned needs,
+             StampDraw draw) {
     stamp.usable = false;
     int64_t x0 = shape.x0 - kMargin, y0 = shape.y0 - kMargin;
     int64_t x1 = shape.x1 + kMargin, y1 = shape.y1 + kMargin;
@@ -161,8 +161,8 @@ void capture(Stamp& stamp, DrawableImpl& d, const StampShape& shape, const _XGC&
             }
             if (stamp.runs.size() == kMaxRuns) sound = false;
             if (sound)
-                stamp.runs.push_back(Run{static_cast<int>(y), static_cast<int>(l + first),
-                                         static_cast<int>(l + c)});
+                stamp.runs.push_back(
+                    Run{static_cast<int>(y), static_cast<int>(l + first), static_cast<int>(l + c)});
         }
     }
     if (!sound) {
@@ -242,8 +242,6 @@ void clear_stamps() {
     g_stamps.clear();
     g_stamp_bytes = 0;
 }
-
-void free_stamps() { clear_stamps(); }
 
 void StampShape::add(int64_t v) {
     // Four bytes a number: callers pass coordinates inside GDI's range.

@@ -546,7 +546,7 @@ void keep_run(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& sh
 
 // A request as GDI receives it: its kind, pen and coordinates, the GC's
 // colour and clip rectangles and the buffer's size (the key), and the box
-// outside which GDI cannot write.
+// it is expected to reach (the pen's reach around its geometry).
 struct StampShape {
     static constexpr size_t kMaxKey = 512;
     char bytes[kMaxKey];
@@ -589,9 +589,8 @@ extern size_t g_stamp_bytes;
 // When set, every pen and brush request goes to GDI, as before stamps were
 // kept. The equality test and the benchmark run the same calls both ways.
 extern bool g_no_stamps;
+// Drops every stamp (when full, and at XCloseDisplay).
 void clear_stamps();
-// Drops every stamp (XCloseDisplay).
-void free_stamps();
 
 // ---------------------------------------------------------------------------
 // The event queue (events.cpp)

@@ -943,8 +943,11 @@ int draw_shape(Display* dpy, Drawable d, GC gc, const ShapeRequest& r, int x, in
     switch (r.kind) {
     case 0: return XDrawArc(dpy, d, gc, x, y, r.w, r.h, r.angle1, r.angle2);
     case 1: {
-        XArc a = {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(r.w),
-                  static_cast<unsigned short>(r.h), static_cast<short>(r.angle1),
+        XArc a = {static_cast<short>(x),
+                  static_cast<short>(y),
+                  static_cast<unsigned short>(r.w),
+                  static_cast<unsigned short>(r.h),
+                  static_cast<short>(r.angle1),
                   static_cast<short>(r.angle2)};
         return XFillArcs(dpy, d, gc, &a, 1);
     }
@@ -1015,8 +1018,8 @@ class Stamps : public Runs {
                     XSetClipMask(display, gc, mask);
                 else
                     XSetClipRectangles(display, gc, static_cast<int>(rng() % 5),
-                                       static_cast<int>(rng() % 5), r,
-                                       static_cast<int>(rng() % 4), Unsorted);
+                                       static_cast<int>(rng() % 5), r, static_cast<int>(rng() % 4),
+                                       Unsorted);
                 continue;
             }
             if (k < 11) {
@@ -1026,7 +1029,8 @@ class Stamps : public Runs {
                 continue;
             }
             const size_t i = rng() % shapes.size();
-            static const int spots[][2] = {{4, 3}, {30, 12}, {52, 20}, {-9, 30}, {70, -6}, {20, 40}};
+            static const int spots[][2] = {{4, 3},   {30, 12}, {52, 20},
+                                           {-9, 30}, {70, -6}, {20, 40}};
             const bool anywhere = rng() % 5 == 0;
             const int* spot = spots[rng() % 6];
             const int x = anywhere ? static_cast<int>(rng() % (kW + 40)) - 40 : spot[0];
@@ -1094,15 +1098,15 @@ TEST_F(Stamps, AShapeComesFromItsStampWhereItWasDrawnWithTheSameGcOnly) {
         ShapeRequest shape;
         bool clipped; // drawn with a clip rectangle across it
     };
-    const ShapeRequest corner = {1, 12, 12, 90 * 64, 90 * 64, 1, CapButt, JoinMiter, ArcPieSlice,
-                                 {}, 0};
-    const ShapeRequest outline = {0, 12, 12, 180 * 64, 90 * 64, 1, CapButt, JoinMiter,
-                                  ArcPieSlice, {}, 0};
+    const ShapeRequest corner = {1,       12,        12,          90 * 64, 90 * 64, 1,
+                                 CapButt, JoinMiter, ArcPieSlice, {},      0};
+    const ShapeRequest outline = {0,       12,        12,          180 * 64, 90 * 64, 1,
+                                  CapButt, JoinMiter, ArcPieSlice, {},       0};
     const ShapeRequest chart = {
         2, 0, 0, 0, 0, 2, CapButt, JoinMiter, 0, {{0, 10}, {14, 4}, {28, 20}, {40, 2}}, 4};
     const Case cases[] = {
-        {"a rounded corner", corner, false},    {"a rounded corner, clipped", corner, true},
-        {"a corner's outline", outline, false}, {"a chart's line", chart, false},
+        {"a rounded corner", corner, false},      {"a rounded corner, clipped", corner, true},
+        {"a corner's outline", outline, false},   {"a chart's line", chart, false},
         {"a chart's line, clipped", chart, true},
     };
     // Whether GDI drew on a fresh canvas (its DC then holds a pen).
