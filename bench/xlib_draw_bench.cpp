@@ -27,7 +27,10 @@
 // before it, each call in a cell of its own: XDrawString of one string
 // again and again over the same colour (on the emulation a hit of the
 // cache of runs after the first), and of a string never drawn before (a
-// miss). Prints the median round of each figure:
+// miss); a third draws the string in the cells' own colour, in turns in
+// the first row of cells, which it leaves as it found them (a hit on a
+// destination in the processor's cache). Prints the median round of each
+// figure:
 //   frame_us FRAME MODE TOTAL CALLS SYNC   microseconds per frame
 //   call_us CASE MODE US                   microseconds per call
 // On the emulation three more cases, mode "gdi", time TextOutW, the glyph run
@@ -93,6 +96,7 @@ struct Bench {
     GC gc;
     XFontStruct* font;
     Pixmap cells; // kCellsAcross cells of 84 x 20 a row, a cell for each call of a run
+    GC paper;     // the font, and the cells' own colour as foreground
 
     void damage_all() const {
 #ifdef _WIN32
@@ -154,6 +158,7 @@ std::vector<Case> cases(const Bench& b) {
     const auto x_at = [](int i) { return 10 + (i * 97) % 1080; };
     const auto y_at = [](int i) { return 20 + (i * 61) % 760; };
     const Pixmap cells = b.cells;
+    GC paper = b.paper;
     const auto cell_x = [](int i) { return 3 + (i % kCellsAcross) * 84; };
     const auto cell_y = [font](int i) { return (i / kCellsAcross) * 20 + 3 + font->ascent; };
     return {
@@ -164,6 +169,16 @@ std::vector<Case> cases(const Bench& b) {
          false},
         {"string_10_hit",
          [=](int i) { XDrawString(dpy, cells, gc, cell_x(i), cell_y(i), "12345.6789", 10); }, true},
+        // The same, in the cells' own colour: the string leaves its cell as
+        // it found it, so the calls can take turns in the first row of
+        // cells, which stays in the processor's cache as a cell does
+        // between its fill and its text. The hit above finds each of its
+        // cells in memory: a run's 2000 cells are 13 MB, cleared before it.
+        {"string_10_hit_warm",
+         [=](int i) {
+             XDrawString(dpy, cells, paper, cell_x(i % kCellsAcross), cell_y(0), "12345.6789", 10);
+         },
+         true},
         {"string_10_miss",
          [=](int i) {
              // Ten digits never drawn before in this process.
@@ -268,12 +283,15 @@ template <class T> T median(std::vector<T> v, bool (*less)(const T&, const T&)) 
 } // namespace
 
 int main(int argc, char** argv) {
-    // "profile FRAME MODE SECONDS": that one frame in that one mode, over
+    // "profile NAME MODE SECONDS [CALLS]": that one frame (its 20 frames in
+    // turn, as a round draws them) or that one call in that one mode, over
     // and over, for a profiler (perf on the Wine process) to sample.
     const bool profiling = argc > 4 && std::string(argv[1]) == "profile";
     const int frames = profiling ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const int per_case = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2000;
+    const int per_case = profiling  ? (argc > 5 ? std::max(1, std::atoi(argv[5])) : 2000)
+                         : argc > 3 ? std::max(1, std::atoi(argv[3]))
+                                    : 2000;
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         std::fprintf(stderr, "xlib_draw_bench: cannot open the display\n");
@@ -296,7 +314,11 @@ int main(int argc, char** argv) {
     }
     const Pixmap cells =
         XCreatePixmap(dpy, w, kCellsWidth, cells_height(per_case), PVXDefaultDepth(dpy, screen));
-    const Bench b{dpy, w, gc, font, cells};
+    XGCValues paper_values;
+    paper_values.foreground = 0xffffff;
+    paper_values.font = font->fid;
+    GC paper = XCreateGC(dpy, w, GCForeground | GCFont, &paper_values);
+    const Bench b{dpy, w, gc, font, cells, paper};
     const std::pair<const char*, Bench::Frame> frame_kinds[] = {
         {"grid", bench::draw_frame},
         {"sheet", bench::draw_sheet_frame},
@@ -309,8 +331,20 @@ int main(int argc, char** argv) {
             if (f.first != std::string(argv[2])) continue;
             const auto end = Clock::now() + std::chrono::duration<double>(std::atof(argv[4]));
             int count = 0;
-            for (; Clock::now() < end; ++count) b.frames(f.second, 1);
+            for (; Clock::now() < end; count += 20) b.frames(f.second, 20);
             std::printf("profiled %d frames\n", count);
+        }
+        // Or one of the single calls, per_case of them a round (the fifth
+        // argument, 2000 if none), measured as the report measures it.
+        XSetForeground(dpy, gc, 0x202020);
+        XSetFont(dpy, gc, font->fid);
+        for (const Case& c : cases(b)) {
+            if (c.name != std::string(argv[2])) continue;
+            const auto end = Clock::now() + std::chrono::duration<double>(std::atof(argv[4]));
+            int count = 0;
+            double us = 0;
+            for (; Clock::now() < end; ++count) us += b.calls(c.call, per_case, c.fresh_cells);
+            std::printf("profiled %d rounds, %.3f us a call\n", count, us / count);
         }
         XCloseDisplay(dpy);
         return 0;
@@ -360,6 +394,7 @@ int main(int argc, char** argv) {
 #endif
     XFreeFont(dpy, font);
     XFreePixmap(dpy, cells);
+    XFreeGC(dpy, paper);
     XFreeGC(dpy, gc);
     XCloseDisplay(dpy);
     return 0;

@@ -48,7 +48,8 @@ MODES = ("x11", "fast", "nostamps", "nocache", "whole", "plain", "bypassed")
 FRAMES = ("grid", "sheet", "repaint")
 PRESENTS = ("present_whole", "present_grid", "present_chart", "present_menu", "present_label",
             "present_two_labels", "present_none")
-CALLS = ("text_width_10", "draw_string_10", "draw_string_3", "string_10_hit", "string_10_miss",
+CALLS = ("text_width_10", "draw_string_10", "draw_string_3", "string_10_hit", "string_10_hit_warm",
+         "string_10_miss",
          "fill_84x20", "rect_84x20", "corner_arcs", "line_1px")
 FLOORS = (("draw_string_10", "textout_10"), ("draw_string_10", "glyphs_10"),
           ("string_10_miss", "glyphs_10_flushed"), ("fill_84x20", "fillrect_84x20"))
@@ -59,6 +60,8 @@ FRAME_RATIOS = (("fast / libX11", "fast", "x11"), ("nostamps / libX11", "nostamp
                 ("plain / fast", "plain", "fast"))
 CALL_RATIOS = (("string_10_hit", "fast", "string_10_hit", "x11"),
                ("string_10_hit", "fast", "string_10_hit", "nocache"),
+               ("string_10_hit_warm", "fast", "string_10_hit_warm", "x11"),
+               ("string_10_hit_warm", "fast", "string_10_hit_warm", "nocache"),
                ("string_10_miss", "fast", "string_10_miss", "x11"),
                ("string_10_miss", "fast", "string_10_miss", "nocache"),
                ("draw_string_10", "fast", "draw_string_10", "x11"),
@@ -124,13 +127,13 @@ def main():
         for i in range(0, len(cells), 3):
             print(f"  {frame:7} " + "   ".join(cells[i:i + 3]))
     print(f"single calls, {per_case} per run (median microseconds per call)")
-    print(f"  {'':16}" + "".join(f"{m:>10}" for m in MODES))
+    print(f"  {'':18}" + "".join(f"{m:>10}" for m in MODES))
     for case in CALLS:
-        print(f"  {case:16}" + "".join(f"{med((case, m)):10.3f}" for m in MODES))
+        print(f"  {case:18}" + "".join(f"{med((case, m)):10.3f}" for m in MODES))
     print("  ratios within a pass: median (worst)")
     for case, mode, other, other_mode in CALL_RATIOS:
         median, worst = ratios((case, mode), (other, other_mode))
-        print(f"  {case + ' ' + mode + ' / ' + other_mode:36} {median:6.2f} ({worst:6.2f})")
+        print(f"  {case + ' ' + mode + ' / ' + other_mode:40} {median:6.2f} ({worst:6.2f})")
     for case, floor in FLOORS:
         print(f"  GDI alone: {floor:16} {med((floor, 'gdi')):8.3f}  (against {case})")
     held = values(("run_cache_bytes", "fast"))
