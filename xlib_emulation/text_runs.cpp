@@ -22,10 +22,11 @@ bool g_no_run_cache = false;
 
 namespace {
 
-// What a kept shape costs besides its pixels: the node, its key and the
-// record, rounded up. Counted so that shapes without pixels (strings only
-// ever drawn over mixed backgrounds) cannot grow the cache without bound.
-size_t shape_bytes(size_t n) { return 96 + n; }
+// What a kept shape costs besides its pixels: the node, its key, the
+// record and its index slots (between two and four a shape), rounded up.
+// Counted so that shapes without pixels (strings only ever drawn over mixed
+// backgrounds) cannot grow the cache without bound.
+size_t shape_bytes(size_t n) { return 96 + 4 * sizeof(TextRuns::Slot) + n; }
 size_t rendering_bytes(size_t pixels) { return sizeof(TextRuns::Rendering) + 4 * pixels; }
 constexpr size_t kMaxRenderings = 8;
 
@@ -110,6 +111,8 @@ void clear_runs() {
         g_dropped_shapes.push_back(std::move(runs->shapes));
         g_dropped_glyphs.push_back(std::move(runs->glyph_pixels));
         runs->shapes.clear();
+        std::vector<TextRuns::Slot>().swap(runs->index); // its memory too
+        runs->indexed = 0;
         runs->glyph_pixels.clear();
         g_run_bytes -= runs->bytes;
         runs->bytes = 0;
@@ -121,18 +124,54 @@ void release_dropped_runs() {
     g_dropped_glyphs.clear();
 }
 
+namespace {
+
+uint64_t string_hash(const char* s, size_t n) {
+    return std::hash<std::string_view>{}(std::string_view(s, n)) | 1;
+}
+
+// Puts an entry in the index, which has a free slot.
+void index_entry(TextRuns& runs, uint64_t h, std::pair<const std::string, TextRuns::Shape>* e) {
+    const size_t mask = runs.index.size() - 1;
+    size_t i = h & mask;
+    while (runs.index[i].entry) i = (i + 1) & mask;
+    runs.index[i] = TextRuns::Slot{h, e};
+    ++runs.indexed;
+}
+
+} // namespace
+
 TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n) {
-    auto it = runs.shapes.find(std::string(s, n));
-    return it == runs.shapes.end() ? nullptr : &it->second;
+    if (runs.indexed == 0) return nullptr;
+    const uint64_t h = string_hash(s, n);
+    const size_t mask = runs.index.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const TextRuns::Slot& slot = runs.index[i];
+        if (!slot.entry) return nullptr; // at most half full: a free slot ends every probe
+        const std::string& key = slot.entry->first;
+        if (slot.hash == h && key.size() == n && std::memcmp(key.data(), s, n) == 0)
+            return &slot.entry->second;
+    }
 }
 
 TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, TextRuns::Shape shape) {
     const size_t bytes = shape_bytes(n) + shape.glyphs.size() * sizeof(TextRuns::Placed);
     make_room(bytes);
-    TextRuns::Shape& kept = runs.shapes[std::string(s, n)];
-    kept = std::move(shape);
+    auto [it, added] = runs.shapes.try_emplace(std::string(s, n));
+    it->second = std::move(shape);
+    if (added) {
+        if (2 * (runs.indexed + 1) > runs.index.size()) {
+            // Twice as long, the entries put back in their new places.
+            std::vector<TextRuns::Slot> old(std::max<size_t>(64, 2 * runs.index.size()));
+            old.swap(runs.index);
+            runs.indexed = 0;
+            for (const TextRuns::Slot& slot : old)
+                if (slot.entry) index_entry(runs, slot.hash, slot.entry);
+        }
+        index_entry(runs, string_hash(s, n), &*it);
+    }
     charge(runs, bytes);
-    return &kept;
+    return &it->second;
 }
 
 namespace {

@@ -476,6 +476,17 @@ struct TextRuns {
         std::vector<Rendering> renderings;
     };
     std::unordered_map<std::string, Shape> shapes; // by the string's bytes
+    // The same shapes by a hash of the string, open-addressed: a lookup is
+    // a probe or two in one array and the entry it names. The map's own
+    // find walks from its bucket through two nodes before the key, each
+    // elsewhere in memory, which made finding a shape cost a sheet's
+    // repaint more than copying the strings' pixels did.
+    struct Slot {
+        uint64_t hash = 0; // never 0 for a shape: 0 marks a free slot
+        std::pair<const std::string, Shape>* entry = nullptr;
+    };
+    std::vector<Slot> index; // a power of two long, at most half full
+    size_t indexed = 0;
     // Single glyphs rendered over one colour: by colour pair, then glyph;
     // each the glyph's ink box as GDI left it.
     std::unordered_map<uint64_t, std::unordered_map<WORD, std::vector<uint32_t>>> glyph_pixels;

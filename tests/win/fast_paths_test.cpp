@@ -918,6 +918,68 @@ TEST_F(Runs, FreedFontsAClosedDisplayAndAFontChangeDropTheirRuns) {
     display = XOpenDisplay(nullptr); // for TearDown
 }
 
+// Thousands of kept strings in one font: the index of shapes grows many
+// times over, every string is found again as the one kept for it and no
+// string that was never kept is found, an emptied cache finds nothing it
+// held and keeps strings anew, and what it serves draws as GDI does.
+TEST_F(Runs, ThousandsOfKeptStringsAreFoundAgainThroughGrowthAndAnEmptiedCache) {
+    paper = XCreateGC(display, fast, 0, nullptr);
+    XSetForeground(display, gc, 0x202020);
+    XSetFont(display, gc, fonts[0]->fid);
+    const auto text_of = [](int i) {
+        char t[24];
+        std::snprintf(t, sizeof t, "%d.%02d", i * 7919 % 1000003, i % 100);
+        return std::string(t);
+    };
+    const auto keep = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const std::string t = text_of(i);
+            for (int k = 0; k < 2; ++k) // kept the second time
+                XDrawString(display, fast, gc, 4, 20, t.data(), static_cast<int>(t.size()));
+        }
+    };
+    const auto expect_found = [&](int from, int to, bool found) {
+        x11w::TextRuns& runs = *x11w::g_fonts.at(fonts[0]->fid).runs;
+        for (int i = from; i < to; ++i) {
+            const std::string t = text_of(i);
+            const x11w::TextRuns::Shape* shape = x11w::find_shape(runs, t.data(), t.size());
+            if (!found) {
+                ASSERT_EQ(shape, nullptr) << t;
+                continue;
+            }
+            auto it = runs.shapes.find(t);
+            ASSERT_NE(it, runs.shapes.end()) << t;
+            ASSERT_EQ(shape, &it->second) << t;
+        }
+    };
+    keep(0, 3000);
+    expect_found(0, 3000, true);
+    expect_found(3000, 4000, false);
+    // A prefix or an extension of a kept string is another string.
+    x11w::TextRuns& runs = *x11w::g_fonts.at(fonts[0]->fid).runs;
+    const std::string t = text_of(5);
+    EXPECT_EQ(x11w::find_shape(runs, t.data(), t.size() - 1), nullptr);
+    EXPECT_EQ(x11w::find_shape(runs, (t + "0").data(), t.size() + 1), nullptr);
+
+    x11w::clear_runs();
+    x11w::release_dropped_runs();
+    expect_found(0, 3000, false);
+    keep(2000, 2600);
+    expect_found(2000, 2600, true);
+    expect_found(0, 2000, false);
+
+    // Served from the cache, over a cleared cell each, against GDI.
+    for (int i = 2000; i < 2600; i += 37) {
+        const std::string s = text_of(i);
+        paint(0, 0, kW, kH, 0xffffff);
+        compared([&](Drawable d) {
+            return XDrawString(display, d, gc, 4, 20, s.data(), static_cast<int>(s.size()));
+        });
+        expect_same("a string kept after the cache was emptied");
+        if (HasFatalFailure()) return;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Stamps of arcs, wide lines and polygons against plain GDI
 
