@@ -63,7 +63,8 @@ uint64_t hash_key(std::string_view key) {
 }
 
 bool seen_before(uint64_t h) {
-    uint64_t& slot = g_seen[h % (sizeof g_seen / sizeof *g_seen)];
+    // Bit 0 is always set: the slot comes from the bits above it.
+    uint64_t& slot = g_seen[(h >> 1) % (sizeof g_seen / sizeof *g_seen)];
     if (slot == h) return true;
     slot = h;
     return false;

@@ -124,11 +124,11 @@ void release_dropped_runs() {
     g_dropped_glyphs.clear();
 }
 
-namespace {
-
 uint64_t string_hash(const char* s, size_t n) {
     return std::hash<std::string_view>{}(std::string_view(s, n)) | 1;
 }
+
+namespace {
 
 // Puts an entry in the index, which has a free slot.
 void index_entry(TextRuns& runs, uint64_t h, std::pair<const std::string, TextRuns::Shape>* e) {
@@ -142,8 +142,11 @@ void index_entry(TextRuns& runs, uint64_t h, std::pair<const std::string, TextRu
 } // namespace
 
 TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n) {
+    return find_shape(runs, s, n, string_hash(s, n));
+}
+
+TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n, uint64_t h) {
     if (runs.indexed == 0) return nullptr;
-    const uint64_t h = string_hash(s, n);
     const size_t mask = runs.index.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         const TextRuns::Slot& slot = runs.index[i];

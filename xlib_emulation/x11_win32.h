@@ -512,7 +512,11 @@ extern bool g_no_run_cache;
 // stays alive until it calls release_dropped_runs, at its end.
 void clear_runs();
 void release_dropped_runs();
-// The shape kept for the first n bytes of s, or null.
+// The hash by which the shapes' index keeps the first n bytes of s (never 0).
+uint64_t string_hash(const char* s, size_t n);
+// The shape kept for the first n bytes of s, or null; with their hash, if
+// the caller has it.
+TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n, uint64_t hash);
 TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n);
 // Keeps a new shape (dropping every font's runs first if the cache is full).
 TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, TextRuns::Shape shape);
