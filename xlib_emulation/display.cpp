@@ -182,30 +182,50 @@ void fill_box(DrawableImpl& d, int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
     }
 }
 
+namespace {
+
+void copy_8(uint32_t* to, const uint32_t* from) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), b);
+}
+
+__m128i differences_8(const uint32_t* p, __m128i v) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+    return _mm_or_si128(_mm_xor_si128(a, v), _mm_xor_si128(b, v));
+}
+
+} // namespace
+
+// The rows of strings are a few dozen pixels, seldom a multiple of eight:
+// the last eight are done again, overlapping (the pixels done twice get the
+// same values, or are tested twice), in place of a pixel-by-pixel tail. The
+// copies of strings in a sheet's repaint took about a seventh less.
 void copy_pixels(uint32_t* to, const uint32_t* from, size_t n) {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 4), b);
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i) to[i] = from[i];
+        return;
     }
-    for (; i < n; ++i) to[i] = from[i];
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) copy_8(to + i, from + i);
+    if (i < n) copy_8(to + n - 8, from + n - 8);
 }
 
 bool all_pixels(const uint32_t* p, size_t n, uint32_t pixel) {
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i)
+            if (p[i] != pixel) return false;
+        return true;
+    }
     // The differences are ORed together and tested once: a branch per
     // vector made the test of a string's ink box half as fast again.
     const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
     __m128i diff = _mm_setzero_si128();
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 4));
-        diff = _mm_or_si128(diff, _mm_or_si128(_mm_xor_si128(a, v), _mm_xor_si128(b, v)));
-    }
-    for (; i < n; ++i)
-        if (p[i] != pixel) return false;
+    for (; i + 8 <= n; i += 8) diff = _mm_or_si128(diff, differences_8(p + i, v));
+    if (i < n) diff = _mm_or_si128(diff, differences_8(p + n - 8, v));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(diff, _mm_setzero_si128())) == 0xffff;
 }
 

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -192,6 +193,35 @@ TEST_F(Widths, ThePlainPathAnswersTheSame) {
         const int plain = XTextWidth(f, text.data(), n);
         x11w::g_plain_gdi = false;
         ASSERT_EQ(table, plain) << text;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The row loops under the direct paths
+
+// Every length a row may have, from none to a few vectors and a tail: a fill
+// and a copy write exactly their n pixels, and the test of one colour sees
+// a different pixel wherever it is, first, last or in the tail.
+TEST(RowLoops, FillCopyAndTestOfOneColourHoldForEveryLengthAndEveryPixel) {
+    constexpr uint32_t kGuard = 0xdeadbeef, kInk = 0x00123456;
+    for (size_t n = 0; n <= 70; ++n) {
+        SCOPED_TRACE(n);
+        // Guards on both sides of the row, at an odd offset so that no
+        // vector is aligned.
+        std::vector<uint32_t> row(n + 10, kGuard), from(n + 10);
+        for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<uint32_t>(i * 2654435761u);
+        x11w::fill_pixels(row.data() + 5, n, kInk);
+        for (size_t i = 0; i < row.size(); ++i)
+            ASSERT_EQ(row[i], i >= 5 && i < 5 + n ? kInk : kGuard) << i;
+        EXPECT_TRUE(x11w::all_pixels(row.data() + 5, n, kInk));
+        for (size_t k = 0; k < n; ++k) {
+            row[5 + k] = kInk ^ 0x000100;
+            ASSERT_FALSE(x11w::all_pixels(row.data() + 5, n, kInk)) << "pixel " << k;
+            row[5 + k] = kInk;
+        }
+        x11w::copy_pixels(row.data() + 5, from.data() + 3, n);
+        for (size_t i = 0; i < row.size(); ++i)
+            ASSERT_EQ(row[i], i >= 5 && i < 5 + n ? from[i - 2] : kGuard) << i;
     }
 }
 
