@@ -482,8 +482,8 @@ struct TextRuns {
     // elsewhere in memory, which made finding a shape cost a sheet's
     // repaint more than copying the strings' pixels did.
     struct Slot {
-        uint64_t hash = 0; // never 0 for a shape: 0 marks a free slot
-        std::pair<const std::string, Shape>* entry = nullptr;
+        uint64_t hash = 0;                                    // string_hash of the key
+        std::pair<const std::string, Shape>* entry = nullptr; // null in a free slot
     };
     std::vector<Slot> index; // a power of two long, at most half full
     size_t indexed = 0;
