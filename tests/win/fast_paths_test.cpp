@@ -627,6 +627,15 @@ TEST_F(FastPaths, ClosingTheDisplayWithFontsHeldLeavesNoFontOrDcBehind) {
 // through plain GDI.
 class Runs : public FastPaths {
   protected:
+    // A clip rectangle about the canvas, a little past its top-left corner,
+    // less than w by h.
+    static XRectangle random_rect(std::mt19937& rng, unsigned w, unsigned h) {
+        // In a braced list the four draws are made in order.
+        return XRectangle{static_cast<short>(rng() % 100 - 10), static_cast<short>(rng() % 70 - 10),
+                          static_cast<unsigned short>(rng() % w),
+                          static_cast<unsigned short>(rng() % h)};
+    }
+
     void use_windows() {
         fast = XCreateSimpleWindow(display, 1, 0, 0, kW, kH, 0, 0, kPaper);
         plain = XCreateSimpleWindow(display, 1, 0, 0, kW, kH, 0, 0, kPaper);
@@ -708,11 +717,7 @@ class Runs : public FastPaths {
             }
             if (k < 10) {
                 XRectangle r[2];
-                for (XRectangle& e : r)
-                    e = XRectangle{static_cast<short>(rng() % 100 - 10),
-                                   static_cast<short>(rng() % 70 - 10),
-                                   static_cast<unsigned short>(rng() % 60),
-                                   static_cast<unsigned short>(rng() % 40)};
+                for (XRectangle& e : r) e = random_rect(rng, 60, 40);
                 const int count = static_cast<int>(rng() % 3);
                 note("#%d %d clip rectangles", n, count);
                 if (rng() % 3 == 0)
@@ -1097,11 +1102,7 @@ class Stamps : public Runs {
             const uint32_t k = rng() % 100;
             if (k < 8) {
                 XRectangle r[3];
-                for (XRectangle& e : r)
-                    e = XRectangle{static_cast<short>(rng() % 100 - 10),
-                                   static_cast<short>(rng() % 70 - 10),
-                                   static_cast<unsigned short>(rng() % 70),
-                                   static_cast<unsigned short>(rng() % 50)};
+                for (XRectangle& e : r) e = random_rect(rng, 70, 50);
                 const uint32_t c = rng() % 4;
                 note("#%d clip %u", n, c);
                 if (c == 0)
