@@ -38,7 +38,8 @@
 // floor that GDI itself sets. And mode "present" times one XFlush that
 // presents damage of the widgets' sizes (the whole window, the grid, the
 // chart, the menu bar, the label; two label-sized boxes at opposite
-// corners; none).
+// corners; none), and the whole window's with the message check after it
+// that puts it on the X server under Wine.
 #ifdef _WIN32
 // The switches and the DCs; first, because <windows.h> must come before the
 // Xlib names that it also uses.
@@ -252,26 +253,37 @@ double gdi_calls(const Bench& b, const std::string& name, int count) {
     return us;
 }
 
-// One flush that presents damage of the given boxes, per call.
-double present_calls(const Bench& b, const std::vector<x11w::Box>& boxes, int count) {
+// One flush that presents damage of the given boxes, per call; with
+// `shown`, and the message check after it (XPending), in which Wine's X11
+// driver hands what the flush copied to the window on to the X server: the
+// part of a frame's XSync that is Wine's, not ours.
+double present_calls(const Bench& b, const std::vector<x11w::Box>& boxes, bool shown, int count) {
     x11w::DrawableImpl* d = x11w::drawable(b.w);
     XSync(b.dpy, False);
+    XPending(b.dpy);
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
         for (const x11w::Box& box : boxes) x11w::damage(*d, box.x0, box.y0, box.x1, box.y1);
         XFlush(b.dpy);
+        if (shown) XPending(b.dpy);
     }
     return Micros(Clock::now() - start).count() / count;
 }
 
-const std::pair<const char*, std::vector<x11w::Box>> kPresents[] = {
-    {"present_whole", {{0, 0, 1200, 800}}},
-    {"present_grid", {{0, 92, 1200, 774}}},
-    {"present_chart", {{600, 92, 1200, 774}}},
-    {"present_menu", {{0, 0, 1200, 28}}},
-    {"present_label", {{0, 64, 60, 92}}},
-    {"present_two_labels", {{0, 0, 60, 28}, {1140, 772, 1200, 800}}},
-    {"present_none", {}},
+struct Present {
+    const char* name;
+    std::vector<x11w::Box> boxes;
+    bool shown;
+};
+const Present kPresents[] = {
+    {"present_whole", {{0, 0, 1200, 800}}, false},
+    {"present_whole_shown", {{0, 0, 1200, 800}}, true},
+    {"present_grid", {{0, 92, 1200, 774}}, false},
+    {"present_chart", {{600, 92, 1200, 774}}, false},
+    {"present_menu", {{0, 0, 1200, 28}}, false},
+    {"present_label", {{0, 64, 60, 92}}, false},
+    {"present_two_labels", {{0, 0, 60, 28}, {1140, 772, 1200, 800}}, false},
+    {"present_none", {}, false},
 };
 #endif
 
@@ -361,9 +373,9 @@ int main(int argc, char** argv) {
         set_mode(kModes[0]);
         for (const char* name : {"textout_10", "glyphs_10", "glyphs_10_flushed", "fillrect_84x20"})
             call_rounds[std::string(name) + " gdi"].push_back(gdi_calls(b, name, per_case));
-        for (const auto& p : kPresents)
-            call_rounds[std::string(p.first) + " present"].push_back(
-                present_calls(b, p.second, std::max(1, per_case / 10)));
+        for (const Present& p : kPresents)
+            call_rounds[std::string(p.name) + " present"].push_back(
+                present_calls(b, p.boxes, p.shown, std::max(1, per_case / 10)));
 #endif
         for (const Mode& m : kModes) {
             set_mode(m);

@@ -29,7 +29,9 @@ and outlined (XFillArc and XDrawArc of 12 x 12 at 40 places that come round
 again), a one-pixel grid line;
 with GDI's own TextOutW, glyph-run ExtTextOutW and FillRect on the
 emulation's DC as the floor; on the emulation one flush presenting damage of
-the widgets' sizes; and the bytes the cache of text runs held at the end.
+the widgets' sizes, and the whole window's followed by the message check in
+which Wine's X11 driver hands it on to the X server (Wine's share of a
+frame's XSync); and the bytes the cache of text runs held at the end.
 """
 import collections
 import pathlib
@@ -46,7 +48,7 @@ from xdisplay import x_display  # noqa: E402
 
 MODES = ("x11", "fast", "nostamps", "nocache", "whole", "plain", "bypassed")
 FRAMES = ("grid", "sheet", "repaint")
-PRESENTS = ("present_whole", "present_grid", "present_chart", "present_menu", "present_label",
+PRESENTS = ("present_whole", "present_whole_shown", "present_grid", "present_chart", "present_menu", "present_label",
             "present_two_labels", "present_none")
 CALLS = ("text_width_10", "draw_string_10", "draw_string_3", "string_10_hit", "string_10_hit_warm",
          "string_10_miss",
