@@ -48,8 +48,8 @@ from xdisplay import x_display  # noqa: E402
 
 MODES = ("x11", "fast", "nostamps", "nocache", "whole", "plain", "bypassed")
 FRAMES = ("grid", "sheet", "repaint")
-PRESENTS = ("present_whole", "present_whole_shown", "present_grid", "present_chart", "present_menu", "present_label",
-            "present_two_labels", "present_none")
+PRESENTS = ("present_whole", "present_whole_shown", "present_grid", "present_chart",
+            "present_menu", "present_label", "present_two_labels", "present_none")
 CALLS = ("text_width_10", "draw_string_10", "draw_string_3", "string_10_hit", "string_10_hit_warm",
          "string_10_miss",
          "fill_84x20", "rect_84x20", "corner_arcs", "line_1px")
@@ -128,6 +128,16 @@ def main():
             cells.append(f"{label} {median:5.2f} (worst {worst:5.2f})")
         for i in range(0, len(cells), 3):
             print(f"  {frame:7} " + "   ".join(cells[i:i + 3]))
+        # Every frame starts with a clear, so its XSync's message check hands
+        # the whole window on to the X server: Wine's share, measured in the
+        # same pass as a whole-window present with and without that check.
+        handed = [(r[(frame, "fast")][0] - (r[("present_whole_shown", "present")] -
+                                             r[("present_whole", "present")])) / r[(frame, "x11")][0]
+                  for r in runs if (frame, "fast") in r and (frame, "x11") in r and
+                  ("present_whole_shown", "present") in r and r[(frame, "x11")][0] > 0]
+        if handed:
+            print(f"  {frame:7} fast less Wine's hand-over to the X server / libX11"
+                  f" {statistics.median(handed):5.2f} (worst {max(handed):5.2f})")
     print(f"single calls, {per_case} per run (median microseconds per call)")
     print(f"  {'':18}" + "".join(f"{m:>10}" for m in MODES))
     for case in CALLS:
