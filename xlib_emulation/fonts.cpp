@@ -546,7 +546,7 @@ const TextRuns::Shape* shape_of(FontImpl& f, const char* s, size_t n, bool& kept
     found.glyphs.clear();
     if (text.size() > 0 && run.build(f, text)) run_shape(f, text, run, found);
     kept = seen_before(f.info->fid, h);
-    return kept ? add_shape(*f.runs, s, n, found) : &found;
+    return kept ? add_shape(*f.runs, s, n, h, found) : &found;
 }
 
 // Whether the cache may serve a string drawn with gc at (x, y): GDI's own

@@ -157,7 +157,8 @@ TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n, uint64_t h)
     }
 }
 
-TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, TextRuns::Shape shape) {
+TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, uint64_t h,
+                           TextRuns::Shape shape) {
     const size_t bytes = shape_bytes(n) + shape.glyphs.size() * sizeof(TextRuns::Placed);
     make_room(bytes);
     auto [it, added] = runs.shapes.try_emplace(std::string(s, n));
@@ -171,7 +172,7 @@ TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, TextRuns::Sh
             for (const TextRuns::Slot& slot : old)
                 if (slot.entry) index_entry(runs, slot.hash, slot.entry);
         }
-        index_entry(runs, string_hash(s, n), &*it);
+        index_entry(runs, h, &*it);
     }
     charge(runs, bytes);
     return &it->second;
@@ -265,14 +266,15 @@ void keep_rendering(TextRuns& runs, const char* s, size_t n, const TextRuns::Sha
     const size_t bytes = rendering_bytes(r.pixels.size());
     if (bytes > g_run_cache_limit / 4) return; // a huge string would push out all the rest
     make_room(bytes + shape_bytes(n) + shape.glyphs.size() * sizeof(TextRuns::Placed));
-    TextRuns::Shape* kept = find_shape(runs, s, n);
+    const uint64_t h = string_hash(s, n);
+    TextRuns::Shape* kept = find_shape(runs, s, n, h);
     if (!kept) {
         TextRuns::Shape copy;
         copy.cacheable = shape.cacheable;
         copy.composable = shape.composable;
         copy.ink = shape.ink;
         copy.glyphs = shape.glyphs;
-        kept = add_shape(runs, s, n, std::move(copy));
+        kept = add_shape(runs, s, n, h, std::move(copy));
     }
     // A string drawn in many colours keeps its latest few: each lookup
     // reads them all.

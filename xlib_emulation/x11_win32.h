@@ -518,8 +518,10 @@ uint64_t string_hash(const char* s, size_t n);
 // the caller has it.
 TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n, uint64_t hash);
 TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n);
-// Keeps a new shape (dropping every font's runs first if the cache is full).
-TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, TextRuns::Shape shape);
+// Keeps a new shape for the first n bytes of s, whose string_hash is h
+// (dropping every font's runs first if the cache is full).
+TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, uint64_t h,
+                           TextRuns::Shape shape);
 
 // The pixels of single glyphs in fg over bg (their ink boxes, row by row),
 // as a string of glyphs that share no pixel left them when GDI drew it.
