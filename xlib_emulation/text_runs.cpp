@@ -125,7 +125,7 @@ void release_dropped_runs() {
 }
 
 uint64_t string_hash(const char* s, size_t n) {
-    return std::hash<std::string_view>{}(std::string_view(s, n)) | 1;
+    return std::hash<std::string_view>{}(std::string_view(s, n));
 }
 
 namespace {

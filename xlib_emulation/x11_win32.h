@@ -512,7 +512,7 @@ extern bool g_no_run_cache;
 // stays alive until it calls release_dropped_runs, at its end.
 void clear_runs();
 void release_dropped_runs();
-// The hash by which the shapes' index keeps the first n bytes of s (never 0).
+// The hash by which the shapes' index keeps the first n bytes of s.
 uint64_t string_hash(const char* s, size_t n);
 // The shape kept for the first n bytes of s, or null; with their hash, if
 // the caller has it.
