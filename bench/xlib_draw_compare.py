@@ -32,6 +32,10 @@ emulation's DC as the floor; on the emulation one flush presenting damage of
 the widgets' sizes, and the whole window's followed by the message check in
 which Wine's X11 driver hands it on to the X server (Wine's share of a
 frame's XSync); and the bytes the cache of text runs held at the end.
+Each frame's ratio to libX11 is printed twice more: less Wine's hand-over, and
+less all of Wine's presentation (the copies into the window and the
+hand-over, the pass's flush cases added up as the frame flushes), which
+leaves what the emulation's own drawing costs against libX11's whole frame.
 """
 import collections
 import pathlib
@@ -60,6 +64,18 @@ FRAME_RATIOS = (("fast / libX11", "fast", "x11"), ("nostamps / libX11", "nostamp
                 ("fast / nostamps", "fast", "nostamps"), ("nocache / libX11", "nocache", "x11"),
                 ("fast / nocache", "fast", "nocache"), ("whole / fast", "whole", "fast"),
                 ("plain / fast", "plain", "fast"))
+# What Wine spends presenting each frame, as the flush cases of the same pass
+# add up: the grid and sheet frames present once, in their XSync, whose
+# message check hands the window on to the X server; the repaint frame's
+# first flush presents the whole window after its clear, and then the
+# toolbar, entry and notebook (each about a menu bar's size), the label, the
+# grid and the chart, and its last flush and the XSync's nothing.
+PRESENTATION = {
+    "grid": (("present_whole_shown", 1),),
+    "sheet": (("present_whole_shown", 1),),
+    "repaint": (("present_whole_shown", 1), ("present_menu", 3), ("present_label", 1),
+                ("present_grid", 1), ("present_chart", 1), ("present_none", 2)),
+}
 CALL_RATIOS = (("string_10_hit", "fast", "string_10_hit", "x11"),
                ("string_10_hit", "fast", "string_10_hit", "nocache"),
                ("string_10_hit_warm", "fast", "string_10_hit_warm", "x11"),
@@ -138,6 +154,18 @@ def main():
         if handed:
             print(f"  {frame:7} fast less Wine's hand-over to the X server / libX11"
                   f" {statistics.median(handed):5.2f} (worst {max(handed):5.2f})")
+        # The same less all of Wine's presentation: its copies into the
+        # window as well as the hand-over, a cost libX11 does not have on
+        # Xvfb, whose drawing is already on its screen.
+        drawn = [(r[(frame, "fast")][0] -
+                  sum(k * r[(case, "present")] for case, k in PRESENTATION[frame])) /
+                 r[(frame, "x11")][0]
+                 for r in runs if (frame, "fast") in r and (frame, "x11") in r and
+                 r[(frame, "x11")][0] > 0 and
+                 all((case, "present") in r for case, _ in PRESENTATION[frame])]
+        if drawn:
+            print(f"  {frame:7} fast less Wine's presentation (copies and hand-over) / libX11"
+                  f" {statistics.median(drawn):5.2f} (worst {max(drawn):5.2f})")
     print(f"single calls, {per_case} per run (median microseconds per call)")
     print(f"  {'':18}" + "".join(f"{m:>10}" for m in MODES))
     for case in CALLS:
