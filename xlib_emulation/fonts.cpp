@@ -472,6 +472,7 @@ void run_shape(FontImpl& f, const Utf16& text, GlyphRun& run, TextRuns::Shape& s
     covered.clear();
     shape.glyphs.clear();
     shape.renderings.clear();
+    shape.front = TextRuns::Front{};
     shape.cacheable = shape.composable = false;
     shape.ink = Box{};
     AdvanceTable& t = table_of(f);

@@ -284,7 +284,10 @@ void keep_rendering(TextRuns& runs, const char* s, size_t n, const TextRuns::Sha
         g_run_bytes -= freed;
         kept->renderings.erase(kept->renderings.begin());
     }
+    // The newest is looked at first, which also leaves no front on pixels
+    // the erase freed.
     kept->renderings.push_back(std::move(r));
+    kept->front.use(kept->renderings.back());
     charge(runs, bytes);
 }
 
@@ -312,9 +315,19 @@ void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const TextRuns:
     out.fg = gc.foreground & 0xffffff; // GDI's text colour has no bits 24-31
     out.bg = bg;
     const int64_t w = shape.ink.x1 - shape.ink.x0;
-    for (const TextRuns::Rendering& r : shape.renderings) {
-        if (r.fg != out.fg || r.bg != bg) continue;
-        copy_in(d, p, r.pixels.data(), out.x0, out.y0, w);
+    const uint32_t* pixels = nullptr;
+    if (shape.front.pixels && shape.front.fg == out.fg && shape.front.bg == bg) {
+        pixels = shape.front.pixels;
+    } else {
+        for (const TextRuns::Rendering& r : shape.renderings) {
+            if (r.fg != out.fg || r.bg != bg) continue;
+            shape.front.use(r);
+            pixels = r.pixels.data();
+            break;
+        }
+    }
+    if (pixels) {
+        copy_in(d, p, pixels, out.x0, out.y0, w);
         out.drawn = true;
         return;
     }

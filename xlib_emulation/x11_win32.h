@@ -468,7 +468,37 @@ struct TextRuns {
         int pen = 0;
         Box ink;
     };
+    // Where a lookup looks first: the colours and the pixels of the
+    // rendering the last hit or keep used. Held beside the key, so that a
+    // hit need not load the renderings' own array, elsewhere in memory,
+    // before the pixels. The pixels belong to one of `renderings`: a copy
+    // of a shape starts without a front (the pixels are the original's),
+    // and a shape moved from is left without one.
+    struct Front {
+        uint32_t fg = 0, bg = 0;
+        const uint32_t* pixels = nullptr;
+        Front() = default;
+        Front(const Front&) {}
+        Front& operator=(const Front&) {
+            pixels = nullptr;
+            return *this;
+        }
+        Front(Front&& o) noexcept : fg(o.fg), bg(o.bg), pixels(o.pixels) { o.pixels = nullptr; }
+        Front& operator=(Front&& o) noexcept {
+            fg = o.fg;
+            bg = o.bg;
+            pixels = o.pixels;
+            o.pixels = nullptr;
+            return *this;
+        }
+        void use(const Rendering& r) {
+            fg = r.fg;
+            bg = r.bg;
+            pixels = r.pixels.data();
+        }
+    };
     struct Shape {
+        mutable Front front;     // first: it shares the key's cache line
         bool cacheable = false;  // the tables know every glyph and its ink
         bool composable = false; // and no two glyphs cover a common pixel
         Box ink;                 // relative to the origin on the baseline

@@ -918,6 +918,59 @@ TEST_F(Runs, AStringComesFromTheCacheOnlyOverTheColourItWasRenderedOver) {
     expect_same("put together");
 }
 
+// A shape keeps its latest few renderings, and looks first at the one its
+// last hit or keep used; in more colours than it keeps, round and round and
+// back again, every string still comes out as GDI draws it, and the one
+// looked at first is always one the shape still holds.
+TEST_F(Runs, AStringInMoreColoursThanItKeepsComesOutAsGdiDrawsItInEach) {
+    paper = XCreateGC(display, fast, 0, nullptr);
+    struct Case {
+        XFontStruct* font;
+        const char* text;
+        int x, y;
+    };
+    const Case cases[] = {
+        {fonts[0], "12345.6789", 6, 30}, // put together from its glyphs
+        {XLoadQueryFont(display, "-*-helvetica-bold-i-normal--40-*"), "ffff", 4, 45}, // whole
+    };
+    const uint32_t inks[] = {0x202020, 0x3b6ea8, 0xc0392b, 0x27ae60, 0x000000};
+    const uint32_t papers[] = {0xffffff, 0xcce0ff};
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (uint32_t ink : inks)
+        for (uint32_t under : papers) pairs.emplace_back(ink, under);
+    std::vector<size_t> order;
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < pairs.size(); ++i) order.push_back(i);
+    for (size_t i = pairs.size(); i-- > 0;) order.push_back(i);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int n = static_cast<int>(std::strlen(c.text));
+        XSetFont(display, gc, c.font->fid);
+        for (size_t step = 0; step < order.size(); ++step) {
+            const auto [ink, under] = pairs[order[step]];
+            paint(0, 0, kW, kH, under);
+            XSetForeground(display, gc, ink);
+            note("step %zu: %06x over %06x", step, ink, under);
+            compared([&](Drawable d) { return XDrawString(display, d, gc, c.x, c.y, c.text, n); });
+            expect_same("in turn");
+            const x11w::TextRuns& runs = *x11w::g_fonts.at(c.font->fid).runs;
+            auto it = runs.shapes.find(c.text);
+            if (it == runs.shapes.end()) continue;
+            const x11w::TextRuns::Shape& shape = it->second;
+            EXPECT_LE(shape.renderings.size(), 8u);
+            if (!shape.front.pixels) continue;
+            bool held = false;
+            for (const x11w::TextRuns::Rendering& r : shape.renderings)
+                held = held || (r.pixels.data() == shape.front.pixels && r.fg == shape.front.fg &&
+                                r.bg == shape.front.bg);
+            EXPECT_TRUE(held) << "step " << step;
+        }
+        const x11w::TextRuns::Shape& shape = x11w::g_fonts.at(c.font->fid).runs->shapes.at(c.text);
+        EXPECT_EQ(shape.renderings.size(), 8u);
+        EXPECT_NE(shape.front.pixels, nullptr);
+    }
+}
+
 TEST_F(Runs, FreedFontsAClosedDisplayAndAFontChangeDropTheirRuns) {
     use_windows();
     paper = XCreateGC(display, fast, 0, nullptr);
