@@ -498,7 +498,7 @@ struct TextRuns {
         }
     };
     struct Shape {
-        mutable Front front;     // first: it shares the key's cache line
+        mutable Front front;     // first: next to the key the lookup has just read
         bool cacheable = false;  // the tables know every glyph and its ink
         bool composable = false; // and no two glyphs cover a common pixel
         Box ink;                 // relative to the origin on the baseline
