@@ -953,6 +953,7 @@ TEST_F(Runs, AStringInMoreColoursThanItKeepsComesOutAsGdiDrawsItInEach) {
             note("step %zu: %06x over %06x", step, ink, under);
             compared([&](Drawable d) { return XDrawString(display, d, gc, c.x, c.y, c.text, n); });
             expect_same("in turn");
+            if (HasFatalFailure()) return;
             const x11w::TextRuns& runs = *x11w::g_fonts.at(c.font->fid).runs;
             auto it = runs.shapes.find(c.text);
             if (it == runs.shapes.end()) continue;
