@@ -8,6 +8,7 @@
 
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/draw.h"
+#include "toolkit/xtext.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -105,7 +106,7 @@ double tick_step(double raw) {
 
 int64_t text_width(const SStyle& style, const std::string& text) {
     if (!style.font) return int64_t(text.size()) * 8;
-    return XTextWidth(style.font, text.data(), int(std::min<size_t>(text.size(), INT_MAX)));
+    return pv_text_width(style.font, text);
 }
 
 void set_line(Display* display, GC gc, unsigned width, int style) {
