@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "toolkit/xf/draw.h"
+#include "toolkit/xinput.h"
 
 #include <string>
 #include <utility>
@@ -124,6 +125,7 @@ void App::run(Atom wm_delete) {
     XEvent event;
     for (;;) {
         XNextEvent(display, &event);
+        if (pv_input_filter(&event)) continue; // a dead key, or a key being composed
         if (event.type > kLastCoreEvent) continue;
         switch (event.type) {
         case KeyPress:
@@ -152,11 +154,9 @@ void App::run(Atom wm_delete) {
 bool App::route(XEvent& event) {
     switch (event.type) {
     case KeyPress: {
-        char text[32];
         KeySym keysym = NoSymbol;
-        const int n = XLookupString(&event.xkey, text, 31, &keysym, nullptr);
-        text[n > 0 && n < 32 ? n : 0] = '\0';
-        return key(keysym, text);
+        const std::string text = pv_key_text(&event.xkey, &keysym);
+        return key(keysym, text.c_str());
     }
     case ButtonPress: return button_press(event.xbutton);
     case ButtonRelease: return button_release(event.xbutton);

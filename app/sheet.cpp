@@ -13,6 +13,7 @@
 #include "toolkit/options.h"
 #include "toolkit/theme.h"
 #include "toolkit/xf/cache.h"
+#include "toolkit/xinput.h"
 #include "toolkit/xlib.h"
 
 #include "tabrisk_version.h"
@@ -79,6 +80,8 @@ void create_window(MainWindow& w, const PvOptions& options) {
     XSetWMProtocols(w.display, w.window, &w.wm_delete, 1);
     XMapWindow(w.display, w.window);
     w.gc = PVXDefaultGC(w.display, w.screen);
+    // Keys give their text through the input method, where there is one.
+    pv_input_open(w.display, w.window);
 }
 
 } // namespace
@@ -109,6 +112,7 @@ int main(int argc, char** argv) {
         app.run(w.wm_delete);
         // Closing the display releases the window, its buffer, the fonts and
         // the GCs; the widgets, destroyed after it, only free memory.
+        pv_input_close(w.display);
         xf::close_display(w.display);
     }
     return 0;
