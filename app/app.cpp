@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "toolkit/widgets/number_text.h"
 #include "toolkit/xf/draw.h"
 #include "toolkit/xinput.h"
 
@@ -46,7 +47,7 @@ void set_app_menus(GtkMenuBar& menu) {
     };
 }
 
-App::App(Display* d, int s, Window w, GC g)
+App::App(Display* d, int s, Window w, GC g, const std::string& decimal_separator)
     : display(d), screen(s), window(w), gc(g), manager(make_app_styles(d, w, s, g)),
       menu(d, s, w, g, &manager, 0, 0, 1200, 28), toolbar(d, s, w, g, &manager, 0, 28, 1200, 36),
       label(d, s, w, g, &manager, 0, 64, 60, 28), entry(d, s, w, g, &manager, 60, 64, 1140, 28),
@@ -64,6 +65,7 @@ App::App(Display* d, int s, Window w, GC g)
     }
     grid.grid_color = Srgb{160, 160, 160}; // the same grey in every theme
     chart.text = "Quarterly Sales";
+    grid.decimal_separator = chart.decimal_separator = pv_usable_separator(decimal_separator);
 
     sync_sheet_to_widget(grid, current_sheet());
     entry.set_text(grid.cols > 0 && grid.rows > 0 ? grid.cells[0][0].text : std::string());

@@ -14,6 +14,7 @@
 #include "toolkit/theme.h"
 #include "toolkit/xf/cache.h"
 #include "toolkit/xinput.h"
+#include "toolkit/xsystem.h"
 #include "toolkit/xlib.h"
 
 #include "tabrisk_version.h"
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     {
-        App app(w.display, w.screen, w.window, w.gc);
+        App app(w.display, w.screen, w.window, w.gc, pv_user_decimal_separator());
         app.redraw();
         app.run(w.wm_delete);
         // Closing the display releases the window, its buffer, the fonts and

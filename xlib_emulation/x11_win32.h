@@ -28,7 +28,9 @@
 //   colors.cpp       colour allocation and names
 //   children.cpp     the child-process registry
 //   console.cpp      the console window: left when the program has it alone,
-//                    its Ctrl+C, Ctrl+Break and close as close requests
+//                    its Ctrl+C, Ctrl+Break and close as close requests;
+//                    UTF-8 written to it as its characters
+//   locale.cpp       the user's regional settings (the decimal separator)
 #pragma once
 
 #include <windows.h>

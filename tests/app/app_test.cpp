@@ -26,11 +26,12 @@ class AppTest : public ::testing::Test {
   protected:
     void SetUp() override {
         display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X display: the tests need DISPLAY (scripts/test sets one)";
+        ASSERT_NE(display, nullptr)
+            << "no X display: the tests need DISPLAY (scripts/test sets one)";
         const int screen = PVXDefaultScreen(display);
-        window = XCreateSimpleWindow(display, PVXRootWindow(display, screen), 100, 100, 1200, 800,
-                                     1, PVXBlackPixel(display, screen),
-                                     PVXWhitePixel(display, screen));
+        window =
+            XCreateSimpleWindow(display, PVXRootWindow(display, screen), 100, 100, 1200, 800, 1,
+                                PVXBlackPixel(display, screen), PVXWhitePixel(display, screen));
         app = std::make_unique<App>(display, screen, window, PVXDefaultGC(display, screen));
         app->redraw();
     }
@@ -41,9 +42,7 @@ class AppTest : public ::testing::Test {
     }
 
     bool press(int x, int y, unsigned button = 1) { return pointer(ButtonPress, x, y, button); }
-    bool release(int x, int y, unsigned button = 1) {
-        return pointer(ButtonRelease, x, y, button);
-    }
+    bool release(int x, int y, unsigned button = 1) { return pointer(ButtonRelease, x, y, button); }
     bool move(int x, int y) { return pointer(MotionNotify, x, y, 0); }
     bool click(int x, int y, unsigned button = 1) {
         const bool a = press(x, y, button);
@@ -136,7 +135,7 @@ TEST_F(AppTest, WorkbookHelpers) {
     struct Case {
         int col;
         const char* name;
-    } cases[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {27, "AB"}, {51, "AZ"},
+    } cases[] = {{0, "A"},   {25, "Z"},   {26, "AA"},   {27, "AB"}, {51, "AZ"},
                  {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {-1, ""}};
     for (const Case& c : cases) EXPECT_EQ(col_name(c.col), c.name) << c.col;
     EXPECT_EQ(cell_name(3, 3), "D4");
@@ -218,7 +217,7 @@ TEST_F(AppTest, SelectingACellShowsItWithoutTouchingTheChart) {
 // Switching sheets shows the other sheet, and the label, the formula line
 // and the chart follow it; edits stay with their sheet.
 TEST_F(AppTest, SwitchingSheets) {
-    enter(1, 2, "950"); // B3 on Sheet1
+    enter(1, 2, "950");          // B3 on Sheet1
     click(cell_x(3), cell_y(3)); // D4 selected
     switch_tab(1);
     EXPECT_EQ(app->tabs.current, 1);
@@ -279,7 +278,7 @@ TEST_F(AppTest, EntryFocusTakesKeysAndAGridClickGivesThemBack) {
 }
 
 TEST_F(AppTest, CaretPlacementInTheFormulaLine) {
-    click(cell_x(0), cell_y(0)); // "Product"
+    click(cell_x(0), cell_y(0));       // "Product"
     click(app->entry.x1 + 1, 64 + 14); // left of the text: before it
     EXPECT_EQ(app->entry.cursor, 0);
     EXPECT_EQ(app->entry.anchor, 0);
@@ -444,6 +443,30 @@ TEST_F(AppTest, APressEndsTheGestureOfThePressBefore) {
     move(cell_x(3), cell_y(7));
     EXPECT_EQ(app->grid.sel_col, 1);
     EXPECT_EQ(app->grid.sel_row, 4);
+}
+
+// With the user's decimal comma a number typed with it is a number, the
+// total row sums it and shows its sum with the comma, and the chart reads
+// it too; the cell keeps what was typed. A separator that cannot serve
+// leaves the full stop.
+TEST_F(AppTest, NumbersAreReadAndShownWithTheUsersSeparator) {
+    const int screen = PVXDefaultScreen(display);
+    app = std::make_unique<App>(display, screen, window, PVXDefaultGC(display, screen), ",");
+    enter(1, 4, "1,5"); // B5, inside the totals' range
+    EXPECT_TRUE(app->grid.cells[1][4].is_number);
+    EXPECT_EQ(shown(1, 4), "1,5");
+    EXPECT_EQ(shown(1, 5), "4101,5");
+    EXPECT_EQ(sheet_text(0, 1, 4), "1,5");
+    enter(1, 1, "2,5"); // B2, Widget's Q1
+    EXPECT_EQ(app->chart.series[0].values[0], 2.5);
+    enter(2, 1, "=B2*1,5");
+    EXPECT_EQ(shown(2, 1), "3,75");
+    EXPECT_EQ(app->chart.decimal_separator, ",");
+
+    app = std::make_unique<App>(display, screen, window, PVXDefaultGC(display, screen), "-");
+    EXPECT_EQ(app->grid.decimal_separator, ".");
+    enter(1, 4, "1,5");
+    EXPECT_FALSE(app->grid.cells[1][4].is_number);
 }
 
 } // namespace

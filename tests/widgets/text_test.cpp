@@ -6,6 +6,7 @@
 #include "spreadsheet_fixture.h"
 
 #include "toolkit/widgets/entry.h"
+#include "toolkit/widgets/graph.h"
 #include "toolkit/xtext.h"
 
 #include <string>
@@ -311,6 +312,19 @@ TEST_F(TextPixelsTest, TheEntryAndTheGridShowTheWholeText) {
         }
     }
     EXPECT_GT(differ, 0) << "the u's dots";
+}
+
+// The chart shows its tick labels, legend and readout with the user's
+// separator; fmt itself keeps the full stop.
+TEST_F(TextTest, TheChartShowsNumbersWithTheUsersSeparator) {
+    XGraph chart(display, screen, canvas, gc, manager.get(), 0, 0, 600, 400);
+    chart.decimal_separator = ",";
+    EXPECT_EQ(chart.shown(2.5), "2,5");
+    EXPECT_EQ(chart.shown(-0.25), "-0,25");
+    EXPECT_EQ(chart.shown(3), "3");
+    EXPECT_EQ(XGraph::fmt(2.5), "2.5");
+    chart.decimal_separator = ".";
+    EXPECT_EQ(chart.shown(2.5), "2.5");
 }
 
 } // namespace
