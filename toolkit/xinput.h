@@ -31,3 +31,13 @@ bool pv_input_filter(XEvent* event);
 // The text a key press typed, as UTF-8, and its keysym (NoSymbol for text
 // that an input method committed without a key).
 std::string pv_key_text(XKeyEvent* event, KeySym* keysym);
+
+// The key that a keypad key stands for with NumLock off (KP_Left is Left,
+// KP_End is End, KP_Delete is Delete, ...); any other keysym as it is. The
+// widgets treat the two alike, on both platforms.
+inline unsigned long pv_plain_key(unsigned long keysym) {
+    if (keysym >= XK_KP_Home && keysym <= XK_KP_End) return keysym - XK_KP_Home + XK_Home;
+    if (keysym == XK_KP_Insert) return XK_Insert;
+    if (keysym == XK_KP_Delete) return XK_Delete;
+    return keysym;
+}

@@ -670,6 +670,12 @@ void forget_keys();
 // the Caps Lock toggle at translation time. Pure: no Win32 state is read.
 KeySym keysym_for(unsigned vk, bool extended, bool shift, bool caps);
 
+// The keysym of the keypad digit a key stands for, KP_0 to KP_9, whatever
+// the NumLock state (VK_NUMPAD0..9, or VK_INSERT, VK_END... without the
+// extended-key flag); 0 for every other key. While Alt is held these keys
+// type a character by its code (an Alt code).
+KeySym keypad_digit(unsigned vk, bool extended);
+
 // The keysym of a key that the table does not know, from the character it
 // types (a Unicode code point), as X gives it: printable Latin-1 as itself,
 // any other character as 0x01000000 + code point, and the control

@@ -7,6 +7,7 @@
 
 #include "toolkit/widgets/entry.h"
 #include "toolkit/widgets/graph.h"
+#include "toolkit/widgets/menu_bar.h"
 #include "toolkit/xtext.h"
 
 #include <string>
@@ -325,6 +326,44 @@ TEST_F(TextTest, TheChartShowsNumbersWithTheUsersSeparator) {
     EXPECT_EQ(XGraph::fmt(2.5), "2.5");
     chart.decimal_separator = ".";
     EXPECT_EQ(chart.shown(2.5), "2.5");
+}
+
+// The keypad's keys with NumLock off are the keys they stand for, in the
+// entry, the grid and the open menu.
+TEST_F(TextTest, TheKeypadsArrowsAreTheArrows) {
+    GtkEntry e = entry(bare.get(), kMixed, 3);
+    EXPECT_TRUE(e.on_key(XK_KP_Left, nullptr));
+    EXPECT_EQ(e.cursor, 1);
+    EXPECT_TRUE(e.on_key(XK_KP_End, nullptr));
+    EXPECT_EQ(e.cursor, int(kMixed.size()));
+    EXPECT_TRUE(e.on_key(XK_KP_Home, nullptr));
+    EXPECT_TRUE(e.on_key(XK_KP_Delete, "\x7f"));
+    EXPECT_EQ(e.text, kMixed.substr(1));
+
+    auto g = make(bare.get());
+    g->focused = true;
+    g->cur_col = g->cur_row = 5;
+    const struct {
+        unsigned long key;
+        int col, row;
+    } moves[] = {{XK_KP_Down, 5, 6},  {XK_KP_Right, 6, 6}, {XK_KP_Up, 6, 5},   {XK_KP_Left, 5, 5},
+                 {XK_KP_Next, 5, 15}, {XK_KP_Prior, 5, 5}, {XK_KP_End, 11, 5}, {XK_KP_Home, 0, 5}};
+    for (const auto& m : moves) {
+        EXPECT_TRUE(g->on_key(m.key, nullptr)) << m.key;
+        EXPECT_EQ(g->cur_col, m.col) << m.key;
+        EXPECT_EQ(g->cur_row, m.row) << m.key;
+    }
+    EXPECT_FALSE(g->on_key(XK_KP_Begin, nullptr)) << "keypad 5 has no move";
+    EXPECT_FALSE(g->on_key(XK_KP_2, "")) << "a digit of an Alt code";
+
+    GtkMenuBar menu(display, screen, canvas, gc, bare.get(), 0, 0, 1200, 28);
+    menu.titles = {"File", "Edit", "View"};
+    menu.focused = true;
+    menu.open = 0;
+    EXPECT_TRUE(menu.on_key(XK_KP_Right));
+    EXPECT_EQ(menu.open, 1);
+    EXPECT_TRUE(menu.on_key(XK_KP_Left));
+    EXPECT_EQ(menu.open, 0);
 }
 
 } // namespace

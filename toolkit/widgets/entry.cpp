@@ -4,6 +4,7 @@
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/design.h"
 #include "toolkit/xf/draw.h"
+#include "toolkit/xinput.h"
 #include "toolkit/xtext.h"
 
 #include <algorithm>
@@ -56,6 +57,7 @@ void GtkEntry::delete_selection() {
 
 bool GtkEntry::on_key(unsigned long keysym, const char* key_text) {
     if (!focused || !enabled) return false;
+    keysym = pv_plain_key(keysym);
     caret_on = true;
     const SStyle s = style();
     clamp_positions(s);

@@ -3,6 +3,7 @@
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/design.h"
 #include "toolkit/xf/draw.h"
+#include "toolkit/xinput.h"
 #include "toolkit/xtext.h"
 
 #include <algorithm>
@@ -148,6 +149,7 @@ bool GtkMenuBar::on_button_press(int px, int py, int button) {
 
 bool GtkMenuBar::on_key(KeySym keysym) {
     if (!focused || !enabled || open < 0) return false;
+    keysym = pv_plain_key(keysym); // the keypad's arrows, NumLock off
     const int64_t count = int64_t(titles.size());
     switch (keysym) {
     case XK_Escape: open = hot = -1; return true;

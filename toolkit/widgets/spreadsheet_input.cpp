@@ -18,6 +18,7 @@
 
 #include "toolkit/utf8.h"
 #include "toolkit/xf/draw.h"
+#include "toolkit/xinput.h"
 
 #include <algorithm>
 #include <climits>
@@ -162,6 +163,7 @@ bool XSpreadsheet::on_button_release(unsigned button) {
 
 bool XSpreadsheet::on_key(unsigned long keysym, const char* key_text) {
     if (!focused || !enabled) return false;
+    keysym = pv_plain_key(keysym); // the keypad's arrows, NumLock off
     return editing ? edit_key(keysym, key_text) : navigation_key(keysym, key_text);
 }
 
