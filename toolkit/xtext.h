@@ -18,10 +18,15 @@
 #include <cstddef>
 #include <string>
 
+// Loads a font for text in UTF-8 (the toolkit's font cache loads its fonts
+// so): XLoadQueryFont, readied. On X, where the font's face in ISO 10646
+// draws ASCII exactly as the font does, that face is loaded in its place.
+XFontStruct* pv_text_load_font(Display* display, const char* name);
+
 // Readies a font loaded on display for text beyond ASCII: nothing on
 // Windows; on X it notes the display, on which the font's ISO 10646 face is
-// loaded the first time it is needed. The toolkit's font cache does this
-// for every font it loads; pv_draw_text does it for the font it is given.
+// loaded the first time it is needed. pv_draw_text does it for the font it
+// is given.
 void pv_text_use_font(Display* display, XFontStruct* font);
 
 // The width in pixels of n bytes of UTF-8 in font, as XTextWidth measures

@@ -233,6 +233,39 @@ TEST_F(TextPixelsTest, CharactersAreMeasuredAndDrawnWhole) {
     EXPECT_LT(u_umlaut.top, u.top) << "the dots stand above the u";
 }
 
+// Every ASCII code, controls included, draws with the pixels and advances
+// that XDrawString gives it in the font as XLoadQueryFont loads it, alone
+// and beside other characters: the native build may draw with the font's
+// face in ISO 10646, but never an ASCII pixel differently.
+TEST_F(TextPixelsTest, EveryAsciiCodeDrawsAsTheFontAsLoadedDrawsIt) {
+    ASSERT_NE(font(), nullptr);
+    XFontStruct* loaded = XLoadQueryFont(display, kAppFont);
+    ASSERT_NE(loaded, nullptr);
+    std::string codes;
+    for (int c = 1; c < 128; ++c) codes += char(c);
+    for (const std::string& text : {codes.substr(0, 40), codes.substr(40, 40), codes.substr(80)}) {
+        clear(0);
+        XSetFont(display, gc, loaded->fid);
+        XSetForeground(display, gc, pixel(kInk));
+        XDrawString(display, canvas, gc, 20, 40, text.data(), int(text.size()));
+        const Pixels as_loaded = grab(0, 20, 1000, 30);
+        EXPECT_EQ(pv_text_width(font(), text), XTextWidth(loaded, text.data(), int(text.size())));
+        clear(0);
+        XSetFont(display, gc, font()->fid);
+        pv_draw_text(display, canvas, gc, font(), 20, 40, text);
+        EXPECT_EQ(grab(0, 20, 1000, 30).rgb, as_loaded.rgb);
+        // With a character beyond ASCII after them, the codes stay where
+        // and as they were.
+        clear(0);
+        pv_draw_text(display, canvas, gc, font(), 20, 40, text + "\xc3\xa9");
+        const Pixels mixed = grab(0, 20, 1000, 30);
+        const int end = 20 + XTextWidth(loaded, text.data(), int(text.size()));
+        for (int y = 20; y < 50; ++y)
+            for (int x = 0; x < end; ++x) ASSERT_EQ(mixed.at(x, y), as_loaded.at(x, y)) << x;
+    }
+    XFreeFont(display, loaded);
+}
+
 TEST_F(TextPixelsTest, BrokenBytesShowAsTheReplacementCharacter) {
     ASSERT_NE(font(), nullptr);
     const std::string replacement = "\xef\xbf\xbd";

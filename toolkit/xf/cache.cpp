@@ -154,9 +154,8 @@ XFontStruct* load_font_cached(Display* display, const std::string& name) {
         }
     }
     ++n.font_cache_misses;
-    const auto load = calls().load_font ? calls().load_font : XLoadQueryFont;
+    const auto load = calls().load_font ? calls().load_font : pv_text_load_font;
     XFontStruct* font = load(display, name.c_str());
-    if (font) pv_text_use_font(display, font);
     if (font && !bypass) font_cache().emplace(std::move(key), font);
     return font;
 }
