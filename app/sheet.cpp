@@ -45,8 +45,8 @@ struct MainWindow {
 };
 
 // What a window's frame and the desktop's own bars (a title bar, a task
-// bar, a panel) take of the screen, at most, in pixels: the room left for
-// the window's inside is the screen less this.
+// bar, a panel) may take of the screen, in pixels: the window's inside is
+// made no larger than the screen less this.
 constexpr int kDesktopWidth = 40, kDesktopHeight = 100;
 
 // The theme's background as a pixel; white without a theme or when the
@@ -66,10 +66,10 @@ unsigned long background_pixel(Display* display, int screen) {
 
 // Creates, names and maps the window (w.window stays 0 on failure).
 // --fullscreen leaves room for the one-pixel border on each side; otherwise
-// the size is --geometry's, or 1200 x 800 made smaller where the screen
-// is (a 1366 x 768 laptop): a window taller than the room would hide its
-// sheet tabs below the screen's edge, and maximising it later makes the
-// widgets follow (App::fit_height).
+// the size is --geometry's, or 1200 x 800 made smaller on a screen without
+// room for it (a 1366 x 768 laptop): a window taller than the room would
+// hide its sheet tabs below the screen's edge. Whatever height the window
+// gets later, maximised or resized, the widgets follow (App::fit_height).
 void create_window(MainWindow& w, const PvOptions& options) {
     w.screen = PVXDefaultScreen(w.display);
     w.root = PVXRootWindow(w.display, w.screen);

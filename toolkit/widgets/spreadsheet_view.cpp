@@ -12,10 +12,9 @@
 // lines, values), the column and row header bands, the corner, the freeze
 // line, the current cell's frame and the editor (its text scrolled sideways
 // when wider than its room, so that the caret stays in sight), the outline.
-// Everything
-// after the shell is clipped to the widget's rectangle: a long text in the
-// last column, or a cell cut off at the bottom, must not reach the widgets
-// around the grid.
+// Everything after the shell is clipped to the widget's rectangle: a long
+// text in the last column, or a cell cut off at the bottom, must not reach
+// the widgets around the grid.
 //
 // A value wider than its cell uses the empty cells beside it, as in any
 // spreadsheet: a text runs on to the right, clipped at the first cell that
