@@ -6,6 +6,7 @@
 // with too many lines or fields is refused as soon as that is known; output
 // is written only once the whole sheet has been read, so a refused input
 // leaves standard output empty.
+#include "toolkit/diagnostics.h"
 #include "toolkit/widgets/spreadsheet.h"
 
 #include <cerrno>
@@ -205,7 +206,7 @@ std::string csv_field(const std::string& text) {
 }
 
 int usage_error(const std::string& message) {
-    std::fprintf(stderr, "sheetcalc: %s (try --help)\n", message.c_str());
+    std::fprintf(stderr, "sheetcalc: %s (try --help)\n", pv_escape_controls(message).c_str());
     return 2;
 }
 
@@ -232,7 +233,8 @@ int main(int argc, char** argv) {
     }
 
     const bool from_stdin = !path || std::strcmp(path, "-") == 0;
-    const std::string source = from_stdin ? "<stdin>" : path;
+    // The name as the messages quote it, with its control characters escaped.
+    const std::string source = from_stdin ? "<stdin>" : pv_escape_controls(path);
     std::FILE* in = from_stdin ? stdin : std::fopen(path, "rb");
     if (!in) {
         std::fprintf(stderr, "sheetcalc: %s: cannot read: %s\n", source.c_str(),

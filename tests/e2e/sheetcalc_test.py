@@ -80,6 +80,8 @@ CASES = [
     ("a name after --", ["--", "-x.csv"], b"", 2, b"",
      err("-x.csv: cannot read: No such file or directory")),
     ("unknown option", ["--bogus"], b"", 2, b"", err("unknown option '--bogus' (try --help)")),
+    ("an option's control characters are escaped", ["--\x1b[2J\x1b]0;t\x07"], b"", 2, b"",
+     err("unknown option '--\\x1b[2J\\x1b]0;t\\x07' (try --help)")),
     ("two files", ["sales.csv", "parts.csv"], b"", 2, b"", err("more than one input file (try --help)")),
 ]
 
@@ -121,18 +123,27 @@ def main():
             failures.append(f"{what}: got {got[0]} {show(got[1])} {show(got[2])}\n"
                             f"  want {want[0]} {show(want[1])} {show(want[2])}")
 
-    # A named file's errors carry its name; its CR LF lines end in LF.
+    # A named file's errors carry its name, with its control characters
+    # escaped; its CR LF lines end in LF.
+    named = [
+        (["bad.csv"], (2, b"", native(err("bad.csv:2: cell A2: unterminated quoted field")))),
+        (["crlf.csv"], (0, native(b"6,b\n\nc\n"), b"")),
+        (["."], (2, b"", b"sheetcalc: .: cannot read: ")),  # a directory is no sheet
+        (["no\x1b[2J.csv"], (2, b"", b"sheetcalc: no\\x1b[2J.csv: cannot read: ")),
+    ]
+    if not WINDOWS:  # Windows allows no control characters in a file name
+        named.append((["bad\x1b]0;t\x07.csv"],
+                      (2, b"", err("bad\\x1b]0;t\\x07.csv:1: cell A1: unterminated quoted field"))))
     with tempfile.TemporaryDirectory() as tmp:
         pathlib.Path(tmp, "bad.csv").write_bytes(b"a,b\r\n\"x\r\n")
         pathlib.Path(tmp, "crlf.csv").write_bytes(b"=2*3,b\r\n\r\nc\r\n")
-        for args, want in [
-            (["bad.csv"], (2, b"", native(err("bad.csv:2: cell A2: unterminated quoted field")))),
-            (["crlf.csv"], (0, native(b"6,b\n\nc\n"), b"")),
-            (["."], (2, b"", None)),  # a directory cannot be read as a sheet
-        ]:
+        if not WINDOWS:
+            pathlib.Path(tmp, "bad\x1b]0;t\x07.csv").write_bytes(b'"x\n')
+        for args, want in named:
             got = run(exe, args, b"", tmp)
-            ok = got == want if want[2] is not None else (
-                got[0] == 2 and got[1] == b"" and got[2].startswith(b"sheetcalc: .: cannot read: ")
+            # A reason from the system is only checked for its start.
+            ok = got == want if not want[2].endswith(b"cannot read: ") else (
+                got[0] == 2 and got[1] == b"" and got[2].startswith(want[2])
                 and got[2].count(b"\n") == 1)
             if not ok:
                 failures.append(f"{args}: got {got!r}\n  want {want!r}")
@@ -144,7 +155,7 @@ def main():
         failures.append(f"standard output on /dev/full: got {got!r}\n  want status 1 and "
                         "'sheetcalc: cannot write the output: ...'")
 
-    total = len(CASES) + 4
+    total = len(CASES) + len(named) + 1
     for f in failures:
         print("FAIL", f)
     print(f"{total - len(failures)} of {total} sheetcalc runs behaved as expected")
