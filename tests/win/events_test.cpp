@@ -221,6 +221,10 @@ class Typing : public Events {
             SendMessageW(hwnd, WM_KEYUP, s.vk, up);
         }
         clear_keyboard();
+        return answers();
+    }
+    // What XLookupString answers for each key event queued now.
+    std::vector<Answer> answers() {
         std::vector<Answer> out;
         for (XEvent& e : drain()) {
             KeySym keysym = 0;
@@ -338,14 +342,7 @@ class Sequences : public Typing {
   protected:
     std::vector<Answer> sent(const std::vector<Message>& messages) {
         for (const Message& m : messages) SendMessageW(hwnd, m.message, m.wparam, m.lparam);
-        std::vector<Answer> out;
-        for (XEvent& e : drain()) {
-            KeySym keysym = 0;
-            char buf[64];
-            const int n = XLookupString(&e.xkey, buf, sizeof buf, &keysym, nullptr);
-            out.push_back({e.type, e.xkey.keycode, keysym, std::string(buf, size_t(n))});
-        }
-        return out;
+        return answers();
     }
     // lParam of a key message with a repeat count.
     static LPARAM with_count(LPARAM l, unsigned count) { return (l & ~LPARAM{0xffff}) | count; }
