@@ -193,11 +193,16 @@ TEST(GraphRangeTest, Table) {
              g.series = {line({1e300, 1e300, 1e300, 1e300})};
          },
          false, 0, 0},
-        {"-DBL_MAX..DBL_MAX",
+        {"-DBL_MAX..DBL_MAX: the margin stops at the largest doubles",
          [](XGraph& g) {
              g.series = {line({-DBL_MAX, DBL_MAX})};
          },
-         false, 0, 0},
+         true, -DBL_MAX, DBL_MAX},
+        {"-1e308..1e308: a span wider than a double, with its margin",
+         [](XGraph& g) {
+             g.series = {line({-1e308, 1e308})};
+         },
+         true, -1e308 - (1e308 * 0.12 + 1e-9), 1e308 + (1e308 * 0.12 + 1e-9)},
         {"view_count beyond the data",
          [](XGraph& g) {
              g.series = {line({1, 2, 3})};
@@ -297,13 +302,13 @@ TEST(GraphRangeTest, Table) {
              g.y_max = -kInf;
          },
          true, -1e-9, 1e-9},
-        {"fixed range of an infinite span",
+        {"fixed range of a span wider than a double: as it stands",
          [](XGraph& g) {
              g.auto_y = false;
              g.y_min = -DBL_MAX;
              g.y_max = DBL_MAX;
          },
-         true, -DBL_MAX / 4, DBL_MAX / 4},
+         true, -DBL_MAX, DBL_MAX},
         {"fixed 1e300..1e300",
          [](XGraph& g) {
              g.auto_y = false;
@@ -320,7 +325,7 @@ TEST(GraphRangeTest, Table) {
             EXPECT_EQ(lo, c.lo) << c.name;
             EXPECT_EQ(hi, c.hi) << c.name;
         }
-        EXPECT_TRUE(std::isfinite(lo) && std::isfinite(hi) && lo < hi && std::isfinite(hi - lo))
+        EXPECT_TRUE(std::isfinite(lo) && std::isfinite(hi) && lo < hi)
             << c.name << ": " << lo << ".." << hi;
         const std::vector<double> t = XGraph::ticks(lo, hi);
         EXPECT_LE(t.size(), size_t(XGraph::max_ticks)) << c.name;
@@ -339,10 +344,13 @@ TEST(GraphRangeTest, FlatAtLargeMagnitudes) {
         g.series = {line({v, v, v, v})};
         double lo, hi;
         g.y_range(lo, hi);
-        const double inside = std::clamp(v, -DBL_MAX / 4, DBL_MAX / 4);
-        EXPECT_LT(lo, inside) << v;
-        EXPECT_GT(hi, inside) << v;
-        EXPECT_TRUE(std::isfinite(hi - lo)) << v;
+        // Around the value itself; at the largest double only below it.
+        EXPECT_LT(lo, v) << v;
+        if (v < DBL_MAX) {
+            EXPECT_GT(hi, v) << v;
+        } else {
+            EXPECT_EQ(hi, v);
+        }
     }
     // 1e7 +- 1e-9 rounds to the neighbouring doubles themselves.
     XGraph g = offline();
@@ -547,7 +555,8 @@ TEST_F(GraphTest, InvisibleDrawsNothing) {
 
 // The axis area: the widest tick label (8 pixels a byte here) and 14, within
 // min_axis_width and a third of the widget; min_axis_width wins over a
-// smaller third.
+// smaller third. Labels wider than that room are written in exponent form
+// ("1E+06": 40 + 14), which a smaller third still cuts.
 TEST_F(GraphTest, AxisWidth) {
     const struct {
         int width;
@@ -556,10 +565,11 @@ TEST_F(GraphTest, AxisWidth) {
     } cases[] = {
         {604, 1, 56, 56},     // "0.2": 38
         {600, 1e6, 56, 70},   // "1000000": 56 + 14
-        {180, 1e6, 56, 60},   // a third of 180
+        {180, 1e6, 56, 56},   // "1000000" is wider than a third of 180: "1E+06"
         {150, 1e6, 56, 56},   // a third is 50: the minimum wins
         {600, 1e12, 56, 118}, // "1000000000000": 104 + 14
-        {300, 1e12, 56, 100}, {150, 1, 80, 80}, {100, 1e12, 10, 33},
+        {300, 1e12, 56, 56},  // "1E+12" in a third of 300
+        {150, 1, 80, 80},     {100, 1e12, 10, 33},
     };
     for (const auto& c : cases) {
         auto g = chart(10, 10, c.width, 300);
@@ -925,23 +935,24 @@ TEST_F(GraphTest, CrosshairOnAPlotOfNoWidth) {
     g->draw();
     const std::string text = "  v=" + XGraph::fmt(p.hi - (p.hi - p.lo));
     const int tw = int(text.size()) * 8, bx = p.px - tw - 10;
-    // Left of the frame, a vertical line at px here.
+    ASSERT_LT(bx, g->x1) << "the box would begin left of the widget";
+    // Left of the frame, a vertical line at px here; the box is cut at the
+    // widget's frame.
     const std::vector<int> top = columns(grab(), kAxis, g->y1 + 12, 0, p.px - 1);
     ASSERT_FALSE(top.empty());
-    EXPECT_EQ(top.front(), bx);
+    EXPECT_EQ(top.front(), g->x1 + 1);
     EXPECT_EQ(top.back(), bx + tw + 8);
 }
 
 // Degenerate data draw something sane and stay inside the widget (its
-// outline included). The readout of a value of hundreds of digits is wider
-// than the plot and reaches left of the widget: hover only where it is short.
+// outline included), the readout too.
 TEST_F(GraphTest, ExtremesStayInsideTheWidget) {
     const struct Case {
         const char* name;
         bool hover;
         std::function<void(XGraph&)> setup;
     } cases[] = {
-        {"huge values", false,
+        {"huge values", true,
          [](XGraph& g) {
              g.series = {line({-DBL_MAX, DBL_MAX, 0, 1e300})};
          }},
@@ -949,7 +960,7 @@ TEST_F(GraphTest, ExtremesStayInsideTheWidget) {
          [](XGraph& g) {
              g.series = {line({1e7, 1e7, 1e7, 1e7})};
          }},
-        {"flat 1e300", false,
+        {"flat 1e300", true,
          [](XGraph& g) {
              g.series = {line({1e300, 1e300})};
          }},
@@ -974,7 +985,7 @@ TEST_F(GraphTest, ExtremesStayInsideTheWidget) {
              g.view_start = -1e300;
              g.view_count = 1e300;
          }},
-        {"fixed 1e300", false,
+        {"fixed 1e300", true,
          [](XGraph& g) {
              g.series = {line({1, 2, 3})};
              g.auto_y = false;
@@ -993,7 +1004,7 @@ TEST_F(GraphTest, ExtremesStayInsideTheWidget) {
         EXPECT_EQ(box, (Box{300, 200, 700, 500, box.count})) << c.name;
         double lo, hi;
         g->y_range(lo, hi);
-        EXPECT_TRUE(lo < hi && std::isfinite(hi - lo)) << c.name;
+        EXPECT_TRUE(std::isfinite(lo) && std::isfinite(hi) && lo < hi) << c.name;
     }
 }
 

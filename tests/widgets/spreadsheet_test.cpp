@@ -14,7 +14,10 @@
 namespace {
 
 constexpr uint32_t kWhite = 0xffffff, kGrid = 0xa0a0a0;
-constexpr uint32_t kSelBg = 0xdcebfa, kHeaderBg = 0xe8e8e8, kHeaderSelBg = 0xc6dcf5;
+// The fallback selection (220, 235, 250) and header highlight (198, 220,
+// 245) hardly differ from white and from the header band (1.21:1, 1.14:1):
+// they are drawn 15 % towards the probe style's text (0, 0, 250).
+constexpr uint32_t kSelBg = 0xbbc8fa, kHeaderBg = 0xe8e8e8, kHeaderSelBg = 0xa8bbf6;
 
 class SpreadsheetViewTest : public SpreadsheetTest {
   protected:
@@ -110,7 +113,10 @@ TEST_F(SpreadsheetViewTest, ColoursComeFromTheActiveTheme) {
     // surface (59, 66, 82) moved 8 % towards fg (236, 239, 244):
     // 73.16, 79.84 and 94.96, rounded.
     EXPECT_EQ(g.header_bg, (Srgb{73, 80, 95}));
-    EXPECT_EQ(g.header_sel_bg, (Srgb{198, 220, 245})); // the same in every theme
+    EXPECT_EQ(g.header_sel_bg, (Srgb{0x43, 0x4c, 0x5e})); // selection too
+    ThemeScope none(nullptr);
+    EXPECT_EQ(XSpreadsheet(display, screen, canvas, gc, bare.get(), 0, 0, 10, 10).header_sel_bg,
+              (Srgb{198, 220, 245}));
 }
 
 TEST_F(SpreadsheetViewTest, SampleContentIsCalculated) {
