@@ -439,7 +439,9 @@ TEST_F(MenuBarDrawTest, TheHighlightShowsInEveryTheme) {
         EXPECT_EQ(p.at(b.item_x(1) + 3, kY2 + 2 + 24 + 1), rgb_of(face.bg)) << "the list's";
         const bool was_moved = check_highlight(fill, b.highlight, face.bg, b.highlight_text);
         moved += was_moved;
-        if (name && std::string(name) == "nord") EXPECT_TRUE(was_moved) << "1.17:1 on its surface";
+        if (name && std::string(name) == "nord") {
+            EXPECT_TRUE(was_moved) << "1.17:1 on its surface";
+        }
     });
     EXPECT_GT(moved, 0);
 }

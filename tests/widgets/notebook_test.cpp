@@ -366,7 +366,9 @@ TEST_F(NotebookDrawTest, LabelContrast) {
         EXPECT_GT(inside(p, rgb_of(current_fg), t0), 0) << name;
         EXPECT_GT(inside(p, rgb_of(other_fg), t1), 0) << name;
         EXPECT_GE(xf::contrast_ratio(other_fg, n.tab_bg), xf::kTextContrast) << name;
-        if (!c.other_kept) EXPECT_EQ(inside(p, rgb_of(n.tab_fg), t1), 0) << name;
+        if (!c.other_kept) {
+            EXPECT_EQ(inside(p, rgb_of(n.tab_fg), t1), 0) << name;
+        }
         EXPECT_GT(p.count(rgb_of(s.fg), kX + 1, t0.bottom + 5, kW - 1, kH - 40), 0)
             << name << ": the page text keeps the style's colours";
     }

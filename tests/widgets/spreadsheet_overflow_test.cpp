@@ -386,7 +386,112 @@ TEST_F(SpreadsheetOverflowTest, ANumberWithoutRoomShowsMarks) {
         XSync(display, False);
         const Pixels want = grab();
         EXPECT_TRUE(same(want, p, Box{x + 1, y + 1, x + w - 1, y + 19}));
-        if (count > 0) EXPECT_GT(want.differing(kWhite, x + 1, y + 1, w - 1, 19).count, 0);
+        if (count > 0) {
+            EXPECT_GT(want.differing(kWhite, x + 1, y + 1, w - 1, 19).count, 0);
+        }
+    }
+}
+
+// A result too wide for its column is rounded to what fits, as any
+// spreadsheet shows it: the cell holds exactly the rounded text, right-
+// aligned as numbers are, in place of "#" marks. Text in the cell on the
+// left keeps the number to its own cell. Each column is as wide as the
+// expected text needs (the cell less its right margin); 84 pixels is the
+// application's width, where the expected text is the widest of its
+// roundings that fits in this font.
+TEST_F(SpreadsheetOverflowTest, ATooWideNumberIsRoundedToWhatFits) {
+    auto widest_fitting = [&](std::vector<std::string> candidates) {
+        for (const std::string& c : candidates)
+            if (width(c) + 4 <= 84) return c;
+        return std::string();
+    };
+    struct Case {
+        const char* typed;
+        std::string expected;
+        int column; // 0: as wide as the expected text needs
+    } cases[] = {
+        {"=8200/3", "2733.333", 0},
+        {"=8200/3",
+         widest_fitting({"2733.333333", "2733.33333", "2733.3333", "2733.333", "2733.33"}), 84},
+        {"-0.000123456", "-0.00012", 0},
+        {"-0.000123456", "-1E-04", 0},
+        {"1e20", "1E+20", 84},
+        {"1e20", "1E+20", 0},
+        {"=-1e20/3", "-3.33E+19", 0},
+        {"9999.9996", "10000", 0},
+        {"=99999.9999*1", "1E+05", 0},
+        {"12345678901234567", "1.2346E+16", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " as " + c.expected);
+        ASSERT_FALSE(c.expected.empty());
+        const int w = c.column ? c.column : width(c.expected) + 4;
+        auto alone = sheet({{0, 8, "x"}});
+        auto g = sheet({{0, 8, "x"}, {1, 8, c.typed}});
+        alone->col_widths[1] = g->col_widths[1] = w;
+        const std::string full = g->display_text(1, 8);
+        // In a narrow font the full text may fit 84 pixels: then it is drawn.
+        if (c.expected != full) ASSERT_GT(width(full) + 4, w) << "too wide as it is";
+        const Pixels p = drawn(*g);
+        // What is drawn is the row without the number, with the rounded text
+        // where a number ends.
+        clear(kPaper);
+        alone->draw();
+        const int x = g->col_left(1), y = g->row_top(8);
+        XSetFont(display, gc, s.font->fid);
+        XSetForeground(display, gc, s.fg_pixel);
+        XDrawString(display, canvas, gc, x + w - 4 - width(c.expected), y + 15, c.expected.data(),
+                    int(c.expected.size()));
+        XSync(display, False);
+        EXPECT_TRUE(same(grab(), p, Box{kCellsLeft, y, kW - 2, y + 20}));
+        EXPECT_EQ(g->display_text(1, 8), XSpreadsheet::format_number(g->cells[1][8].value))
+            << "the value's own text is unchanged";
+    }
+}
+
+// A text spilling from A over selected cells is drawn over the selection's
+// fill: each of its ink pixels has the colour it has without the selection,
+// and around them the cells are the selection's colour. The selection as
+// the cells B8:D9 and as the whole of column C.
+TEST_F(SpreadsheetOverflowTest, TextSpillingOverASelectionStaysReadable) {
+    const std::string long_text = "Quarterly figures for the northern region";
+    struct Case {
+        const char* what;
+        int cur_col, cur_row, sel_col, sel_row;
+        int first, last; // the selected columns the text runs over
+    } cases[] = {
+        {"B8:D9, the current cell at D9", 3, 8, 1, 7, 1, 2},
+        {"column C", 2, 0, 2, 39, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plain = sheet({{0, 7, long_text.c_str()}});
+        auto selected = sheet({{0, 7, long_text.c_str()}});
+        selected->cur_col = c.cur_col;
+        selected->cur_row = c.cur_row;
+        selected->sel_col = c.sel_col;
+        selected->sel_row = c.sel_row;
+        const Pixels a = drawn(*plain);
+        const Pixels b = drawn(*selected);
+        const uint32_t ink = rgb_of(s.fg),
+                       fill = b.at(selected->col_left(c.first) + 2, selected->row_top(7) + 2);
+        EXPECT_NE(fill, kWhite) << "the cells are selected";
+        const int y = selected->row_top(7);
+        int inked = 0;
+        for (int col = c.first; col <= c.last; ++col) {
+            const int x = selected->col_left(col);
+            // Inside the grid lines, clear of the current cell's frame.
+            for (int py = y + 2; py < y + 19; ++py)
+                for (int px = x + 2; px < x + selected->col_width(col) - 1; ++px) {
+                    if (a.at(px, py) == ink) {
+                        ++inked;
+                        EXPECT_EQ(b.at(px, py), ink) << px << "," << py;
+                    } else if (a.at(px, py) == kWhite) {
+                        EXPECT_EQ(b.at(px, py), fill) << px << "," << py;
+                    }
+                }
+        }
+        EXPECT_GT(inked, 20) << "the text runs over the selected cells";
     }
 }
 

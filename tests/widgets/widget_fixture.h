@@ -107,7 +107,9 @@ inline bool check_highlight(uint32_t fill, Srgb own, Srgb face, Srgb text) {
     EXPECT_GE(xf::contrast_ratio(srgb_of(fill), face), xf::kFillContrast);
     const bool meets = xf::contrast_ratio(own, face) >= xf::kFillContrast &&
                        xf::contrast_ratio(text, own) >= xf::kTextContrast;
-    if (meets) EXPECT_EQ(fill, rgb_of(own)) << "kept exactly";
+    if (meets) {
+        EXPECT_EQ(fill, rgb_of(own)) << "kept exactly";
+    }
     return !meets;
 }
 
