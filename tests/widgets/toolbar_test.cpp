@@ -424,7 +424,7 @@ TEST_F(ToolbarDrawTest, TheHighlightShowsInEveryTheme) {
         EXPECT_EQ(p.at(kX + 3 + 80 * 2 + 2, kY + 4), rgb_of(face.bg)) << "the bar's face";
         moved += check_highlight(fill, t.highlight, face.bg, face.fg);
         if (!name) {
-            EXPECT_EQ(fill, 0xb1bccdu) << "15 % towards the text, as it has long been";
+            EXPECT_EQ(fill, 0xb1bccdu) << "15 % towards the text";
         }
     });
     EXPECT_GT(moved, 0);

@@ -51,8 +51,9 @@ Srgb visible_on(Srgb fill, Srgb face, Srgb text) {
     auto shows = [&](Srgb c) { return contrast_ratio(c, face) >= kFillContrast; };
     auto carries = [&](Srgb c) { return contrast_ratio(text, c) >= kTextContrast; };
     if (shows(fill) && carries(fill)) return fill;
-    // A highlight of (nearly) the face's own colour has long been moved
-    // 15 % towards the text: where that meets both floors it still does.
+    // The first step tried is a fixed one, 15 % towards the text, which
+    // lifts a highlight of the face's own colour clearly off it; where that
+    // meets both floors it is taken.
     const Srgb moved = mix_rgb(fill, text, 0.15);
     if (shows(moved) && carries(moved)) return moved;
     for (int k = 1; k <= kSteps; ++k) {
