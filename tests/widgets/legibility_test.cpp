@@ -1,7 +1,7 @@
 // Every theme legible: in each of the twelve themes, and without one, the
 // widgets as the application places and styles them, drawn in the states
-// that show their highlights (a menu open with a hot item and another title
-// hovered, a toolbar button hovered and one pressed, a selection over the
+// that show their highlights (a menu title hovered, then a menu open with
+// a hot item, a toolbar button hovered and one pressed, a selection over the
 // grid's values and headers, the sheet tabs), read back as pixels. Every
 // text against the face it lies on reaches 4.5:1, every hover, hot, pressed
 // and selection fill 1.3:1 against the face around it.
@@ -59,13 +59,11 @@ class LegibilityTest : public WidgetTest {
         const Srgb window = pv_theme_color(&PvTheme::bg, {255, 255, 255});
         clear(rgb_of(window));
 
-        // The menu bar: "View" hovered, "Edit" open with "Cut" hot.
+        // The menu bar: "View" hovered, then "Edit" open with "Cut" hot.
         GtkMenuBar menu(display, screen, canvas, gc, &styles, 0, 0, 1200, 28);
         menu.titles = {"File", "Edit", "View", "Insert"};
         menu.menus = {{"New"}, {"Undo", "Redo", "Cut", "Copy"}, {"Zoom In"}, {"Row"}};
         menu.hover = 2;
-        menu.open = 1;
-        menu.hot = 2;
         // The toolbar: "Open" hovered, "Cut" pressed.
         GtkToolbar toolbar(display, screen, canvas, gc, &styles, 0, 28, 1200, 36);
         toolbar.hover = 1;
@@ -93,14 +91,22 @@ class LegibilityTest : public WidgetTest {
         const Pixels p = grab();
         menu.draw(); // on its own: its list hangs over the toolbar
         XSync(display, False);
+        const Pixels hovered = grab(0, 0, 1200, 28);
+        menu.open = 1;
+        menu.hot = 2;
+        menu.draw();
+        XSync(display, False);
         const Pixels m = grab(0, 0, 1200, 200);
 
         // Menu: the strip, a plain title, the lit ones, the list and its rows.
         const uint32_t strip = m.at(1150, 14);
         text("menu title", text_on(m, menu.item_x(3) + 2, 3, 50, 22, strip));
-        const uint32_t lit = m.at(menu.item_x(2) + 2, 4);
+        const uint32_t lit = hovered.at(menu.item_x(2) + 2, 4);
         fill("menu hover on the strip", fill_on(lit, strip));
-        text("menu title on its hover", text_on(m, menu.item_x(2) + 2, 3, 36, 22, lit));
+        text("menu title on its hover", text_on(hovered, menu.item_x(2) + 2, 3, 36, 22, lit));
+        const uint32_t open = m.at(menu.item_x(1) + 2, 4);
+        fill("open menu's title on the strip", fill_on(open, strip));
+        text("open menu's title", text_on(m, menu.item_x(1) + 2, 3, 36, 22, open));
         const int list = menu.item_x(1), row = 24;
         const uint32_t list_face = m.at(list + 3, 28 + 2 + row + 1);
         text("menu item", text_on(m, list + 3, 28 + 2 + row, 100, row, list_face));
