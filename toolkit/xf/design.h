@@ -76,15 +76,6 @@ inline double contrast_ratio(Srgb a, Srgb b) {
     return ((la > lb ? la : lb) + 0.05) / ((la > lb ? lb : la) + 0.05);
 }
 
-// `text` when it reads on `fill` (3:1 at least); otherwise black or white,
-// whichever reads better. Fills that stay the same in every theme (a
-// highlight, a tab face) need it for the light text of a dark theme.
-inline Srgb readable_on(Srgb fill, Srgb text) {
-    if (contrast_ratio(text, fill) >= 3.0) return text;
-    const Srgb black{0, 0, 0}, white{255, 255, 255};
-    return contrast_ratio(black, fill) >= contrast_ratio(white, fill) ? black : white;
-}
-
 // The floors every widget holds its colours to, in every theme: text
 // against the face it lies on, and a highlight (hover, hot, pressed,
 // selection) against the face around it. Colours that meet them are drawn
