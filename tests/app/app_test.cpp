@@ -646,6 +646,53 @@ TEST_F(AppTest, ToolbarButtonsChangeOnlyTheToolbar) {
     EXPECT_EQ(shown(1, 5), "4100");
 }
 
+// The chart plots what the grid shows: a formula its result, a failed one
+// 0, a text its leading number; the legend's latest value with it. The
+// points, drawn on a pixmap of their own, lie at those values.
+TEST_F(AppTest, TheChartPlotsWhatTheGridShows) {
+    enter(0, 2, "South"); // replaces Gadget in row 3
+    enter(1, 2, "=10*2");
+    enter(2, 2, "=B3*2");
+    enter(3, 2, "=1/0");
+    enter(4, 2, "12 boxes");
+    EXPECT_EQ(shown(1, 2), "20");
+    EXPECT_EQ(shown(2, 2), "40");
+    EXPECT_EQ(shown(3, 2), "#ERR");
+    ASSERT_EQ(series_names(), (std::vector<std::string>{"Widget", "South", "Doohickey"}));
+    const std::vector<double> south{20, 40, 0, 12};
+    EXPECT_EQ(app->chart.series[1].values, south);
+    EXPECT_EQ(XGraph::value_text(app->chart.series[1].values.back()), "12") << "the legend's";
+    enter(1, 1, "=B4/4"); // Widget's Q1 from Doohickey's
+    EXPECT_EQ(app->chart.series[0].values[0], 500);
+
+    const int screen = PVXDefaultScreen(display);
+    const Pixmap canvas = XCreatePixmap(display, PVXRootWindow(display, screen), 1200, 800,
+                                        unsigned(PVXDefaultDepth(display, screen)));
+    XGraph chart = app->chart;
+    chart.window = canvas;
+    chart.draw();
+    XSync(display, False);
+    XImage* im = XGetImage(display, canvas, 0, 0, 1200, 800, AllPlanes, ZPixmap);
+    ASSERT_NE(im, nullptr);
+    double lo, hi;
+    chart.y_range(lo, hi);
+    const int px = chart.x1 + chart.axis_width, py = chart.y1 + 6;
+    const int pw = chart.x2 - chart.x1 - chart.axis_width - 8;
+    const int ph = chart.y2 - chart.y1 - chart.x_label_height - 12;
+    for (size_t i = 0; i < south.size(); ++i) {
+        const int x = px + int((double(i) + 0.5) * pw / 4);
+        const int y = py + int(ph * (hi - south[i]) / (hi - lo));
+        // A wide line's ends and joins fall a pixel either way on X and GDI.
+        int near = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                near += (XGetPixel(im, x + dx, y + dy) & 0xffffff) == 0x3264c8u;
+        EXPECT_GE(near, 2) << "South's point " << i << " at " << x << "," << y;
+    }
+    XDestroyImage(im);
+    XFreePixmap(display, canvas);
+}
+
 // A sheet text that converts to a non-finite number reaches the chart,
 // which must still draw.
 TEST_F(AppTest, NonFiniteTextsReachTheChartSafely) {
