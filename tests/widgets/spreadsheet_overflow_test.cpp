@@ -7,6 +7,7 @@
 #include "spreadsheet_fixture.h"
 
 #include "toolkit/style.h"
+#include "toolkit/widgets/number_text.h"
 #include "toolkit/xf/design.h"
 
 #include <algorithm>
@@ -408,7 +409,8 @@ TEST_F(SpreadsheetOverflowTest, ATooWideNumberIsRoundedToWhatFits) {
     struct Case {
         const char* typed;
         std::string expected;
-        int column; // 0: as wide as the expected text needs
+        int column;                  // 0: as wide as the expected text needs
+        const char* separator = "."; // the user's decimal separator
     } cases[] = {
         {"=8200/3", "2733.333", 0},
         {"=8200/3",
@@ -421,17 +423,25 @@ TEST_F(SpreadsheetOverflowTest, ATooWideNumberIsRoundedToWhatFits) {
         {"9999.9996", "10000", 0},
         {"=99999.9999*1", "1E+05", 0},
         {"12345678901234567", "1.2346E+16", 0},
+        // Measured and drawn as shown with the user's separator.
+        {"=8200/3", "2733,333", 0, ","},
+        {"-0,000123456", "-0,00012", 0, ","},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " as " + c.expected);
         ASSERT_FALSE(c.expected.empty());
         const int w = c.column ? c.column : width(c.expected) + 4;
         auto alone = sheet({{0, 8, "x"}});
-        auto g = sheet({{0, 8, "x"}, {1, 8, c.typed}});
+        auto g = sheet({{0, 8, "x"}});
+        g->decimal_separator = c.separator;
+        g->set_cell_text(1, 8, c.typed);
+        g->recalculate();
         alone->col_widths[1] = g->col_widths[1] = w;
         const std::string full = g->display_text(1, 8);
         // In a narrow font the full text may fit 84 pixels: then it is drawn.
-        if (c.expected != full) ASSERT_GT(width(full) + 4, w) << "too wide as it is";
+        if (c.expected != full) {
+            ASSERT_GT(width(full) + 4, w) << "too wide as it is";
+        }
         const Pixels p = drawn(*g);
         // What is drawn is the row without the number, with the rounded text
         // where a number ends.
@@ -444,7 +454,9 @@ TEST_F(SpreadsheetOverflowTest, ATooWideNumberIsRoundedToWhatFits) {
                     int(c.expected.size()));
         XSync(display, False);
         EXPECT_TRUE(same(grab(), p, Box{kCellsLeft, y, kW - 2, y + 20}));
-        EXPECT_EQ(g->display_text(1, 8), XSpreadsheet::format_number(g->cells[1][8].value))
+        EXPECT_EQ(
+            g->display_text(1, 8),
+            pv_localize_number(XSpreadsheet::format_number(g->cells[1][8].value), c.separator))
             << "the value's own text is unchanged";
     }
 }
