@@ -18,6 +18,7 @@
 //   display.cpp      the display, drawables and back buffers, windows, presentation
 //   gc.cpp           graphics contexts, apply_gc and its GDI object caches, clearing
 //   draw.cpp         the drawing requests, their batch forms, direct fills
+//   arcs.cpp         the pixels of arcs of whole quadrants, by X's rule
 //   fonts.cpp        the font table, font names to GDI fonts, text
 //   text_runs.cpp    the cache of rendered text runs
 //   stamps.cpp       the pixels of pen and brush requests GDI drew before

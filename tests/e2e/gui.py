@@ -18,7 +18,7 @@ import time
 
 import xgrab
 import xwin
-from e2e_env import EMULATOR, WINDOWS
+from e2e_env import EMULATOR
 
 SCREEN = (1920, 1080)
 
@@ -162,8 +162,11 @@ class Glyphs:
 
 
 class Session:
-    def __init__(self, exe, args=(), wm=True, size="1200x800"):
+    # `emulator` runs the program (the tree's, PV_EMULATOR, by default; [] for
+    # the Linux build when a test drives both).
+    def __init__(self, exe, args=(), wm=True, size="1200x800", emulator=None):
         self.exe, self.args, self.wm = exe, list(args), wm
+        self.emulator = EMULATOR if emulator is None else list(emulator)
         self.status = None
         self.out = self.err = b""
 
@@ -173,8 +176,8 @@ class Session:
         self.xvfb, self.display = xwin.start_display(f"{SCREEN[0]}x{SCREEN[1]}x24")
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("PAVLUNE_THEME", None)
-        if WINDOWS:
-            self.env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(EMULATOR[0]),
+        if self.emulator:
+            self.env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(self.emulator[0]),
                                                      "wineprefix-e2e")
             # A session lasts as long as its scenarios (the storm: minutes);
             # the test's own time limit bounds it.
@@ -186,7 +189,7 @@ class Session:
                                                stderr=subprocess.DEVNULL)
             time.sleep(0.5)
         self.x = xgrab.Display(self.display)
-        self.process = subprocess.Popen(EMULATOR + [self.exe] + self.args, env=self.env,
+        self.process = subprocess.Popen(self.emulator + [self.exe] + self.args, env=self.env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         start_new_session=True)
         self.window = xwin.wait_for_window(self.process, self.display)
@@ -221,7 +224,7 @@ class Session:
         if self.process.poll() is None:
             xwin.stop(self.process)
         self.x.close()
-        if WINDOWS:
+        if self.emulator:
             server = "/usr/lib/wine/wineserver"
             subprocess.run([server if os.path.exists(server) else "wineserver", "-k"],
                            env=dict(self.env, WINEPREFIX=self.env["PV_WINEPREFIX"]),

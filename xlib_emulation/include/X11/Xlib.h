@@ -585,6 +585,7 @@ int XSetForeground(Display* display, GC gc, unsigned long foreground);
 int XSetBackground(Display* display, GC gc, unsigned long background);
 int XSetFont(Display* display, GC gc, Font font);
 int XSetFunction(Display* display, GC gc, int function);
+int XSetArcMode(Display* display, GC gc, int arc_mode);
 int XSetLineAttributes(Display* display, GC gc, unsigned int line_width, int line_style,
                        int cap_style, int join_style);
 int XSetClipMask(Display* display, GC gc, Pixmap pixmap);
