@@ -13,7 +13,7 @@ them as Windows does:
   namespaces Windows looks in (a misspelt one is ignored without a word): the
   identity of an x86-64 program (another architecture and Windows refuses
   to start it), system DPI awareness, the Windows 10 supportedOS entry, the
-  UTF-8 code page, no elevation;
+  UTF-8 code page, long paths, no elevation;
 - tabrisk.exe's icon group, as a .ico: its four sizes in 32 bits, each with a
   transparent corner, an opaque middle, an AND mask that agrees with the
   alpha channel, and the chart's blue line;
@@ -35,6 +35,7 @@ ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPAT = "{urn:schemas-microsoft-com:compatibility.v1}"
 SETTINGS_2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
 SETTINGS_2019 = "{http://schemas.microsoft.com/SMI/2019/WindowsSettings}"
 WINDOWS_10 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 
@@ -165,6 +166,8 @@ def check_manifest(exe, name, version):
     expect("dpiAware", None if aware is None else aware.text.strip().lower(), "true")
     page = None if settings is None else settings.find(SETTINGS_2019 + "activeCodePage")
     expect("activeCodePage", None if page is None else page.text.strip(), "UTF-8")
+    long_paths = None if settings is None else settings.find(SETTINGS_2016 + "longPathAware")
+    expect("longPathAware", None if long_paths is None else long_paths.text.strip().lower(), "true")
     expect("supportedOS", [e.get("Id") for e in
                            root.findall(f"{COMPAT}compatibility/{COMPAT}application/"
                                         f"{COMPAT}supportedOS")], [WINDOWS_10])
