@@ -515,12 +515,13 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     // Fonts were added or removed, or the way text is smoothed changed: a
     // loaded font may now map to other glyphs or render them otherwise, so
     // what was measured and rendered with it goes (both go to every
-    // top-level window).
+    // top-level window); a change of smoothing also makes the fonts again
+    // in the quality it now asks for.
     case WM_FONTCHANGE: forget_font_renderings(); return 0;
     case WM_SETTINGCHANGE:
         if (wparam == SPI_SETFONTSMOOTHING || wparam == SPI_SETFONTSMOOTHINGTYPE ||
             wparam == SPI_SETFONTSMOOTHINGCONTRAST || wparam == SPI_SETFONTSMOOTHINGORIENTATION)
-            forget_font_renderings();
+            follow_font_smoothing();
         return DefWindowProcW(hwnd, message, wparam, lparam);
 
     default: return DefWindowProcW(hwnd, message, wparam, lparam);

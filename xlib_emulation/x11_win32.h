@@ -163,6 +163,9 @@ struct FontImpl {
     XFontStruct* info = nullptr;
     std::shared_ptr<AdvanceTable> advances; // made by the first XTextWidth
     std::shared_ptr<TextRuns> runs;         // made by the first XDrawString
+    // GDI draws the glyphs without smoothing (see renders_aliased): its
+    // text goes to TextOutW whole.
+    bool aliased = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -293,6 +296,27 @@ void deselect_font(HFONT font);
 // ink, cached runs): after the system's fonts or its font smoothing changed,
 // the same HFONT may map to other glyphs or render them otherwise.
 void forget_font_renderings();
+
+// The quality fonts are made in, from the user's font smoothing: ClearType
+// where it is on and of that type, else DEFAULT_QUALITY, with which GDI
+// smooths as the setting says (in grey, or not at all). Remote sessions and
+// users who turned ClearType off get no coloured fringes.
+BYTE font_quality_for(bool smoothing, UINT type);
+// SPI_GETFONTSMOOTHING and SPI_GETFONTSMOOTHINGTYPE, read now; or the
+// quality g_font_quality holds when it is 0 or more (the tests run the fast
+// paths in every quality).
+BYTE font_quality();
+extern int g_font_quality;
+// Whether GDI draws a font of this quality without smoothing: asked to, or
+// asked for the default while the user's smoothing is off. Such glyphs do
+// not always stand where their characters' extents put them (Wine draws the
+// second f of "ff" in Tahoma a pixel to the left), so neither glyph runs
+// placed by those extents nor kept runs may stand in for TextOutW.
+bool renders_aliased(BYTE quality);
+// After the user changed the font smoothing: every loaded font whose
+// quality is not font_quality() is made again in it (the same identifier
+// and metrics), and what fonts measured and rendered is forgotten.
+void follow_font_smoothing();
 
 // The GDI colour order of a pixel: red and blue swapped, bits 24-31 dropped.
 inline COLORREF to_colorref(uint32_t pixel) {

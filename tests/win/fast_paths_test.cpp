@@ -845,6 +845,62 @@ TEST_F(Runs, RepeatedStringsAndOutlinesDrawTheSamePixelsAndDamageWithTheCacheOnA
     }
 }
 
+// Fonts come in the quality the user's font smoothing gives (DEFAULT_QUALITY
+// or ClearType; grey or no smoothing through DEFAULT_QUALITY): in each, the
+// tables, the glyph runs and the cache of runs give what plain GDI gives.
+// (Without smoothing Wine draws the second f of "ff" in Tahoma a pixel left
+// of where the extents put it, which the glyph runs did not follow.)
+TEST_F(Runs, EveryFontQualityDrawsTheSamePixelsBothWays) {
+    struct Restore {
+        ~Restore() { x11w::g_font_quality = -1; }
+    } restore;
+    uint32_t seed = 41;
+    for (const BYTE quality :
+         {BYTE{DEFAULT_QUALITY}, BYTE{NONANTIALIASED_QUALITY}, BYTE{ANTIALIASED_QUALITY},
+          BYTE{CLEARTYPE_QUALITY}, BYTE{CLEARTYPE_NATURAL_QUALITY}}) {
+        SCOPED_TRACE(static_cast<int>(quality));
+        x11w::g_font_quality = quality;
+        for (XFontStruct*& f : fonts) {
+            XFreeFont(display, f);
+            f = nullptr;
+        }
+        fonts.clear();
+        for (const char* name : kFontNames) fonts.push_back(XLoadQueryFont(display, name));
+        fonts.push_back(XLoadQueryFont(display, "-*-helvetica-bold-i-normal--40-*"));
+        for (XFontStruct* f : fonts) {
+            LOGFONTW lf = {};
+            GetObjectW(x11w::g_fonts.at(f->fid).hfont, sizeof lf, &lf);
+            ASSERT_EQ(lf.lfQuality, quality);
+        }
+        x11w::clear_runs();
+        x11w::release_dropped_runs();
+        use_windows();
+        paper = XCreateGC(display, fast, 0, nullptr);
+        x11w::fill_dib(*x11w::drawable(fast), kPaper);
+        x11w::fill_dib(*x11w::drawable(plain), kPaper);
+        std::mt19937 rng(seed++);
+        random_runs(rng, 700);
+        if (HasFatalFailure()) return;
+        random_runs(rng, 300, true);
+        if (HasFatalFailure()) return;
+        // Glyphs drawn without smoothing do not stand where their extents
+        // put them: nothing is kept of them, and TextOutW draws them.
+        if (x11w::renders_aliased(quality))
+            EXPECT_EQ(x11w::g_run_bytes, 0u);
+        else
+            EXPECT_GT(x11w::g_run_bytes, 0u);
+        for (int n = 0; n < 400; ++n) {
+            random_step(rng, n);
+            ASSERT_EQ(first_difference(), -1) << "after " << last;
+        }
+        for (int i = 0; i < 300; ++i) {
+            const std::string text = random_text(rng, 12);
+            XFontStruct* f = fonts[rng() % fonts.size()];
+            ASSERT_EQ(width_of(f, text), gdi_width(f, text)) << text;
+        }
+    }
+}
+
 TEST_F(Runs, AStringComesFromTheCacheOnlyOverTheColourItWasRenderedOver) {
     paper = XCreateGC(display, fast, 0, nullptr);
     XSetForeground(display, gc, 0x202020);
