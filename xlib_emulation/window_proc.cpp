@@ -354,10 +354,13 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 
     switch (message) {
     case WM_SIZE: {
-        // Minimising reports 0 x 0: the buffer keeps its size and pixels.
+        // Minimising reports 0 x 0: the window keeps its size and pixels.
+        // Otherwise the buffer grows where the window outgrows it and keeps
+        // its pixels where the window shrinks (fit_window): a drag of the
+        // frame shows the old picture until the client repaints.
         const int w = LOWORD(lparam), h = HIWORD(lparam);
-        if (w && h && d && (w != d->width || h != d->height)) {
-            resize_dib(*d, w, h);
+        if (w && h && d && (w != d->window_width || h != d->window_height)) {
+            fit_window(*d, w, h);
             if (d->event_mask & kStructureNotifyMask) {
                 XEvent e = {};
                 e.xconfigure.type = ConfigureNotify;

@@ -131,6 +131,10 @@ struct DrawableImpl {
     uint32_t* bits = nullptr; // row-major, top row first, stride = width pixels
     int width = 0;
     int height = 0;
+    // A window's size as Windows last reported its client area; its buffer
+    // is at least as large (see fit_window).
+    int window_width = 0;
+    int window_height = 0;
     uint32_t depth = 0;      // 32 for the root and windows; as asked for pixmaps
     uint32_t background = 0; // pixel used by clearing and by resize_dib
     uint32_t event_mask = 0; // from XSelectInput; filters Expose and ConfigureNotify only
@@ -223,6 +227,12 @@ void free_dib(DrawableImpl& d);
 // and holding the old pixels at the top left. Nothing happens for a size that
 // is not positive, equal to the current one, or cannot be made.
 void resize_dib(DrawableImpl& d, int width, int height);
+// Gives a window the client size w x h. Its buffer only grows, to hold
+// that size: inside Windows' modal size loop the client does not run and
+// WM_PAINT can only copy the buffer, so pixels drawn before a drag must
+// survive the window being smaller for a while, to show again when it grows
+// back. The buffer keeps the largest size the window has had.
+void fit_window(DrawableImpl& d, int w, int h);
 // n pixels of one value from p on, eight at a time: every x86-64 processor
 // has SSE2, and the compiler does not vectorise the plain loop at -O2 (a
 // 1200 x 800 clear took a sixth of a spreadsheet repaint); long runs with
