@@ -2,6 +2,8 @@
 
 #include "toolkit/xf/draw.h"
 
+#include <X11/cursorfont.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +132,7 @@ void App::run(Atom wm_delete) {
         case ButtonPress:
         case ButtonRelease:
         case MotionNotify:
+        case LeaveNotify:
             if (route(event)) redraw();
             break;
         case Expose: redraw(); break;
@@ -161,6 +164,7 @@ bool App::route(XEvent& event) {
     case ButtonPress: return button_press(event.xbutton);
     case ButtonRelease: return button_release(event.xbutton);
     case MotionNotify: return motion(event.xmotion);
+    case LeaveNotify: return pointer_left();
     default: return false;
     }
 }
@@ -213,7 +217,25 @@ bool App::button_release(const XButtonEvent& b) {
 
 bool App::motion(const XMotionEvent& m) {
     const int x = m.x, y = m.y;
+    show_pointer_shape(x, y);
     if (menu.on_motion(x, y)) return true;
     if (toolbar.on_motion(x, y)) return true;
     return grid.on_motion(x, y); // a column resize (24 px at least) or a drag selection
+}
+
+bool App::pointer_left() {
+    const bool changed = menu.hover >= 0 || toolbar.hover >= 0;
+    menu.hover = -1;
+    toolbar.hover = -1;
+    return changed;
+}
+
+void App::show_pointer_shape(int x, int y) {
+    const bool resize = grid.resize_col >= 0 || grid.resize_border_at(x, y) >= 0;
+    if (resize == resize_shape) return;
+    Cursor& shape = resize ? resize_cursor : arrow_cursor;
+    if (shape == None)
+        shape = XCreateFontCursor(display, resize ? XC_sb_h_double_arrow : XC_left_ptr);
+    XDefineCursor(display, window, shape);
+    resize_shape = resize;
 }

@@ -1,8 +1,10 @@
 # What a release needs from the build besides the code: the version, defined
 # once by project() in the top-level CMakeLists.txt, as a header for the
-# programs' --version; and on Windows a resource script for each executable
-# with its application manifest, its version information and, for
-# tabrisk.exe, the program icon, which the build draws (tools/icon).
+# programs' --version; the program icon for the window managers of X, as
+# source the programs hand to their window (_NET_WM_ICON); and on Windows a
+# resource script for each executable with its application manifest, its
+# version information and, for the programs with a window, the program
+# icon. The build draws both icons from one drawing (tools/icon).
 
 set(PV_RELEASE_TEMPLATES ${CMAKE_CURRENT_LIST_DIR})
 set(PV_GENERATED ${PROJECT_BINARY_DIR}/generated)
@@ -10,6 +12,37 @@ set(PV_GENERATED ${PROJECT_BINARY_DIR}/generated)
 configure_file(${PV_RELEASE_TEMPLATES}/version.h.in ${PV_GENERATED}/tabrisk_version.h @ONLY)
 add_library(tabrisk_version INTERFACE)
 target_include_directories(tabrisk_version INTERFACE ${PV_GENERATED})
+
+# The icon, drawn by tools/icon/tabrisk_icon. A cross build cannot run what
+# it compiles, so it builds that program a second time for the build machine:
+# this source tree configured with PV_HOST_TOOLS, which holds only the card
+# renderer and the icon program (see the top-level CMakeLists.txt).
+if(CMAKE_CROSSCOMPILING)
+  include(ExternalProject)
+  set(host_dir ${PROJECT_BINARY_DIR}/host-tools)
+  set(icon_tool ${host_dir}/bin/tabrisk_icon${CMAKE_HOST_EXECUTABLE_SUFFIX})
+  ExternalProject_Add(host_tools
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${host_dir}
+    CMAKE_ARGS -DPV_HOST_TOOLS=ON -DCMAKE_BUILD_TYPE=Release
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target tabrisk_icon
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${icon_tool}
+    INSTALL_COMMAND ""
+    EXCLUDE_FROM_ALL ON)
+  set(icon_depends host_tools ${icon_tool})
+else()
+  set(icon_tool $<TARGET_FILE:tabrisk_icon>)
+  set(icon_depends tabrisk_icon)
+endif()
+set(PV_WINDOW_ICON ${PV_GENERATED}/tabrisk_window_icon.cpp)
+add_custom_command(OUTPUT ${PV_WINDOW_ICON}
+                   COMMAND ${icon_tool} --window-icon ${PV_WINDOW_ICON}
+                   DEPENDS ${icon_depends}
+                   COMMENT "Drawing the window icon"
+                   VERBATIM)
+add_library(tabrisk_window_icon STATIC ${PV_WINDOW_ICON})
+target_include_directories(tabrisk_window_icon PUBLIC ${PROJECT_SOURCE_DIR})
 
 if(NOT WIN32)
   function(pv_add_release_resources)
@@ -34,29 +67,7 @@ if(MSVC)
   add_link_options(/MANIFEST:NO)
 endif()
 
-# The icon, drawn by tools/icon/tabrisk_icon. A cross build cannot run what
-# it compiles, so it builds that program a second time for the build machine:
-# this source tree configured with PV_HOST_TOOLS, which holds only the card
-# renderer and the icon program (see the top-level CMakeLists.txt).
 set(PV_ICON ${PV_GENERATED}/tabrisk.ico)
-if(CMAKE_CROSSCOMPILING)
-  include(ExternalProject)
-  set(host_dir ${PROJECT_BINARY_DIR}/host-tools)
-  set(icon_tool ${host_dir}/bin/tabrisk_icon${CMAKE_HOST_EXECUTABLE_SUFFIX})
-  ExternalProject_Add(host_tools
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${host_dir}
-    CMAKE_ARGS -DPV_HOST_TOOLS=ON -DCMAKE_BUILD_TYPE=Release
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target tabrisk_icon
-    BUILD_ALWAYS ON
-    BUILD_BYPRODUCTS ${icon_tool}
-    INSTALL_COMMAND ""
-    EXCLUDE_FROM_ALL ON)
-  set(icon_depends host_tools ${icon_tool})
-else()
-  set(icon_tool $<TARGET_FILE:tabrisk_icon>)
-  set(icon_depends tabrisk_icon)
-endif()
 add_custom_command(OUTPUT ${PV_ICON}
                    COMMAND ${icon_tool} ${PV_ICON}
                    DEPENDS ${icon_depends}

@@ -419,6 +419,12 @@ POINT place_in_work_area(int x, int y, SIZE outer) {
 
 } // namespace
 
+HICON class_icon(HINSTANCE module, int width_metric, int height_metric) {
+    return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                         GetSystemMetrics(width_metric),
+                                         GetSystemMetrics(height_metric), LR_SHARED));
+}
+
 SIZE outer_size(int width, int height) {
     RECT r = {0, 0, width, height};
     AdjustWindowRect(&r, kWindowStyle, FALSE);
@@ -469,6 +475,10 @@ unsigned long XNextRequest(Display* display) {
 
 void XSetWMNormalHints(Display*, Window, XSizeHints*) {}
 
+int XSetClassHint(Display*, Window, XClassHint*) { return 1; }
+
+int XChangeProperty(Display*, Window, Atom, Atom, int, int, const unsigned char*, int) { return 1; }
+
 void XLockDisplay(Display*) { g_mu.lock(); }
 void XUnlockDisplay(Display*) { g_mu.unlock(); }
 
@@ -510,6 +520,12 @@ Display* XOpenDisplay(const char*) {
     wc.lpfnWndProc = wnd_proc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    // The executable's icon group (resource 1 of the resource script), at
+    // the sizes the system draws: the large one for Alt+Tab, the small one
+    // for the title bar and the task bar. Shared: the module owns them. An
+    // executable without one leaves the system's.
+    wc.hIcon = class_icon(wc.hInstance, SM_CXICON, SM_CYICON);
+    wc.hIconSm = class_icon(wc.hInstance, SM_CXSMICON, SM_CYSMICON);
     wc.lpszClassName = kWindowClass;
     RegisterClassExW(&wc);
 

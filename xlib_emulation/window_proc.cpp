@@ -76,6 +76,35 @@ void release_buttons(DrawableImpl& d, Window id, HWND hwnd) {
     }
 }
 
+// EnterNotify and LeaveNotify, for windows that selected them. Windows
+// reports no entering: the first WM_MOUSEMOVE after the pointer was outside
+// is it, and asks for the WM_MOUSELEAVE of the next leaving.
+void queue_crossing(DrawableImpl& d, int type, Window id, HWND hwnd) {
+    const uint32_t mask = type == EnterNotify ? EnterWindowMask : LeaveWindowMask;
+    if (!(d.event_mask & mask)) return;
+    XEvent e = pointer_event(type, id, hwnd, d.pointer_x, d.pointer_y, true);
+    // The crossing record shares the pointer events' prefix up to the
+    // root position; the rest is its own.
+    XCrossingEvent& c = e.xcrossing;
+    const unsigned state = e.xbutton.state;
+    c.mode = NotifyNormal;
+    c.detail = NotifyAncestor;
+    c.same_screen = 1;
+    c.focus = GetFocus() == hwnd;
+    c.state = state;
+    enqueue(e);
+}
+
+void entered(DrawableImpl& d, Window id, HWND hwnd) {
+    TRACKMOUSEEVENT track = {};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = hwnd;
+    if (!TrackMouseEvent(&track)) return;
+    d.pointer_inside = true;
+    queue_crossing(d, EnterNotify, id, hwnd);
+}
+
 // The wheel reports screen coordinates and a signed rotation whose notch is
 // WHEEL_DELTA (120). X has no wheel events: each step is a click of button 4
 // (away from the user) or 5. Precision touchpads and free-spinning wheels
@@ -436,6 +465,16 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         }
         return 0;
 
+    // The icons the shell and the task switcher ask for: one set with
+    // WM_SETICON, else the class's (the executable's icon group), where
+    // DefWindowProcW answers nothing.
+    case WM_GETICON: {
+        if (const LRESULT set = DefWindowProcW(hwnd, message, wparam, lparam)) return set;
+        const LONG_PTR big = GetClassLongPtrW(hwnd, GCLP_HICON);
+        const LONG_PTR small = GetClassLongPtrW(hwnd, GCLP_HICONSM);
+        return wparam == ICON_BIG ? big : small ? small : big;
+    }
+
     case WM_GETMINMAXINFO: {
         // Windows caps a framed window at about the screen plus its frame,
         // at creation and on every move, so a client area as tall as the
@@ -471,8 +510,28 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 
     case WM_MOUSEMOVE:
         note_pointer(d, low_word(lparam), high_word(lparam));
+        if (d && !d->pointer_inside) entered(*d, id, hwnd);
         enqueue(pointer_event(MotionNotify, id, hwnd, low_word(lparam), high_word(lparam), true));
         return 0;
+
+    // Posted once the pointer has left the client area (TrackMouseEvent):
+    // hover highlights end on LeaveNotify.
+    case WM_MOUSELEAVE:
+        if (d) {
+            d->pointer_inside = false;
+            queue_crossing(*d, LeaveNotify, id, hwnd);
+        }
+        return 0;
+
+    // Over the client area the window's own pointer (XDefineCursor), where
+    // it has one; over the frame, and without one, Windows' choice (the
+    // class's arrow, the frame's resize arrows).
+    case WM_SETCURSOR:
+        if (d && d->cursor && LOWORD(lparam) == HTCLIENT) {
+            SetCursor(d->cursor);
+            return TRUE;
+        }
+        return DefWindowProcW(hwnd, message, wparam, lparam);
 
     // The class asks for double clicks (CS_DBLCLKS), so the second press of
     // a quick double click arrives as WM_xBUTTONDBLCLK in place of

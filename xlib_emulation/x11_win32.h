@@ -24,6 +24,7 @@
 //   stamps.cpp       the pixels of pen and brush requests GDI drew before
 //   images.cpp       pixmaps, bitmaps and client-side images
 //   window_proc.cpp  the window procedure: Win32 messages to X events
+//   cursors.cpp      pointer shapes: the cursor font's glyphs as system pointers
 //   events.cpp       the queue, draining Win32 messages, the reading calls, atoms
 //   keys.cpp         virtual keys to keysyms, the key-text store, key lookups
 //   colors.cpp       colour allocation and names
@@ -146,12 +147,15 @@ struct DrawableImpl {
     DcState dc;    // reset whenever hdc is made or deleted
     Damage damage; // kept for windows only: drawing into a pixmap shows nowhere
 
+    HCURSOR cursor = nullptr; // XDefineCursor's pointer; null: the class's arrow
+
     // Input state the window procedure keeps for a window.
-    unsigned buttons_down = 0; // bit b - 1 for each button b pressed here and not released
-    int pointer_x = 0;         // where the last pointer message put the pointer,
-    int pointer_y = 0;         // in client coordinates
-    int wheel = 0;             // wheel rotation not yet turned into steps, |wheel| < 120
-    uint32_t paint_expose = 0; // serial of the Expose that the last WM_PAINT queued
+    unsigned buttons_down = 0;   // bit b - 1 for each button b pressed here and not released
+    int pointer_x = 0;           // where the last pointer message put the pointer,
+    int pointer_y = 0;           // in client coordinates
+    int wheel = 0;               // wheel rotation not yet turned into steps, |wheel| < 120
+    uint32_t paint_expose = 0;   // serial of the Expose that the last WM_PAINT queued
+    bool pointer_inside = false; // since a WM_MOUSEMOVE, until WM_MOUSELEAVE
 };
 
 // Advances of one font per UTF-16 code unit, filled a block at a time the
@@ -287,6 +291,10 @@ void undamage(DrawableImpl& d, const Box& presented);
 
 // UTF-8 to UTF-16; null or invalid-length input gives an empty string.
 std::wstring widen(const char* s);
+
+// The module's program icon (its icon group, resource 1) at the size of the
+// two system metrics, or null when it has none.
+HICON class_icon(HINSTANCE module, int width_metric, int height_metric);
 
 // Outer size of a window whose client area is width x height.
 SIZE outer_size(int width, int height);

@@ -26,11 +26,12 @@ class AppTest : public ::testing::Test {
   protected:
     void SetUp() override {
         display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X display: the tests need DISPLAY (scripts/test sets one)";
+        ASSERT_NE(display, nullptr)
+            << "no X display: the tests need DISPLAY (scripts/test sets one)";
         const int screen = PVXDefaultScreen(display);
-        window = XCreateSimpleWindow(display, PVXRootWindow(display, screen), 100, 100, 1200, 800,
-                                     1, PVXBlackPixel(display, screen),
-                                     PVXWhitePixel(display, screen));
+        window =
+            XCreateSimpleWindow(display, PVXRootWindow(display, screen), 100, 100, 1200, 800, 1,
+                                PVXBlackPixel(display, screen), PVXWhitePixel(display, screen));
         app = std::make_unique<App>(display, screen, window, PVXDefaultGC(display, screen));
         app->redraw();
     }
@@ -41,9 +42,7 @@ class AppTest : public ::testing::Test {
     }
 
     bool press(int x, int y, unsigned button = 1) { return pointer(ButtonPress, x, y, button); }
-    bool release(int x, int y, unsigned button = 1) {
-        return pointer(ButtonRelease, x, y, button);
-    }
+    bool release(int x, int y, unsigned button = 1) { return pointer(ButtonRelease, x, y, button); }
     bool move(int x, int y) { return pointer(MotionNotify, x, y, 0); }
     bool click(int x, int y, unsigned button = 1) {
         const bool a = press(x, y, button);
@@ -136,7 +135,7 @@ TEST_F(AppTest, WorkbookHelpers) {
     struct Case {
         int col;
         const char* name;
-    } cases[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {27, "AB"}, {51, "AZ"},
+    } cases[] = {{0, "A"},   {25, "Z"},   {26, "AA"},   {27, "AB"}, {51, "AZ"},
                  {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {-1, ""}};
     for (const Case& c : cases) EXPECT_EQ(col_name(c.col), c.name) << c.col;
     EXPECT_EQ(cell_name(3, 3), "D4");
@@ -218,7 +217,7 @@ TEST_F(AppTest, SelectingACellShowsItWithoutTouchingTheChart) {
 // Switching sheets shows the other sheet, and the label, the formula line
 // and the chart follow it; edits stay with their sheet.
 TEST_F(AppTest, SwitchingSheets) {
-    enter(1, 2, "950"); // B3 on Sheet1
+    enter(1, 2, "950");          // B3 on Sheet1
     click(cell_x(3), cell_y(3)); // D4 selected
     switch_tab(1);
     EXPECT_EQ(app->tabs.current, 1);
@@ -279,7 +278,7 @@ TEST_F(AppTest, EntryFocusTakesKeysAndAGridClickGivesThemBack) {
 }
 
 TEST_F(AppTest, CaretPlacementInTheFormulaLine) {
-    click(cell_x(0), cell_y(0)); // "Product"
+    click(cell_x(0), cell_y(0));       // "Product"
     click(app->entry.x1 + 1, 64 + 14); // left of the text: before it
     EXPECT_EQ(app->entry.cursor, 0);
     EXPECT_EQ(app->entry.anchor, 0);
@@ -324,6 +323,23 @@ TEST_F(AppTest, MotionAlongTheStrip) {
     click(20, 14);
     move(edit_x, 10); // an open menu follows the pointer
     EXPECT_EQ(app->menu.open, 1);
+}
+
+// The pointer leaving the window (LeaveNotify) leaves no highlight behind
+// on the menu bar or the toolbar.
+TEST_F(AppTest, LeavingTheWindowClearsTheHover) {
+    XEvent leave = {};
+    leave.type = LeaveNotify;
+    leave.xcrossing.window = window;
+    move(app->menu.item_x(1) + 5, 10);
+    ASSERT_EQ(app->menu.hover, 1);
+    EXPECT_TRUE(app->route(leave));
+    EXPECT_EQ(app->menu.hover, -1);
+    move(20, 46); // the toolbar's first button
+    ASSERT_EQ(app->toolbar.hover, 0);
+    EXPECT_TRUE(app->route(leave));
+    EXPECT_EQ(app->toolbar.hover, -1);
+    EXPECT_FALSE(app->route(leave)) << "nothing highlighted: nothing to repaint";
 }
 
 TEST_F(AppTest, ColumnResizeStopsAt24) {

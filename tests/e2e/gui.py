@@ -18,7 +18,7 @@ import time
 
 import xgrab
 import xwin
-from e2e_env import EMULATOR
+from e2e_env import EMULATOR, WINDOWS
 
 SCREEN = (1920, 1080)
 
@@ -163,9 +163,9 @@ class Glyphs:
 
 class Session:
     # `emulator` runs the program (the tree's, PV_EMULATOR, by default; [] for
-    # the Linux build when a test drives both).
-    def __init__(self, exe, args=(), wm=True, size="1200x800", emulator=None):
-        self.exe, self.args, self.wm = exe, list(args), wm
+    # the Linux build when a test drives both); `title` is its window's.
+    def __init__(self, exe, args=(), wm=True, size="1200x800", emulator=None, title=xwin.TITLE):
+        self.exe, self.args, self.wm, self.title = exe, list(args), wm, title
         self.emulator = EMULATOR if emulator is None else list(emulator)
         self.status = None
         self.out = self.err = b""
@@ -192,7 +192,7 @@ class Session:
         self.process = subprocess.Popen(self.emulator + [self.exe] + self.args, env=self.env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         start_new_session=True)
-        self.window = xwin.wait_for_window(self.process, self.display)
+        self.window = xwin.wait_for_window(self.process, self.display, title=self.title)
         if self.window is None:
             self.__exit__(None, None, None)
             raise RuntimeError(f"no window for {self.args}")
@@ -205,7 +205,7 @@ class Session:
     def close(self):
         """Closes the window through the window manager; the exit status."""
         if self.status is None and self.process.poll() is None:
-            subprocess.run(["wmctrl", "-c", xwin.TITLE], env=self.env)
+            subprocess.run(["wmctrl", "-c", self.title], env=self.env)
             self.status = xwin.wait_exit(self.process)
             self.out, self.err = self.process.communicate()
         return self.status

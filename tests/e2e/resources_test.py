@@ -14,9 +14,9 @@ them as Windows does:
   identity of an x86-64 program (another architecture and Windows refuses
   to start it), system DPI awareness, the Windows 10 supportedOS entry, the
   UTF-8 code page, long paths, no elevation;
-- tabrisk.exe's icon group, as a .ico: its four sizes in 32 bits, each with a
-  transparent corner, an opaque middle, an AND mask that agrees with the
-  alpha channel, and the chart's blue line;
+- tabrisk.exe's icon group, as a .ico: its four sizes in 32 bits, each
+  with a transparent corner, an opaque middle, an AND mask that agrees with
+  the alpha channel, and the chart's blue line; gallery.exe's is the same;
 - the PE header: an x86-64 image without a link time stamp, so that the
   same sources give the same bytes.
 """
@@ -276,6 +276,9 @@ def main():
     if out != f"gallery {version}\n":
         fails.append(f"gallery.exe --version {out!r}, want the version of tabrisk.exe")
     fails += check_icon(resource(tabrisk, 14, raw=False), "tabrisk.exe")
+    # The gallery's window carries the same icon.
+    if resource(gallery, 14, raw=False) != resource(tabrisk, 14, raw=False):
+        fails.append("gallery.exe: its icon group is not tabrisk.exe's")
     for f in fails:
         print("FAIL", f)
     print(f"resources of 3 programs, version {version}: {len(fails)} failures")

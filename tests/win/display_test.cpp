@@ -369,6 +369,51 @@ TEST_F(HiddenWindowTest, ProtocolsKeepOnlyTheFirstAtom) {
 }
 
 // ---------------------------------------------------------------------------
+// The program's icon
+
+// The size of an icon's picture.
+SIZE icon_size(HICON icon) {
+    ICONINFO info = {};
+    SIZE size = {0, 0};
+    if (!icon || !GetIconInfo(icon, &info)) return size;
+    BITMAP bm = {};
+    if (GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm)) {
+        size.cx = bm.bmWidth;
+        size.cy = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+    }
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return size;
+}
+
+// The window class carries the executable's icon group (this test has the
+// programs' one) at the sizes the system draws, and WM_GETICON answers with
+// them, as the shell and Alt+Tab ask; an icon set with WM_SETICON comes first.
+TEST_F(HiddenWindowTest, TheClassCarriesTheProgramsIconAndWmGetIconAnswersWithIt) {
+    const HICON big = reinterpret_cast<HICON>(GetClassLongPtrW(hwnd, GCLP_HICON));
+    const HICON small = reinterpret_cast<HICON>(GetClassLongPtrW(hwnd, GCLP_HICONSM));
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(icon_size(big).cx, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(icon_size(big).cy, GetSystemMetrics(SM_CYICON));
+    EXPECT_EQ(icon_size(small).cx, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(icon_size(small).cy, GetSystemMetrics(SM_CYSMICON));
+    // The module's own icon group, not the system's.
+    EXPECT_EQ(big, x11w::class_icon(GetModuleHandleW(nullptr), SM_CXICON, SM_CYICON));
+    const auto get = [&](WPARAM which) {
+        return reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, which, 0));
+    };
+    EXPECT_EQ(get(ICON_BIG), big);
+    EXPECT_EQ(get(ICON_SMALL), small);
+    EXPECT_EQ(get(ICON_SMALL2), small);
+    const HICON other = LoadIcon(nullptr, IDI_WARNING);
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(other));
+    EXPECT_EQ(get(ICON_BIG), other);
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, 0);
+    EXPECT_EQ(get(ICON_BIG), big);
+}
+
+// ---------------------------------------------------------------------------
 // Resizing through real WM_SIZE messages
 
 TEST_F(WindowTest, GrowingKeepsOldPixelsTopLeftOverTheBackground) {
