@@ -47,6 +47,8 @@ target_include_directories(tabrisk_window_icon PUBLIC ${PROJECT_SOURCE_DIR})
 if(NOT WIN32)
   function(pv_add_release_resources)
   endfunction()
+  function(pv_add_gui_program)
+  endfunction()
   return()
 endif()
 
@@ -85,15 +87,24 @@ foreach(part MAJOR MINOR PATCH TWEAK)
   endif()
 endforeach()
 
-# pv_add_release_resources(target DESCRIPTION text [ICON])
+# pv_add_release_resources(target DESCRIPTION text [ICON] [NAME name FILENAME file])
 # Gives a Windows executable its resource script: the manifest (system DPI
-# aware, written for Windows 10), the version information with DESCRIPTION as
-# its FileDescription, and with ICON the program icon.
+# aware, written for Windows 10, long-path aware), the version information
+# with DESCRIPTION as its FileDescription, NAME (the target by default) as
+# its InternalName and FILENAME (target.exe) as its OriginalFilename, and
+# with ICON the program icon.
 function(pv_add_release_resources target)
-  cmake_parse_arguments(R "ICON" "DESCRIPTION" "" ${ARGN})
+  cmake_parse_arguments(R "ICON" "DESCRIPTION;NAME;FILENAME" "" ${ARGN})
   set(PV_RC_NAME ${target})
   set(PV_RC_FILENAME ${target}.exe)
+  if(R_NAME)
+    set(PV_RC_NAME ${R_NAME})
+  endif()
+  if(R_FILENAME)
+    set(PV_RC_FILENAME ${R_FILENAME})
+  endif()
   set(PV_RC_DESCRIPTION "${R_DESCRIPTION}")
+  set_property(TARGET ${target} PROPERTY PV_DESCRIPTION "${R_DESCRIPTION}")
   string(REPLACE ";" "," PV_RC_VERSION_COMMAS "${PV_VERSION_NUMBERS}")
   string(REPLACE ";" "." PV_RC_VERSION_DOTS "${PV_VERSION_NUMBERS}")
 
@@ -111,4 +122,30 @@ function(pv_add_release_resources target)
   configure_file(${PV_RELEASE_TEMPLATES}/resources.rc.in ${rc} @ONLY)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${depends}")
   target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+# pv_add_gui_program(target)
+# Makes a Windows program with a window a GUI-subsystem one, so that
+# Explorer starts it without a console, and gives it its console twin,
+# target.com (xlib_emulation/console_twin.h), which cmd and PowerShell find
+# first and which runs the program with the console's handles: --help,
+# --version and errors print there, the shell waits, and the exit status
+# reaches it. The twin carries the program's version information (its
+# description too: pv_add_release_resources comes first); building the
+# program builds its twin.
+function(pv_add_gui_program target)
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE TRUE)
+  # The programs start at main, whichever subsystem: MSVC's linker would
+  # look for WinMain.
+  if(MSVC)
+    target_link_options(${target} PRIVATE /ENTRY:mainCRTStartup)
+  endif()
+  set(twin ${target}_console)
+  add_executable(${twin} ${PROJECT_SOURCE_DIR}/xlib_emulation/console_twin_main.cpp)
+  target_link_libraries(${twin} PRIVATE pv_console_twin)
+  set_target_properties(${twin} PROPERTIES OUTPUT_NAME ${target} SUFFIX .com)
+  get_target_property(description ${target} PV_DESCRIPTION)
+  pv_add_release_resources(${twin} DESCRIPTION "${description}" NAME ${target}
+                           FILENAME ${target}.com)
+  add_dependencies(${target} ${twin})
 endfunction()

@@ -30,7 +30,6 @@ _XDisplay* g_display = nullptr;
 bool g_gdi_pending = false;
 bool g_present_whole = false;
 std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
-const wchar_t kWindowClass[] = L"PavluneXWin32";
 
 namespace {
 
@@ -532,7 +531,7 @@ Display* XOpenDisplay(const char*) {
     g_display->default_gc = XCreateGC(g_display, kRoot, 0, nullptr);
     // The program has read its command line by now (and printed what that
     // asked for): the console is no longer needed when nobody else uses it.
-    setup_console(GetCurrentThreadId());
+    setup_console();
     return g_display;
 }
 

@@ -40,6 +40,8 @@
 #include <X11/keysym.h>
 #include <pvx.h>
 
+#include "close_request.h"
+
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -212,7 +214,7 @@ constexpr VisualID kVisualId = 33;
 // Mask bits the window procedure honours, and the class name.
 constexpr uint32_t kExposureMask = 0x8000;
 constexpr uint32_t kStructureNotifyMask = 0x20000;
-extern const wchar_t kWindowClass[]; // L"PavluneXWin32"
+// The class name, kWindowClass, is close_request.h's.
 
 // ---------------------------------------------------------------------------
 // Drawables and back buffers (display.cpp)
@@ -733,15 +735,16 @@ void record_key(uint32_t serial, KeySym keysym, const std::string* text);
 // command line): leaves a console that no other process shares, which
 // Windows made for the program when it was started from Explorer, so that
 // only the window shows; otherwise turns the console's Ctrl+C, Ctrl+Break and
-// close into close requests (console_control). `ui_thread` owns the windows.
-void setup_console(DWORD ui_thread);
+// close into close requests (console_control).
+void setup_console();
 // The console control handler. Windows calls it on a thread of its own: it
-// posts WM_CLOSE to every window of the class on the UI thread, which the
-// window procedure turns into the delete request, and answers TRUE; FALSE
-// (Windows' default: the process ends) when there is no window to ask or for
-// events other than Ctrl+C, Ctrl+Break and close. For the close event it
-// does not return: Windows ends the process as soon as the handler returns,
-// so the program's own shutdown, and its exit status, end it instead.
+// posts WM_CLOSE to every window of the class in this process
+// (close_request.h), which the window procedure turns into the delete
+// request, and answers TRUE; FALSE (Windows' default: the process ends)
+// when there is no window to ask or for events other than Ctrl+C,
+// Ctrl+Break and close. For the close event it does not return: Windows
+// ends the process as soon as the handler returns, so the program's own
+// shutdown, and its exit status, end it instead.
 BOOL WINAPI console_control(DWORD event);
 
 } // namespace x11w
