@@ -4,6 +4,7 @@
 
 #include <X11/cursorfont.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,9 @@ template <class W> bool on_face(const W& w, int x, int y) {
     return xf::rounded_contains(x, y, w.x1, w.y1, w.x2, w.y2,
                                 xf::radius_for(w.x2 - w.x1, w.y2 - w.y1, 0));
 }
+
+// The sheet tabs' height along the window's bottom.
+constexpr int kTabsHeight = 26;
 
 } // namespace
 
@@ -74,6 +78,13 @@ App::App(Display* d, int s, Window w, GC g)
     grid.on_change = [this](int col, int row) { on_grid_change(col, row); };
     grid.on_select = [this](int col, int row) { show_cell(col, row); };
     tabs.on_change = [this](int index) { on_tab_change(index); };
+
+    // The grid has the keys from the start, A1 current, as in any
+    // spreadsheet: what is typed before the first click edits A1. The
+    // chart lies over its right half, so an editor left of it has the room
+    // up to the chart.
+    grid.focused = true;
+    grid.covered_x = chart.x1;
 }
 
 // ---- Callbacks ----
@@ -101,6 +112,45 @@ void App::on_tab_change(int index) {
     sync_sheet_to_widget(grid, current_sheet());
     show_cell(grid.cur_col, grid.cur_row);
     rebuild_graph(chart, current_sheet());
+}
+
+bool App::switch_sheet(int index) {
+    if (index < 0 || size_t(index) >= tabs.tabs.size() || index == tabs.current) return false;
+    tabs.current = index;
+    on_tab_change(index);
+    return true;
+}
+
+// The line shows the edit's text with its view at the editor's caret, whose
+// own caret is not shown: the line does not have the keys. When the line
+// has them (clicked during an edit) what is typed there stays.
+void App::follow_editor(bool was_editing) {
+    if (grid.editing) {
+        if (entry.focused) return;
+        entry.set_text(grid.edit_text);
+        entry.cursor = entry.anchor = grid.edit_cursor;
+        entry.ensure_cursor_visible();
+    } else if (was_editing) {
+        show_cell(grid.cur_col, grid.cur_row); // the stored text, or after Escape the old
+    }
+}
+
+void App::give_keys_to_entry(bool entry_has_them) {
+    entry.focused = entry_has_them;
+    grid.caret_on = !entry_has_them;
+}
+
+// ---- Layout ----
+
+// The grid keeps at least its header and one row above the tabs.
+bool App::fit_height(int height) {
+    const int lowest = grid.y1 + grid.col_header_height + grid.row_height + kTabsHeight;
+    const int bottom = std::max(height, lowest), top = bottom - kTabsHeight;
+    if (tabs.y1 == top && tabs.y2 == bottom) return false;
+    tabs.y1 = top;
+    tabs.y2 = bottom;
+    grid.y2 = chart.y2 = top;
+    return true;
 }
 
 // ---- Repaint ----
@@ -136,6 +186,12 @@ void App::run(Atom wm_delete) {
             if (route(event)) redraw();
             break;
         case Expose: redraw(); break;
+        // The window's new size (a window manager's, a maximise): the
+        // widgets follow its height. X sends no exposure for a window made
+        // smaller, so the move is painted here.
+        case ConfigureNotify:
+            if (event.xconfigure.window == window && fit_height(event.xconfigure.height)) redraw();
+            break;
         case ClientMessage:
             if (static_cast<Atom>(event.xclient.data.l[0]) == wm_delete) return;
             break;
@@ -145,7 +201,7 @@ void App::run(Atom wm_delete) {
         case DestroyNotify:
             if (event.xdestroywindow.window == window) return;
             break;
-        default: break; // KeyRelease, ConfigureNotify and the rest change nothing
+        default: break; // KeyRelease and the rest change nothing
         }
     }
 }
@@ -159,9 +215,14 @@ bool App::route(XEvent& event) {
         KeySym keysym = NoSymbol;
         const int n = XLookupString(&event.xkey, text, 31, &keysym, nullptr);
         text[n > 0 && n < 32 ? n : 0] = '\0';
-        return key(keysym, text);
+        return key(keysym, text, event.xkey.state);
     }
-    case ButtonPress: return button_press(event.xbutton);
+    case ButtonPress: {
+        const bool was_editing = grid.editing;
+        const bool changed = button_press(event.xbutton);
+        follow_editor(was_editing);
+        return changed;
+    }
     case ButtonRelease: return button_release(event.xbutton);
     case MotionNotify: return motion(event.xmotion);
     case LeaveNotify: return pointer_left();
@@ -171,9 +232,24 @@ bool App::route(XEvent& event) {
 
 // An open menu takes Escape, Left and Right; every other key goes to the
 // formula line first and to the grid when the line declines it.
-bool App::key(KeySym keysym, const char* text) {
+bool App::key(KeySym keysym, const char* text, unsigned int state) {
+    // A key held with Ctrl or with Alt is a command: its text types nothing.
+    // Windows reports AltGr as Ctrl and Alt together, with the character it
+    // makes as the text, and that character types.
+    const bool ctrl = (state & ControlMask) != 0, alt = (state & Mod1Mask) != 0;
+    if (ctrl != alt) text = "";
     if (menu.on_key(keysym)) return true;
-    return entry.on_key(keysym, text) || grid.on_key(keysym, text);
+    if (ctrl && !alt && (keysym == XK_Next || keysym == XK_Prior))
+        return switch_sheet(book.current_sheet + (keysym == XK_Next ? 1 : -1));
+    const bool was_editing = grid.editing;
+    bool taken = entry.on_key(keysym, text);
+    if (!taken && grid.on_key(keysym, text, state)) {
+        taken = true;
+        // F2 declined by the formula line opens the editor: the keys go there.
+        if (grid.editing && !was_editing) give_keys_to_entry(false);
+    }
+    follow_editor(was_editing);
+    return taken;
 }
 
 bool App::button_press(const XButtonEvent& b) {
@@ -191,18 +267,28 @@ bool App::button_press(const XButtonEvent& b) {
     // Keyboard focus follows the pointer: a click anywhere but the formula
     // line gives the keys back to the grid.
     if (b.button == 1 && entry.focused && !on_face(entry, x, y)) {
-        entry.focused = false;
+        give_keys_to_entry(false);
         changed = true;
     }
     const int button = int(b.button);
+    // A press outside the menu bar and its list closes an open list and
+    // then does what it does anyway.
+    const bool menu_open = menu.open >= 0;
     if (menu.on_button_press(x, y, button)) return true;
+    if (menu_open && menu.open < 0) changed = true;
     if (toolbar.on_button_press(x, y, button)) return true;
     if (entry.visible && entry.enabled && b.button == 1 && on_face(entry, x, y)) {
-        entry.focused = true;
+        give_keys_to_entry(true);
         entry.caret_on = true;
         entry.place_cursor(x);
         return true;
     }
+    // The chart lies on top of the grid's right half: its presses select
+    // nothing beneath it. The wheel over it scrolls the sheet, as over a
+    // chart in any spreadsheet.
+    const bool wheel = b.button == 4 || b.button == 5;
+    if (chart.visible && !wheel && x >= chart.x1 && x < chart.x2 && y >= chart.y1 && y < chart.y2)
+        return changed;
     if (grid.on_button_press(x, y, b.button)) return true;
     return tabs.on_button_press(x, y, b.button) || changed;
 }

@@ -2,6 +2,11 @@
 // at their fixed places in a 1200 x 800 layout, the workbook behind the
 // grid, the repaint and the routing of input between the widgets.
 //
+// The layout follows the window's height only: the sheet tabs stay along
+// the window's bottom and the grid and the chart take the height above
+// them, so that a window made for a short screen still reaches every sheet.
+// At 800 pixels it is the fixed layout exactly; widths never change.
+//
 // Members are constructed in declaration order, which is the order the
 // widgets are built in (menu bar, toolbar, label, entry, notebook, grid,
 // chart), and destroyed in reverse. The callbacks hold `this`: an App stays
@@ -61,8 +66,14 @@ struct App {
     // something changed and the window must be redrawn.
     bool route(XEvent& event);
 
-    // A key as the display translated it: its keysym and its text.
-    bool key(KeySym keysym, const char* text);
+    // A key as the display translated it: its keysym, its text and the
+    // event's modifier state. With Ctrl or Alt held a key types nothing
+    // (AltGr, which Windows reports as both, does); Ctrl+Page Down and
+    // Ctrl+Page Up show the next and the previous sheet.
+    bool key(KeySym keysym, const char* text, unsigned int state = 0);
+
+    // Places the widgets for a window of that height; true when they moved.
+    bool fit_height(int height);
 
   private:
     bool button_press(const XButtonEvent& b);
@@ -82,5 +93,14 @@ struct App {
     void show_cell(int col, int row);
     void on_grid_change(int col, int row);
     void on_tab_change(int index);
+    // Shows another sheet as a click on its tab does; false when there is
+    // no such sheet or it is shown already.
+    bool switch_sheet(int index);
+    // The formula line follows an open in-cell edit (its text as it stands),
+    // and shows the cell again once the edit was stored or dropped.
+    void follow_editor(bool was_editing);
+    // Gives the keys to the formula line or back to the grid: only the
+    // widget that has them shows a caret.
+    void give_keys_to_entry(bool entry_has_them);
     SheetData& current_sheet() { return book.sheets[size_t(book.current_sheet)]; }
 };

@@ -19,6 +19,7 @@
 
 #include "tabrisk_version.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,13 @@ struct MainWindow {
     Window window = 0;
     GC gc = nullptr;
     Atom wm_delete = 0;
+    unsigned int width = 0, height = 0; // the size asked for
 };
+
+// What a window's frame and the desktop's own bars (a title bar, a task
+// bar, a panel) may take of the screen, in pixels: the window's inside is
+// made no larger than the screen less this.
+constexpr int kDesktopWidth = 40, kDesktopHeight = 100;
 
 // The theme's background as a pixel; white without a theme or when the
 // colour cannot be allocated.
@@ -62,16 +69,28 @@ unsigned long background_pixel(Display* display, int screen) {
 
 // Creates, names and maps the window (w.window stays 0 on failure).
 // --fullscreen leaves room for the one-pixel border on each side; otherwise
-// the size is --geometry's, or 1200 x 800.
+// the size is --geometry's, or 1200 x 800 made smaller on a screen without
+// room for it (a 1366 x 768 laptop): a window taller than the room would
+// hide its sheet tabs below the screen's edge. Whatever height the window
+// gets later, maximised or resized, the widgets follow (App::fit_height).
 void create_window(MainWindow& w, const PvOptions& options) {
     w.screen = PVXDefaultScreen(w.display);
     w.root = PVXRootWindow(w.display, w.screen);
-    unsigned int width = options.width > 0 ? static_cast<unsigned int>(options.width) : 1200;
-    unsigned int height = options.height > 0 ? static_cast<unsigned int>(options.height) : 800;
+    auto fitting = [](int wanted, int screen, int desktop) {
+        return static_cast<unsigned int>(std::clamp(screen - desktop, 1, wanted));
+    };
+    unsigned int width = options.width > 0
+                             ? static_cast<unsigned int>(options.width)
+                             : fitting(1200, PVXDisplayWidth(w.display, w.screen), kDesktopWidth);
+    unsigned int height = options.height > 0
+                              ? static_cast<unsigned int>(options.height)
+                              : fitting(800, PVXDisplayHeight(w.display, w.screen), kDesktopHeight);
     if (options.fullscreen) {
         width = static_cast<unsigned int>(PVXDisplayWidth(w.display, w.screen) - 2);
         height = static_cast<unsigned int>(PVXDisplayHeight(w.display, w.screen) - 2);
     }
+    w.width = width;
+    w.height = height;
     w.window = XCreateSimpleWindow(w.display, w.root, 100, 100, width, height, 1,
                                    PVXBlackPixel(w.display, w.screen),
                                    background_pixel(w.display, w.screen));
@@ -110,6 +129,7 @@ int main(int argc, char** argv) {
     }
     {
         App app(w.display, w.screen, w.window, w.gc);
+        app.fit_height(static_cast<int>(w.height));
         app.redraw();
         app.run(w.wm_delete);
         // Closing the display releases the window, its buffer, the fonts and

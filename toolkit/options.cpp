@@ -4,6 +4,7 @@
 // only when everything else on the line was acceptable.
 #include "options.h"
 
+#include "diagnostics.h"
 #include "theme.h"
 
 #include <cerrno>
@@ -105,9 +106,11 @@ int pv_options_parse(int argc, char** argv, const char* app_name, const char* ap
         }
         return false;
     };
+    // The messages quote arguments, whose control characters are written
+    // escaped so that they cannot drive the terminal.
     auto report_error = [&](const std::string& message) {
         const std::string usage = pv_options_usage(app_name, app_description, log_fields);
-        std::fprintf(stderr, "error: %s\n%s", message.c_str(), usage.c_str());
+        std::fprintf(stderr, "error: %s\n%s", pv_escape_controls(message).c_str(), usage.c_str());
         return 2;
     };
 

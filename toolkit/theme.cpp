@@ -1,6 +1,8 @@
 // The theme catalogue and its command-line selection.
 #include "theme.h"
 
+#include "diagnostics.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -153,7 +155,7 @@ int pv_theme_parse_cli(int argc, char** argv, int* out_argc, char** out_argv,
                 return 0;
             }
         }
-        std::fprintf(stderr, "error: unknown theme '%s'\n", name);
+        std::fprintf(stderr, "error: unknown theme '%s'\n", pv_escape_controls(name).c_str());
         print_catalogue(stderr);
         return 2;
     }

@@ -3,9 +3,12 @@
 // Reads a sheet as CSV, stores every field with set_cell_text, runs one
 // recalculate and writes the display text of the same cells as CSV of the
 // same shape. Input is read as bytes and parsed as it arrives, so a file
-// with too many lines or fields is refused as soon as that is known; output
-// is written only once the whole sheet has been read, so a refused input
-// leaves standard output empty.
+// with too many lines or fields, a field too long or an input too large is
+// refused as soon as that is known, and memory stays within a few times the
+// input limit whatever arrives (/dev/zero, an endless pipe). Output is
+// written only once the whole sheet has been read, so a refused input leaves
+// standard output empty.
+#include "toolkit/diagnostics.h"
 #include "toolkit/widgets/spreadsheet.h"
 
 #include <cerrno>
@@ -22,6 +25,13 @@
 
 namespace {
 
+// A field holds at most kMaxField bytes and the whole input at most
+// kMaxInput: far beyond what a person types into a cell or a sheet of 480
+// cells, and small enough that holding a sheet of that size, and its output,
+// costs a few times kMaxInput at most.
+constexpr size_t kMaxField = size_t(1) << 20;
+constexpr size_t kMaxInput = size_t(16) << 20;
+
 const char kUsage[] =
     "usage: sheetcalc [FILE]\n"
     "Recalculates a sheet given as CSV: reads FILE (standard input when FILE is\n"
@@ -31,8 +41,9 @@ const char kUsage[] =
     "Line n of the input is row n of the sheet and field m is column m: at most\n"
     "40 lines of at most 12 fields. Fields follow RFC 4180: a field in double\n"
     "quotes may hold commas, line breaks and doubled quotes (\"\"). Lines end in LF\n"
-    "or CR LF; a UTF-8 byte order mark at the start is skipped. Output fields are\n"
-    "quoted where CSV needs it.\n"
+    "or CR LF; a UTF-8 byte order mark at the start is skipped. A field holds at\n"
+    "most 1048576 bytes (1 MiB) and the input at most 16777216 (16 MiB). Output\n"
+    "fields are quoted where CSV needs it.\n"
     "\n"
     "A cell shows its text, the value of a number or a formula (=B2*C2,\n"
     "=SUM(B2:B6), AVG, MIN, MAX, COUNT, + - * /, parentheses), or #ERR for a\n"
@@ -45,10 +56,10 @@ const char kUsage[] =
     "\n"
     "exit status: 0 when the sheet was recalculated; 1 when the output could not\n"
     "be written; 2 for a usage error or bad input: more than 40 lines or 12\n"
-    "fields, an unterminated quoted field, text after a closing quote, or a file\n"
-    "that cannot be read. Then one line on standard error names the place, as\n"
-    "FILE:LINE: cell NAME: reason (<stdin> for standard input), and nothing is\n"
-    "written to standard output.\n";
+    "fields, a field or an input longer than its limit, an unterminated quoted\n"
+    "field, text after a closing quote, or a file that cannot be read. Then one\n"
+    "line on standard error names the place, as FILE:LINE: cell NAME: reason\n"
+    "(<stdin> for standard input), and nothing is written to standard output.\n";
 
 // A sheet as read: rows of fields, ragged as in the input.
 using Rows = std::vector<std::vector<std::string>>;
@@ -67,6 +78,9 @@ class CsvReader {
         : max_cols_(limits.cols), max_rows_(limits.rows), source_(std::move(source)) {}
 
     bool feed(char c) {
+        if (++bytes_ > kMaxInput)
+            return fail(line_, "input longer than " + std::to_string(kMaxInput) + " bytes",
+                        in_record_ ? -1 : 0);
         if (pending_cr_) {
             pending_cr_ = false;
             if (c == '\n') return end_line();
@@ -83,7 +97,7 @@ class CsvReader {
         return true;
     }
 
-    const Rows& rows() const { return rows_; }
+    Rows& rows() { return rows_; }
     const std::string& error() const { return error_; }
 
   private:
@@ -106,14 +120,13 @@ class CsvReader {
                 state_ = State::quote_in_quoted;
             } else {
                 if (c == '\n') ++line_;
-                field_ += c;
+                return append(c, quote_line_);
             }
             return true;
         case State::quote_in_quoted:
             if (c == '"') {
-                field_ += '"';
                 state_ = State::quoted;
-                return true;
+                return append('"', quote_line_);
             }
             if (c == ',' || c == '\n' || c == '\r') return plain(c);
             return fail(line_, "text after the closing quote");
@@ -134,6 +147,14 @@ class CsvReader {
             return true;
         }
         if (c == '\n') return end_line();
+        return append(c, line_);
+    }
+
+    // One byte of the current field, which began on `line`: refused once the
+    // field holds its limit, so that no field ever grows past it.
+    bool append(char c, int line) {
+        if (field_.size() == kMaxField)
+            return fail(line, "field longer than " + std::to_string(kMaxField) + " bytes");
         field_ += c;
         return true;
     }
@@ -149,9 +170,8 @@ class CsvReader {
     // closing quote, where nothing but a separator may follow.
     bool lone_cr() {
         if (state_ == State::quote_in_quoted) return fail(line_, "text after the closing quote");
-        field_ += '\r';
         state_ = State::unquoted;
-        return true;
+        return append('\r', line_);
     }
 
     bool start_record() {
@@ -191,6 +211,7 @@ class CsvReader {
     bool pending_cr_ = false;
     int line_ = 1;
     int quote_line_ = 1;
+    size_t bytes_ = 0;
     std::string error_;
 };
 
@@ -205,7 +226,7 @@ std::string csv_field(const std::string& text) {
 }
 
 int usage_error(const std::string& message) {
-    std::fprintf(stderr, "sheetcalc: %s (try --help)\n", message.c_str());
+    std::fprintf(stderr, "sheetcalc: %s (try --help)\n", pv_escape_controls(message).c_str());
     return 2;
 }
 
@@ -232,7 +253,8 @@ int main(int argc, char** argv) {
     }
 
     const bool from_stdin = !path || std::strcmp(path, "-") == 0;
-    const std::string source = from_stdin ? "<stdin>" : path;
+    // The name as the messages quote it, with its control characters escaped.
+    const std::string source = from_stdin ? "<stdin>" : pv_escape_controls(path);
     std::FILE* in = from_stdin ? stdin : std::fopen(path, "rb");
     if (!in) {
         std::fprintf(stderr, "sheetcalc: %s: cannot read: %s\n", source.c_str(),
@@ -285,9 +307,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const Rows& rows = reader.rows();
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c) grid.set_cell_text(int(c), int(r), rows[r][c]);
+    // Each field is let go once the grid holds its copy, so the sheet is
+    // never held three times over while the output is built.
+    Rows& rows = reader.rows();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            grid.set_cell_text(int(c), int(r), rows[r][c]);
+            std::string().swap(rows[r][c]);
+        }
+    }
     grid.recalculate();
 
     std::string out;

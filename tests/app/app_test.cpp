@@ -8,6 +8,7 @@
 #include "toolkit/theme.h"
 #include "toolkit/xf/cache.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -49,8 +50,8 @@ class AppTest : public ::testing::Test {
         const bool b = release(x, y, button);
         return a || b;
     }
-    bool key(KeySym keysym, const char* text = "") {
-        const bool changed = app->key(keysym, text);
+    bool key(KeySym keysym, const char* text = "", unsigned state = 0) {
+        const bool changed = app->key(keysym, text, state);
         if (changed) app->redraw();
         return changed;
     }
@@ -302,6 +303,27 @@ TEST_F(AppTest, MenuKeys) {
     EXPECT_EQ(app->menu.hot, -1);
 }
 
+// A press outside the menu bar and its list closes an open list, then does
+// what it does anyway; the open title is the only one lit.
+TEST_F(AppTest, APressOutsideClosesTheMenu) {
+    click(20, 14); // "File"
+    ASSERT_EQ(app->menu.open, 0);
+    EXPECT_TRUE(click(cell_x(2), cell_y(20)));
+    EXPECT_EQ(app->menu.open, -1);
+    EXPECT_EQ(app->label.text, "C21") << "the click selects the cell as well";
+    type("5");
+    EXPECT_TRUE(app->grid.editing);
+    key(XK_Escape, "\x1b");
+
+    click(20, 14);
+    EXPECT_TRUE(click(700, 300, 3)) << "any button, anywhere outside, the chart included";
+    EXPECT_EQ(app->menu.open, -1);
+    click(20, 14);
+    click(tab_x(1), 774 + 13);
+    EXPECT_EQ(app->menu.open, -1);
+    EXPECT_EQ(app->tabs.current, 1);
+}
+
 TEST_F(AppTest, ChoosingAMenuItemOnlyClosesTheMenu) {
     const int help_x = app->menu.item_x(7) + 5;
     click(help_x, 14);
@@ -368,13 +390,257 @@ TEST_F(AppTest, DragSelection) {
     EXPECT_EQ(app->grid.cur_row, 2);
 }
 
-TEST_F(AppTest, TheChartTakesNoClicks) {
-    click(700, cell_y(5)); // on the chart, over column G or H of the grid
-    int col = -1, row = -1;
-    ASSERT_TRUE(app->grid.cell_at(700, cell_y(5), col, row));
-    EXPECT_EQ(app->grid.cur_col, col);
-    EXPECT_EQ(app->grid.cur_row, 5);
-    EXPECT_EQ(app->label.text, cell_name(col, 5));
+// The chart lies on top of the grid's right half: a click on it selects
+// nothing beneath, and a second one opens no hidden editor. The wheel over
+// it still scrolls the sheet.
+TEST_F(AppTest, AClickOnTheChartLeavesTheCurrentCell) {
+    click(cell_x(1), cell_y(2)); // B3
+    for (int i = 0; i < 2; ++i) {
+        click(700, cell_y(5)); // on the chart, over column H of the grid
+        EXPECT_EQ(app->grid.cur_col, 1);
+        EXPECT_EQ(app->grid.cur_row, 2);
+        EXPECT_EQ(app->label.text, "B3");
+        EXPECT_FALSE(app->grid.editing);
+        EXPECT_FALSE(app->grid.dragging);
+    }
+    // Its presses end a drag from the grid as any press does, and select
+    // nothing of their own.
+    press(cell_x(1), cell_y(4));
+    click(1100, 700, 3);
+    EXPECT_EQ(app->grid.cur_row, 4);
+    EXPECT_TRUE(click(700, cell_y(5), 5));
+    EXPECT_EQ(app->grid.scroll_row, 3) << "the wheel over the chart scrolls the sheet";
+    // Left of the chart the grid takes the click as ever.
+    click(599, cell_y(5));
+    EXPECT_EQ(app->label.text, "G9");
+}
+
+// The keys are the grid's from the start: typing at once edits A1, and the
+// editor shows the only caret.
+TEST_F(AppTest, TypingAtStartEditsA1) {
+    EXPECT_TRUE(app->grid.focused);
+    EXPECT_FALSE(app->entry.focused);
+    type("12");
+    EXPECT_TRUE(app->grid.editing);
+    EXPECT_TRUE(app->grid.caret_on);
+    key(XK_Return, "\r");
+    EXPECT_EQ(sheet_text(0, 0, 0), "12");
+    EXPECT_EQ(shown(0, 0), "12");
+    EXPECT_EQ(app->label.text, "A2");
+}
+
+// While the in-cell editor is open the formula line shows its text after
+// every key, without a caret of its own; then the stored text, or after
+// Escape the old one. A cell under the chart is edited as plainly.
+TEST_F(AppTest, TheFormulaLineFollowsAnEdit) {
+    click(cell_x(1), cell_y(1)); // B2: 1200
+    const char* steps[][2] = {{"4", "4"}, {"2", "42"}, {"+", "42+"}};
+    for (const auto& step : steps) {
+        type(step[0]);
+        EXPECT_EQ(app->entry.text, step[1]);
+        EXPECT_EQ(app->entry.cursor, int(std::string(step[1]).size()));
+    }
+    key(XK_Left);
+    EXPECT_EQ(app->entry.text, "42+");
+    EXPECT_EQ(app->entry.cursor, 2) << "its view follows the editor's caret";
+    key(XK_BackSpace, "\b");
+    EXPECT_EQ(app->entry.text, "4+");
+    EXPECT_FALSE(app->entry.focused) << "the line does not take the keys";
+    key(XK_Escape, "\x1b");
+    EXPECT_EQ(app->entry.text, "1200") << "Escape: the old content";
+
+    key(XK_F2);
+    EXPECT_EQ(app->entry.text, "1200");
+    type("5");
+    EXPECT_EQ(app->entry.text, "12005");
+    key(XK_Up); // not an edit key: the edit stays, and so does the line
+    EXPECT_EQ(app->entry.text, "12005");
+    key(XK_Tab, "\t");
+    EXPECT_EQ(sheet_text(0, 1, 1), "12005");
+    EXPECT_EQ(app->label.text, "C2");
+    EXPECT_EQ(app->entry.text, "1500") << "after the commit: the current cell's content";
+
+    // End on row 2 goes to L2, under the chart: what is typed shows above.
+    key(XK_End);
+    EXPECT_EQ(app->label.text, "L2");
+    type("hidden");
+    EXPECT_EQ(app->entry.text, "hidden");
+    // A second click on the current cell opens its editor: the line shows
+    // the cell's text even when something else was typed there before.
+    key(XK_Return, "\r");
+    click(cell_x(2), cell_y(3)); // C4
+    click(600, 64 + 14);
+    type("zz");
+    click(cell_x(2), cell_y(3));
+    EXPECT_EQ(app->entry.text, "2400");
+    click(cell_x(2), cell_y(3));
+    EXPECT_TRUE(app->grid.editing);
+    EXPECT_EQ(app->entry.text, "2400");
+}
+
+// Only the widget that has the keys shows a caret: a click into the formula
+// line during an edit takes them there (the edit stays open, its caret
+// hidden, the line keeps what is typed into it), a click on the edited cell
+// gives them back.
+TEST_F(AppTest, OneCaret) {
+    click(cell_x(1), cell_y(2)); // B3
+    type("77");
+    EXPECT_TRUE(app->grid.caret_on);
+    click(600, 64 + 14);
+    EXPECT_TRUE(app->entry.focused);
+    EXPECT_FALSE(app->grid.caret_on);
+    EXPECT_TRUE(app->grid.editing);
+    type("x");
+    EXPECT_EQ(app->grid.edit_text, "77");
+    EXPECT_EQ(app->entry.text, "77x");
+    click(cell_x(1), cell_y(2)); // the edited cell: the edit goes on
+    EXPECT_FALSE(app->entry.focused);
+    EXPECT_TRUE(app->grid.caret_on);
+    type("8");
+    EXPECT_EQ(app->grid.edit_text, "778");
+    EXPECT_EQ(app->entry.text, "778");
+
+    // F2, which the line declines, opens the editor and takes the keys to it.
+    key(XK_Return, "\r");
+    click(600, 64 + 14);
+    ASSERT_TRUE(app->entry.focused);
+    key(XK_F2);
+    EXPECT_TRUE(app->grid.editing);
+    EXPECT_FALSE(app->entry.focused);
+    EXPECT_TRUE(app->grid.caret_on);
+    type("1");
+    EXPECT_EQ(app->grid.edit_text, "20001") << "B4, below the cell stored";
+}
+
+// The wheel may scroll an open edit away; the next key that edits brings it
+// back, and a key that edits nothing does not.
+TEST_F(AppTest, AKeyAfterTheWheelShowsTheEdit) {
+    click(cell_x(3), cell_y(3)); // D4
+    type("4");
+    for (int i = 0; i < 4; ++i) click(cell_x(2), cell_y(10), 5);
+    ASSERT_FALSE(app->grid.row_displayed(3));
+    EXPECT_FALSE(key(XK_Up));
+    EXPECT_FALSE(app->grid.row_displayed(3));
+    type("2");
+    EXPECT_TRUE(app->grid.row_displayed(3));
+    for (int i = 0; i < 4; ++i) click(cell_x(2), cell_y(10), 5);
+    key(XK_Home);
+    EXPECT_TRUE(app->grid.row_displayed(3)) << "a move of the caret too";
+    key(XK_Return, "\r");
+    EXPECT_EQ(shown(3, 3), "42");
+}
+
+// A key with Ctrl or Alt held types nothing, in the grid, its editor or the
+// formula line; Ctrl and Alt together, as Windows reports AltGr, type the
+// character they make. Shift types as ever.
+TEST_F(AppTest, KeysWithCtrlOrAltTypeNothing) {
+    struct Case {
+        const char* what;
+        KeySym keysym;
+        const char* text;
+        unsigned state;
+        bool types;
+    } cases[] = {
+        {"Alt+X", XK_x, "x", Mod1Mask, false},
+        {"Alt+F", XK_f, "f", Mod1Mask, false},
+        {"Ctrl+C", XK_c, "\x03", ControlMask, false},
+        {"Ctrl+1 with text", XK_1, "1", ControlMask, false},
+        {"Alt+Shift+X", XK_X, "X", Mod1Mask | ShiftMask, false},
+        {"AltGr+Q", XK_at, "@", ControlMask | Mod1Mask, true},
+        {"AltGr+8 on a German keyboard", XK_bracketleft, "[", ControlMask | Mod1Mask, true},
+        {"Shift+X", XK_X, "X", ShiftMask, true},
+        {"with Num Lock and Caps Lock", XK_x, "x", Mod2Mask | LockMask, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        // On a cell: it opens no editor, or opens it with the character.
+        click(cell_x(1), cell_y(1));
+        key(c.keysym, c.text, c.state);
+        EXPECT_EQ(app->grid.editing, c.types);
+        if (c.types) {
+            EXPECT_EQ(app->grid.edit_text.substr(0, 1), std::string(c.text, 1));
+        }
+        // In the editor: nothing is added, or the character.
+        key(XK_Escape, "\x1b");
+        type("9");
+        key(c.keysym, c.text, c.state);
+        EXPECT_EQ(app->grid.edit_text.size() > 1, c.types);
+        // In the formula line.
+        key(XK_Escape, "\x1b");
+        click(600, 64 + 14);
+        const std::string before = app->entry.text;
+        key(c.keysym, c.text, c.state);
+        EXPECT_EQ(app->entry.text != before, c.types);
+        EXPECT_EQ(sheet_text(0, 1, 1), "1200");
+    }
+}
+
+// Ctrl+Page Down and Ctrl+Page Up show the next and the previous sheet as a
+// click on its tab does, an open edit stored first; past either end nothing
+// happens, and the grid does not page instead.
+TEST_F(AppTest, CtrlPageDownAndUpSwitchSheets) {
+    click(cell_x(1), cell_y(2)); // B3
+    type("77");
+    EXPECT_TRUE(key(XK_Next, "", ControlMask));
+    EXPECT_EQ(app->tabs.current, 1);
+    EXPECT_EQ(app->book.current_sheet, 1);
+    EXPECT_FALSE(app->grid.editing);
+    EXPECT_EQ(sheet_text(0, 1, 2), "77") << "the edit is stored on its own sheet";
+    EXPECT_EQ(shown(1, 2), "");
+    EXPECT_EQ(app->label.text, "B3");
+    EXPECT_EQ(app->entry.text, "");
+    EXPECT_TRUE(app->chart.series.empty());
+    EXPECT_FALSE(key(XK_Next, "", ControlMask)) << "no wrap past the last sheet";
+    EXPECT_EQ(app->tabs.current, 1);
+    EXPECT_EQ(app->grid.cur_row, 2) << "and no paging down instead";
+
+    click(600, 64 + 14); // from the formula line too
+    EXPECT_TRUE(key(XK_Prior, "", ControlMask));
+    EXPECT_EQ(app->tabs.current, 0);
+    EXPECT_EQ(shown(1, 2), "77");
+    EXPECT_EQ(app->entry.text, "77");
+    EXPECT_EQ(series_names().size(), 3u);
+    EXPECT_EQ(app->chart.series[1].values[0], 77);
+    EXPECT_FALSE(key(XK_Prior, "", ControlMask)) << "no wrap past the first";
+    EXPECT_EQ(app->tabs.current, 0);
+}
+
+// The sheet tabs stay at the window's bottom and the grid and the chart take
+// the height above them, down to the grid's header and one row; at 800
+// pixels the layout is the fixed one.
+TEST_F(AppTest, TheWidgetsFollowTheWindowsHeight) {
+    using Box = std::array<int, 4>;
+    auto box = [](const auto& w) { return Box{w.x1, w.y1, w.x2, w.y2}; };
+    EXPECT_FALSE(app->fit_height(800)) << "the fixed layout from the start";
+    EXPECT_EQ(box(app->tabs), (Box{0, 774, 1200, 800}));
+    EXPECT_EQ(box(app->grid), (Box{0, 92, 1200, 774}));
+    EXPECT_EQ(box(app->chart), (Box{600, 92, 1200, 774}));
+    struct Case {
+        int height, tabs_top;
+    } cases[] = {{668, 642}, {620, 594}, {1078, 1052}, {160, 134}, {100, 134}, {0, 134}, {-5, 134}};
+    int top = 774;
+    for (const Case& c : cases) {
+        EXPECT_EQ(app->fit_height(c.height), c.tabs_top != top) << c.height;
+        top = c.tabs_top;
+        EXPECT_EQ(box(app->tabs), (Box{0, c.tabs_top, 1200, c.tabs_top + 26})) << c.height;
+        EXPECT_EQ(box(app->grid), (Box{0, 92, 1200, c.tabs_top})) << c.height;
+        EXPECT_EQ(box(app->chart), (Box{600, 92, 1200, c.tabs_top})) << c.height;
+        EXPECT_FALSE(app->fit_height(c.height)) << c.height << ": nothing moves again";
+        EXPECT_FALSE(app->menu.y2 != 28 || app->entry.y1 != 64 || app->entry.x2 != 1200);
+    }
+    // On a short window Sheet2's tab is where the window ends, and a click
+    // on it shows the sheet.
+    app->fit_height(668);
+    app->redraw();
+    click(tab_x(1), 668 - 13);
+    EXPECT_EQ(app->tabs.current, 1);
+    EXPECT_EQ(app->grid.last_displayed_row(), 26) << "rows 1 to 27 on the grid";
+    click(tab_x(0), 668 - 13);
+    EXPECT_EQ(app->tabs.current, 0);
+    app->fit_height(800);
+    EXPECT_EQ(box(app->grid), (Box{0, 92, 1200, 774}));
 }
 
 TEST_F(AppTest, RightButtonReachesOnlyTheGrid) {

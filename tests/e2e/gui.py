@@ -162,10 +162,15 @@ class Glyphs:
 
 
 class Session:
-    # `emulator` runs the program (the tree's, PV_EMULATOR, by default; [] for
-    # the Linux build when a test drives both); `title` is its window's.
-    def __init__(self, exe, args=(), wm=True, size="1200x800", emulator=None, title=xwin.TITLE):
+    """screen: the Xvfb's size; layout: a keyboard layout for setxkbmap
+    ("de"), set before the program starts; emulator: what runs the program
+    (the tree's, PV_EMULATOR, by default; [] for the Linux build when a test
+    drives both); title: its window's."""
+
+    def __init__(self, exe, args=(), wm=True, screen=SCREEN, layout=None, emulator=None,
+                 title=xwin.TITLE):
         self.exe, self.args, self.wm, self.title = exe, list(args), wm, title
+        self.screen, self.layout = screen, layout
         self.emulator = EMULATOR if emulator is None else list(emulator)
         self.status = None
         self.out = self.err = b""
@@ -173,8 +178,10 @@ class Session:
     # ---- life cycle ----
 
     def __enter__(self):
-        self.xvfb, self.display = xwin.start_display(f"{SCREEN[0]}x{SCREEN[1]}x24")
+        self.xvfb, self.display = xwin.start_display(f"{self.screen[0]}x{self.screen[1]}x24")
         self.env = dict(os.environ, DISPLAY=self.display)
+        if self.layout:
+            subprocess.run(["setxkbmap", self.layout], env=self.env, check=True, timeout=30)
         self.env.pop("PAVLUNE_THEME", None)
         if self.emulator:
             self.env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(self.emulator[0]),
@@ -262,10 +269,23 @@ class Session:
     def key(self, *names):
         self.xdo("key", "--delay", "30", *names)
 
+    def resize(self, width, height):
+        """Asks for another client size, as a user dragging the frame does;
+        the session's idea of the window follows what was granted."""
+        self.xdo("windowsize", "--sync", str(self.window), str(width), str(height))
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            self.ox, self.oy, self.width, self.height = xwin.client_geometry(self.window,
+                                                                              self.display)
+            if (self.width, self.height) == (width, height):
+                return
+            time.sleep(0.1)
+
     # ---- output ----
 
     def frame(self):
-        w, h = min(self.width, SCREEN[0] - self.ox), min(self.height, SCREEN[1] - self.oy)
+        w = min(self.width, self.screen[0] - self.ox)
+        h = min(self.height, self.screen[1] - self.oy)
         return Frame(self.x.grab(self.ox, self.oy, w, h), self.ox, self.oy)
 
     def wait_for(self, predicate, seconds=10, what="the expected picture"):

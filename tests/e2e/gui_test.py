@@ -101,6 +101,30 @@ def start_screen(s, st):
     return failures
 
 
+def line_text(s, frame):
+    """What the formula line shows, read inside its outline."""
+    x, y, _, h = ENTRY
+    return glyphs(s).read(frame, x + 3, y + 3, 500, h - 6)
+
+
+def label_text(s, frame):
+    return glyphs(s).read(frame, 1, 66, 57, 24)
+
+
+def type_at_start(s, st):
+    """Typed before any click: the keys are the grid's, A1 current."""
+    s.type("12")
+    s.key("Return")
+    f = s.settle()
+    failures = []
+    got = number_in(s, f, cell(0, 0))
+    if got != "12":
+        failures.append(f"A1 shows {got!r} after typing 12 at start, want '12'")
+    if label_text(s, f) != "A2":
+        failures.append(f"the label shows {label_text(s, f)!r} after Return, want 'A2'")
+    return failures
+
+
 def edit_a_cell(s, st):
     s.click(*centre(cell(1, 1)))  # B2
     s.type("1000")
@@ -305,6 +329,151 @@ def too_wide_number_shows_marks(s, st):
     return failures
 
 
+def ctrl_page_keys_switch_sheets(s, st):
+    """Ctrl+Page Down shows Sheet2 (and no further), Ctrl+Page Up Sheet1."""
+    s.click(*centre(cell(1, 1)))  # B2
+    b2 = number_in(s, s.settle(), cell(1, 1))
+    failures = []
+    for _ in range(2):
+        s.key("ctrl+Next")
+        f = s.settle()
+        if ink(f, cell(1, 1), WHITE) or ink(f, cell(0, 0), WHITE):
+            failures.append("after Ctrl+Page Down the grid still shows Sheet1's cells")
+    if label_text(s, f) != "B2":
+        failures.append(f"on Sheet2 the label shows {label_text(s, f)!r}, want 'B2'")
+    s.key("ctrl+Prior")
+    f = s.settle()
+    got = number_in(s, f, cell(1, 1))
+    if got != b2:
+        failures.append(f"after Ctrl+Page Up B2 shows {got!r}, want Sheet1's {b2!r}")
+    return failures
+
+
+def edit_mirrored_in_the_formula_line(s, st):
+    """The formula line shows the edit as it is typed, the old content
+    after Escape."""
+    s.click(*centre(cell(0, 19)))  # A20 first: a click on the current cell would edit it
+    s.click(*centre(cell(1, 1)))  # B2
+    b2 = number_in(s, s.settle(), cell(1, 1))
+    s.type("4242")
+    f = s.settle()
+    failures = []
+    if line_text(s, f) != "4242":
+        failures.append(f"while typing 4242 the formula line shows {line_text(s, f)!r}")
+    s.key("Escape")
+    f = s.settle()
+    if line_text(s, f) != b2:
+        failures.append(f"after Escape the formula line shows {line_text(s, f)!r}, want {b2!r}")
+    if number_in(s, f, cell(1, 1)) != b2:
+        failures.append("Escape did not leave B2 as it was")
+    return failures
+
+
+def wheel_while_editing_then_a_key(s, st):
+    """The wheel scrolls an open edit away; the next key brings it back."""
+    s.click(*centre(cell(3, 4)))  # D5
+    s.type("7")
+    wheel(s, 4)
+    s.type("7")
+    f = s.settle()
+    failures = []
+    first = glyphs(s).read(f, GRID_X + 1, cell(0, 0)[1] + 1, ROW_HEADER - 2, ROW_H - 2)
+    if first != "5":
+        failures.append(f"after a key the first row is {first!r}, want the edited row '5'")
+    if line_text(s, f) != "77":
+        failures.append(f"the formula line shows {line_text(s, f)!r}, want the edit '77'")
+    s.key("Escape")
+    wheel(s, 2, down=False)
+    return failures
+
+
+def chart_click_keeps_the_current_cell(s, st):
+    """Clicks on the chart select nothing under it and open no editor."""
+    s.click(*centre(cell(1, 2)))  # B3: 900
+    s.click(700, cell(0, 5)[1] + 10)
+    s.click(700, cell(0, 5)[1] + 10)
+    f = s.settle()
+    failures = []
+    if label_text(s, f) != "B3":
+        failures.append(f"after clicks on the chart the label shows {label_text(s, f)!r}")
+    if line_text(s, f) != "900":
+        failures.append(f"after clicks on the chart the line shows {line_text(s, f)!r}")
+    return failures
+
+
+def a_click_on_a_cell_closes_the_menu(s, st):
+    probe = (110, cell(0, 2)[1] + 10)  # in A3, under the File list
+    before = s.settle().at(*probe)
+    s.click(20, 14)  # File
+    f = s.settle()
+    failures = []
+    if f.at(*probe) == before:
+        failures.append("the File list does not show")
+    s.click(*centre(cell(2, 20)))  # C21
+    f = s.settle()
+    if f.at(*probe) != before:
+        failures.append("a click on a cell leaves the File list open")
+    if label_text(s, f) != "C21":
+        failures.append(f"the click on C21 selected {label_text(s, f)!r}")
+    return failures
+
+
+def shift_arrows_extend_the_selection(s, st):
+    s.click(*centre(cell(1, 9)))  # B10
+    s.key("shift+Down", "shift+Right")
+    f = s.settle()
+    failures = []
+    for col, row, want in ((1, 9, SEL_BG), (2, 9, SEL_BG), (1, 10, SEL_BG), (3, 10, WHITE),
+                           (1, 11, WHITE)):
+        x, y, _, _ = cell(col, row)
+        if f.at(x + 4, y + 4) != want:
+            failures.append(f"cell {col},{row} is {f.at(x + 4, y + 4):06x}, want {want:06x}")
+    if label_text(s, f) != "C11":
+        failures.append(f"the current cell is {label_text(s, f)!r}, want 'C11'")
+    return failures
+
+
+def alt_types_nothing_altgr_does(s, st):
+    """On a German keyboard: Alt+X types nothing; @ (AltGr+Q) types."""
+    s.click(*centre(cell(1, 2)))  # B3: 900
+    s.key("alt+x")
+    f = s.settle()
+    failures = []
+    if line_text(s, f) != "900" or number_in(s, f, cell(1, 2)) != "900":
+        failures.append("Alt+X typed into B3")
+    s.click(*centre(cell(5, 29)))  # F30, empty
+    s.type("@")
+    s.key("Return")
+    f = s.settle()
+    if not ink(f, cell(5, 29), WHITE):
+        failures.append("AltGr+Q typed no @ into F30")
+    return failures
+
+
+def short_screen_reaches_sheet2(s, st):
+    """On a 1366 x 768 screen the window fits, its sheet tabs show, and a
+    window made shorter still keeps them at its bottom."""
+    failures = []
+    if s.height > 668:
+        failures.append(f"the window is {s.width}x{s.height} on a 1366x768 screen")
+    for height in (s.height, 600):
+        if height != s.height:
+            s.resize(1200, height)
+            if s.height != height:
+                failures.append(f"could not resize the window to {height}: {s.height}")
+                continue
+        s.click(100, s.height - 13)  # Sheet2's tab at the window's bottom
+        f = s.settle()
+        if ink(f, cell(1, 1), WHITE) or ink(f, cell(0, 0), WHITE):
+            failures.append(f"{s.height} pixels high: Sheet2's tab does not show Sheet2")
+        s.key("ctrl+Prior")
+        f = s.settle()
+        got = number_in(s, f, cell(1, 1))
+        if got != "1200":
+            failures.append(f"{s.height} pixels high: back on Sheet1 B2 shows {got!r}")
+    return failures
+
+
 # The fill of a highlight on the bars, and the bars' face, by theme.
 SOLARIZED_LIGHT_FACE = 0xEEE8D5
 SOLARIZED_LIGHT_LIT = 0xD8D6C7  # its selection, the face's own colour, moved towards the text
@@ -384,20 +553,34 @@ def dark_theme_screen(s, st):
 # tells the Win32 window), so that end is tried on the Linux build only; the
 # Windows build's is tested in process, with the Win32 window destroyed.
 SESSIONS = [
-    ([], [start_screen, edit_a_cell, type_a_formula, select_a_column, drag_a_selection,
-          resize_a_column, switch_sheets, open_and_close_a_menu, type_into_the_formula_line,
-          blind_edit, text_stops_at_a_filled_neighbour, too_wide_number_shows_marks], "close"),
+    ([], [start_screen, type_at_start, edit_a_cell, type_a_formula, select_a_column,
+          drag_a_selection, resize_a_column, switch_sheets, open_and_close_a_menu,
+          type_into_the_formula_line, blind_edit, text_stops_at_a_filled_neighbour,
+          too_wide_number_shows_marks, ctrl_page_keys_switch_sheets,
+          edit_mirrored_in_the_formula_line, wheel_while_editing_then_a_key,
+          chart_click_keeps_the_current_cell, a_click_on_a_cell_closes_the_menu,
+          shift_arrows_extend_the_selection], "close"),
     (["--theme", "nord"], [dark_theme_screen, dark_highlights_keep_their_colour], "close"),
     (["--theme", "solarized-light"], [light_highlights_show],
      "close" if gui.WINDOWS else "destroy"),
 ]
 
 
+# Sessions on another screen or keyboard: (session keywords, scenarios).
+OTHER_SESSIONS = [
+    ({"layout": "de"}, [type_at_start, ctrl_page_keys_switch_sheets,
+                        edit_mirrored_in_the_formula_line, alt_types_nothing_altgr_does]),
+    ({"screen": (1366, 768)}, [short_screen_reaches_sheet2]),
+]
+
+
 def main():
     exe = sys.argv[1]
     failures, count = [], 0
-    for args, scenarios, end in SESSIONS:
-        with gui.Session(exe, args) as s:
+    sessions = [(args, scenarios, end, {}) for args, scenarios, end in SESSIONS]
+    sessions += [([], scenarios, "close", kw) for kw, scenarios in OTHER_SESSIONS]
+    for args, scenarios, end, kw in sessions:
+        with gui.Session(exe, args, **kw) as s:
             state = {}
             for scenario in scenarios:
                 count += 1
@@ -405,7 +588,7 @@ def main():
                     got = scenario(s, state)
                 except Exception as e:  # one broken scenario must not hide the rest
                     got = [f"raised {e!r}"]
-                failures += [f"{args} {scenario.__name__}: {g}" for g in got]
+                failures += [f"{args or kw} {scenario.__name__}: {g}" for g in got]
             status = s.close() if end == "close" else s.destroy(seconds=2)
             if status != 0 or s.out or s.err:
                 failures.append(f"{args}: ended by {end}: exit status {status} (None: still "

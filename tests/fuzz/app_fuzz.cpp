@@ -13,10 +13,10 @@
 // phrases typed key by key (numbers, texts, formulas), keys of any code and
 // modifier state, presses, releases and clicks of buttons 1 to 5 and odd
 // ones, double clicks, drags whose release may never come, the wheel,
-// pointer motion, and events the loop ignores. Pointer positions lean
-// towards the widgets' edges as they are now (column borders after a
-// resize, the open list, the tabs, the toolbar's buttons), with the odd
-// press far outside the window.
+// pointer motion, keys with Shift, Ctrl or Alt held, new window heights,
+// and events the loop ignores. Pointer positions lean towards the widgets'
+// edges as they are now (column borders after a resize, the open list, the
+// tabs, the toolbar's buttons), with the odd press far outside the window.
 //
 // Besides the sanitizers, it checks that the X server reported no error for
 // any request (once an input, with one round trip; an error is put down to
@@ -27,7 +27,10 @@
 //   - an open editor belongs to the current cell of the sheet it was opened
 //     on, and its caret lies in its text;
 //   - the label names the current cell; after an event that moved it, showed
-//     another sheet or changed a cell, the formula line shows its text;
+//     another sheet or changed a cell, the formula line shows its text; while
+//     an edit is open and the line does not have the keys, it shows the
+//     edit's text; the editor's caret shows exactly when the line has not
+//     the keys;
 //   - while no edit is open, the grid holds the current sheet's texts, and a
 //     sheet not shown keeps its texts;
 //   - the chart's series are what the current sheet's rows 2 to 4 give, read
@@ -354,8 +357,9 @@ Point target(Reader& in, const App& app) {
     }
     case 12: // the chart, over the grid's right half
         return {around(in, app.chart.x1, app.chart.x2), around(in, app.chart.y1, app.chart.y2)};
-    case 13: { // the seams between the widgets
-        static const int seams[] = {0, 28, 64, 92, 114, 773, 774, 799, 800};
+    case 13: { // the seams between the widgets, the tabs' wherever the height put them
+        const int t = app.tabs.y1, b = app.tabs.y2;
+        const int seams[] = {0, 28, 64, 92, 114, t - 1, t, b - 1, b};
         return {in.range(-2, 1202), seams[in.byte() % 9] + in.range(-1, 1)};
     }
     case 14: { // far outside
@@ -451,6 +455,8 @@ void check_name_and_line(const App& app, const Before& b) {
     const bool moved = g.cur_col != b.cur_col || g.cur_row != b.cur_row;
     if (moved || app.book.current_sheet != b.sheet || cells_changed(app, b, true))
         check(app.entry.text == g.cells[size_t(g.cur_col)][size_t(g.cur_row)].text);
+    if (g.editing && !app.entry.focused) check(app.entry.text == g.edit_text);
+    check(g.caret_on == !app.entry.focused);
     const int len = int(app.entry.text.size());
     check(app.entry.cursor >= 0 && app.entry.cursor <= len);
     check(app.entry.anchor >= 0 && app.entry.anchor <= len);
@@ -580,6 +586,9 @@ struct Run {
             if (app.route(e)) app.redraw();
             break;
         case Expose: app.redraw(); break;
+        case ConfigureNotify:
+            if (app.fit_height(e.xconfigure.height)) app.redraw();
+            break;
         default: break;
         }
         if (app.grid.editing && !before.editing) {
@@ -612,9 +621,9 @@ struct Run {
                         ", " + quoted(text) + ");");
         dispatch(e);
     }
-    void key(KeySym keysym) {
+    void key(KeySym keysym, unsigned held = 0) {
         const Stroke st = stroke_of(keysym);
-        if (st.keycode) key(st.keycode, st.state);
+        if (st.keycode) key(st.keycode, st.state | held);
     }
     void type(const char* phrase) {
         for (const char* p = phrase; *p; ++p) key(KeySym(static_cast<unsigned char>(*p)));
@@ -647,12 +656,19 @@ struct Run {
         e.y = p.y;
         e.same_screen = True;
     }
-    void other(int type) {
+    // height: a ConfigureNotify's new window height.
+    void other(int type, int height = 0) {
         XEvent e = {};
         e.type = type;
         e.xany.display = app.display;
         e.xany.window = app.window;
-        g_log.push_back("event(" + std::to_string(type) + ");");
+        std::string args = std::to_string(type);
+        if (type == ConfigureNotify) {
+            e.xconfigure.width = 1200;
+            e.xconfigure.height = height;
+            args += ", " + std::to_string(height);
+        }
+        g_log.push_back("event(" + args + ");");
         dispatch(e);
     }
 };
@@ -744,12 +760,19 @@ void step(Run& run, Reader& in) {
     case 28: { // events the loop does not route
         static const int types[] = {KeyRelease,  Expose,      ConfigureNotify, ClientMessage,
                                     EnterNotify, LeaveNotify, FocusIn,         MapNotify};
-        run.other(types[in.byte() % 8]);
+        const int type = types[in.byte() % 8];
+        run.other(type, type == ConfigureNotify ? in.range(0, 1100) : 0);
         break;
     }
     case 29: { // a press of an odd button
         const Point p = target(in, app);
         run.button(ButtonPress, p, odd_button(in));
+        break;
+    }
+    case 30: { // a key of the dictionary with Shift, Ctrl, Alt or both held: the shortcuts
+        static const unsigned held[] = {ShiftMask, ControlMask, Mod1Mask, ControlMask | Mod1Mask};
+        const KeySym k = kKeys[in.byte() % (sizeof kKeys / sizeof kKeys[0])];
+        run.key(k, held[in.byte() % 4]);
         break;
     }
     default: { // a key of the dictionary's printable half

@@ -1,5 +1,7 @@
 // The common option parser: a table of command lines with the result, the
-// fields and the exact output each must give.
+// fields and the exact output each must give, and the quoting of values in
+// its messages and the theme selection's.
+#include "toolkit/diagnostics.h"
 #include "toolkit/options.h"
 #include "toolkit/theme.h"
 #include "test_env.h"
@@ -290,6 +292,90 @@ TEST_F(OptionsTest, UsageListsTheLogFieldsAfterTheFixedColumns) {
               std::string::npos);
     EXPECT_NE(u.find("(append; header timestamp,app,event,a)\n  --interval SECONDS"),
               std::string::npos);
+}
+
+// Messages that quote a value write its control characters escaped
+// (pv_escape_controls): the function over a table of hostile and harmless
+// values, then each hostile value in each message that quotes one.
+struct Escaped {
+    const char* what;
+    std::string in, out;
+};
+
+// Adjacent literals end a \x escape before a character that is a hex digit.
+// clang-format off
+const Escaped kEscaped[] = {
+    {"plain text", "nord 800x600 shot.png", "nord 800x600 shot.png"},
+    {"empty", "", ""},
+    {"clear screen, cursor home", "\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},
+    {"window title (OSC, BEL)", "\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
+    {"colour, then reset", "\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+    {"line breaks and tab", "a\nb\rc\td", "a\\x0ab\\x0dc\\x09d"},
+    {"NUL, SOH, Ctrl-Z, US", std::string("\0\x01\x1a\x1f", 4), "\\x00\\x01\\x1a\\x1f"},
+    {"DEL", "x\x7fy", "x\\x7fy"},
+    {"C1 CSI in UTF-8", "\xc2\x9b" "31m", "\\xc2\\x9b31m"},
+    {"C1 NEL and OSC in UTF-8", "\xc2\x85\xc2\x9d", "\\xc2\\x85\\xc2\\x9d"},
+    {"C1 CSI as a bare byte", "\x9b" "31m", "\\x9b31m"},
+    {"first and last C1 bytes", "\x80\x9f", "\\x80\\x9f"},
+    {"no-break space (U+00A0) is text", "a\xc2\xa0" "b", "a\xc2\xa0" "b"},
+    {"letters beyond ASCII", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xe6\x97\xa5",
+     "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xe6\x97\xa5"},
+    {"four-byte sequence", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+    {"Windows path, backslashes kept", "C:\\Users\\x1b\\a.png", "C:\\Users\\x1b\\a.png"},
+    {"bytes of Latin-1 text kept", "caf\xe9", "caf\xe9"},
+    {"cut sequence: its C1-range byte escaped", "\xe2\x82", "\xe2\\x82"},
+    {"overlong ESC", "\xc0\x9b", "\xc0\\x9b"},
+    {"surrogate", "\xed\xa0\x80", "\xed\xa0\\x80"},
+};
+// clang-format on
+
+TEST(EscapeControls, Table) {
+    for (const Escaped& e : kEscaped) EXPECT_EQ(pv_escape_controls(e.in), e.out) << e.what;
+}
+
+// The hostile values that can stand in an argument (no NUL).
+std::vector<const Escaped*> hostile() {
+    std::vector<const Escaped*> v;
+    for (const Escaped& e : kEscaped)
+        if (e.in != e.out && e.in.find('\0') == std::string::npos) v.push_back(&e);
+    return v;
+}
+
+TEST_F(OptionsTest, EveryQuotingMessageEscapesControls) {
+    for (const Escaped* e : hostile()) {
+        const std::string& v = e->in;
+        const std::string& x = e->out;
+        const struct {
+            std::vector<std::string> args;
+            const char* env;
+            std::string first_line;
+        } cases[] = {
+            {{"--geometry", v},
+             nullptr,
+             "error: invalid --geometry '" + x + "' (want WxH, 200x150..7680x4320)"},
+            {{"--geometry=800x600" + v},
+             nullptr,
+             "error: invalid --geometry '800x600" + x + "' (want WxH, 200x150..7680x4320)"},
+            {{"--screenshot=" + v},
+             nullptr,
+             "error: invalid --screenshot '" + x + "' (want FILE.png)"},
+            {{"--interval", "1" + v},
+             nullptr,
+             "error: invalid --interval '1" + x + "' (must be a number > 0)"},
+            {{"--" + v}, nullptr, "error: unknown option --" + x},
+            {{"--theme=" + v}, nullptr, "error: unknown theme '" + x + "'"},
+            {{"--theme", v}, nullptr, "error: unknown theme '" + x + "'"},
+            {{}, v.c_str(), "error: unknown theme '" + x + "'"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(e->what) + ", " + (c.env ? "PAVLUNE_THEME" : c.args[0]));
+            if (c.env) test_setenv("PAVLUNE_THEME", c.env);
+            const Parsed p = parse(c.args);
+            test_unsetenv("PAVLUNE_THEME");
+            EXPECT_EQ(p.result, 2);
+            EXPECT_EQ(p.err.substr(0, p.err.find('\n')), c.first_line);
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // values of it; see CMakeLists.txt).
 #include "widget_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -222,8 +223,42 @@ TEST_F(CacheTest, ReopenedDisplayNeverGetsAStaleFont) {
     }
 }
 
+// close_display frees each font that load_font_cached returned for that
+// display exactly once, with the caches on or bypassed, and no other
+// display's: a font the bypass loaded is otherwise never freed.
+TEST_F(CacheTest, CloseFreesEveryFontLoadedThroughTheCache) {
+    static std::vector<XFontStruct*> freed;
+    freed.clear();
+    const auto counting_free = [](Display* d, XFontStruct* f) {
+        freed.push_back(f);
+        return XFreeFont(d, f);
+    };
+    DisplayTest::TearDown(); // the emulation has one display at a time
+    Display* d = open_display();
+    ASSERT_NE(d, nullptr);
+    xf::set_cache_calls({counting_alloc, counting_load, counting_free});
+    std::vector<XFontStruct*> loaded;
+    for (const char* name : {kAppFont, "fixed", kAppFont})
+        loaded.push_back(xf::load_font_cached(d, name));
+    for (XFontStruct* f : loaded) ASSERT_NE(f, nullptr);
+    static XFontStruct stand_in = {};
+    Display* other = reinterpret_cast<Display*>(&stand_in);
+    xf::set_cache_calls(
+        {counting_alloc, [](Display*, const char*) { return &stand_in; }, counting_free});
+    ASSERT_EQ(xf::load_font_cached(other, kAppFont), &stand_in);
+    xf::set_cache_calls({counting_alloc, counting_load, counting_free});
+
+    xf::close_display(d);
+    if (!xf::no_cache()) loaded.pop_back(); // the second kAppFont was a hit
+    std::sort(loaded.begin(), loaded.end());
+    std::sort(freed.begin(), freed.end());
+    EXPECT_EQ(freed, loaded);
+    xf::forget_display(other);
+}
+
 // Run under PAVLUNE_NO_CACHE unset, "on", "1" and "ON": only "1" and "on"
-// bypass, and then every call reaches Xlib and nothing is stored.
+// bypass, and then every call reaches Xlib: no colour is stored, and a font
+// is kept only so that close_display frees it.
 TEST_F(CacheTest, NoCacheSwitchFollowsTheEnvironment) {
     const bool bypass = bypassed_by_environment();
     EXPECT_EQ(xf::no_cache(), bypass);
@@ -231,8 +266,6 @@ TEST_F(CacheTest, NoCacheSwitchFollowsTheEnvironment) {
     std::vector<XFontStruct*> fonts;
     for (int k = 0; k < 3; ++k) fonts.push_back(xf::load_font_cached(display, kAppFont));
     for (XFontStruct* f : fonts) EXPECT_NE(f, nullptr);
-    if (bypass) // not cached, so not freed with the cache's fonts
-        for (XFontStruct* f : fonts) XFreeFont(display, f);
     EXPECT_EQ(g_allocs, bypass ? 3 : 1);
     EXPECT_EQ(g_loads, bypass ? 3 : 1);
     EXPECT_EQ(xf::color_cache_used(), bypass ? 0u : 1u);

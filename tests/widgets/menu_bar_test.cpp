@@ -179,9 +179,13 @@ TEST_F(MenuBarTest, Presses) {
         {"just below the strip y2 + 1: item 0", 0, kX + 20, kY2 + 1, 1, true, -1, {{0, 0}}},
         {"the third row of View", 2, kX + 110, kY2 + 2 + 2 * 24, 1, true, -1, {{2, 2}}},
         {"the bottom padding closes only", 3, kX + 170, kY2 + 4 + 24 - 1, 1, true, -1, {}},
-        {"outside both: not taken, stays open", 1, kX + 300, kY2 + 10, 1, false, 1, {}},
+        // A press anywhere else closes the list, and goes on to what lies
+        // there.
+        {"outside both: not taken, closes", 1, kX + 300, kY2 + 10, 1, false, -1, {}},
+        {"outside with button 3: closes", 1, kX + 300, kY2 + 200, 3, false, -1, {}},
+        {"beside the list: closes", 0, kX + 300, kY2 + 5, 1, false, -1, {}},
         {"left of the bar", -1, kX - 1, kY + 5, 1, false, -1, {}},
-        {"button 3 is ignored", 1, kX + 10, kY + 5, 3, false, 1, {}},
+        {"button 3 on the strip is ignored", 1, kX + 10, kY + 5, 3, false, 1, {}},
         {"button 2 in the list is ignored", 0, kX + 20, kY2 + 5, 2, false, 0, {}},
     };
     for (const Case& c : cases) {
@@ -191,7 +195,8 @@ TEST_F(MenuBarTest, Presses) {
         b.hot = 1;
         EXPECT_EQ(b.on_button_press(c.px, c.py, c.button), c.taken) << c.what;
         EXPECT_EQ(b.open, c.open_after) << c.what;
-        EXPECT_EQ(b.hot, c.taken ? -1 : 1) << c.what;
+        const bool closed = c.open_before >= 0 && c.open_after < 0;
+        EXPECT_EQ(b.hot, c.taken || closed ? -1 : 1) << c.what;
         EXPECT_EQ(calls, c.calls) << c.what;
         EXPECT_EQ(b.focused, c.button == 1) << c.what;
     }
@@ -371,6 +376,31 @@ TEST_F(MenuBarDrawTest, StripAndHighlightedTitles) {
     EXPECT_EQ(p.count(hl(b), 0, kY2 + 1, kX + kW, 9), 0) << "no list";
 }
 
+// One title is lit: the open one, or while none is open the one under the
+// pointer; Left and Right move the open one away from the pointer.
+TEST_F(MenuBarDrawTest, OneTitleIsLit) {
+    struct Case {
+        const char* what;
+        int open, hover, lit;
+    } cases[] = {
+        {"the pointer over another title", 1, 3, 1},
+        {"the pointer over the open one", 1, 1, 1},
+        {"the pointer off the strip", 1, -1, 1},
+        {"nothing open", -1, 3, 3},
+    };
+    for (const Case& c : cases) {
+        clear(kPaper);
+        GtkMenuBar b = bar(manager.get());
+        b.open = c.open;
+        b.hover = c.hover;
+        b.draw();
+        const Pixels p = grab(0, 0, kX + kW + 10, kY2);
+        const int left = b.item_x(c.lit), width = b.item_x(c.lit + 1) - left;
+        EXPECT_GT(p.count(hl(b), left, kY, width, kH), 0) << c.what;
+        EXPECT_EQ(p.count(hl(b), kX, kY, kW, kH), p.count(hl(b), left, kY, width, kH)) << c.what;
+    }
+}
+
 TEST_F(MenuBarDrawTest, OpenListWithItsHotRow) {
     GtkMenuBar b = bar(manager.get());
     b.open = 1; // Edit: five items
@@ -436,14 +466,17 @@ TEST_F(MenuBarDrawTest, TheHighlightShowsInEveryTheme) {
         Srgb want = b.highlight;
         for (const Mixed& m : mixed)
             if (name && std::string(name) == m.theme) want = m.fill;
-        b.hover = 2; // View, lit on the strip
-        b.open = 1;  // Edit's list, with its third row hot
+        b.hover = 2; // View, lit on the strip while no list is open
+        clear(kPaper);
+        b.draw();
+        EXPECT_EQ(grab(0, 0, kX + kW + 10, kY2).at(b.item_x(2) + 1, kY + 3), rgb_of(want))
+            << "the hovered title";
+        b.open = 1; // Edit's list, with its third row hot
         b.hot = 2;
         clear(kPaper);
         b.draw();
         const Pixels p = grab(0, 0, kX + kW + 10, kY2 + 200);
         const int row = kY2 + 2 + 2 * 24;
-        EXPECT_EQ(p.at(b.item_x(2) + 1, kY + 3), rgb_of(want)) << "the hovered title";
         EXPECT_EQ(p.at(b.item_x(1) + 1, kY + 3), rgb_of(want)) << "the open title";
         EXPECT_EQ(p.at(b.item_x(1) + 3, row + 1), rgb_of(want)) << "the hot row";
         EXPECT_EQ(p.at(kX + kW - 20, kY + 10), rgb_of(face.bg)) << "the strip's face";

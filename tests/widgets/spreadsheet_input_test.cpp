@@ -70,6 +70,84 @@ TEST_F(SpreadsheetInputTest, NavigationKeys) {
     }
 }
 
+// The movement keys with modifiers. Shift keeps the selection's other corner
+// where it was (the current cell moves, as the moving end of a drag does);
+// Ctrl+Home goes to A1, Ctrl+End to the last row and column holding a text
+// (the sample fills A1:D8); Ctrl leaves the other movement keys as they
+// are, and Num Lock and Caps Lock change nothing.
+TEST_F(SpreadsheetInputTest, ModifiedNavigationKeys) {
+    struct Case {
+        const char* what;
+        int col, row; // the current cell before, the selection's corner at G10
+        unsigned long key;
+        unsigned state;
+        int want_col, want_row, want_sel_col, want_sel_row;
+    } cases[] = {
+        {"Shift+Left", 3, 5, XK_Left, ShiftMask, 2, 5, 6, 9},
+        {"Shift+Right", 3, 5, XK_Right, ShiftMask, 4, 5, 6, 9},
+        {"Shift+Up", 3, 5, XK_Up, ShiftMask, 3, 4, 6, 9},
+        {"Shift+Down", 3, 5, XK_Down, ShiftMask, 3, 6, 6, 9},
+        {"Shift+Prior", 3, 15, XK_Prior, ShiftMask, 3, 5, 6, 9},
+        {"Shift+Next", 3, 15, XK_Next, ShiftMask, 3, 25, 6, 9},
+        {"Shift+Home", 3, 5, XK_Home, ShiftMask, 0, 5, 6, 9},
+        {"Shift+End", 3, 5, XK_End, ShiftMask, 11, 5, 6, 9},
+        {"Shift+Left on column A stays", 0, 5, XK_Left, ShiftMask, 0, 5, 6, 9},
+        {"Shift+Next near the end", 3, 35, XK_Next, ShiftMask, 3, 39, 6, 9},
+        {"Ctrl+Home", 7, 12, XK_Home, ControlMask, 0, 0, 0, 0},
+        {"Ctrl+End", 1, 2, XK_End, ControlMask, 3, 7, 3, 7},
+        {"Shift+Ctrl+Home extends to A1", 7, 12, XK_Home, ShiftMask | ControlMask, 0, 0, 6, 9},
+        {"Shift+Ctrl+End", 0, 0, XK_End, ShiftMask | ControlMask, 3, 7, 6, 9},
+        {"Ctrl+Left as Left", 3, 5, XK_Left, ControlMask, 2, 5, 2, 5},
+        {"Ctrl+Down as Down", 3, 5, XK_Down, ControlMask, 3, 6, 3, 6},
+        {"Ctrl+Next as Next", 3, 5, XK_Next, ControlMask, 3, 15, 3, 15},
+        {"Alt+Home as Home", 3, 5, XK_Home, Mod1Mask, 0, 5, 0, 5},
+        {"Num Lock", 3, 5, XK_Right, Mod2Mask, 4, 5, 4, 5},
+        {"Caps Lock", 3, 5, XK_Home, LockMask, 0, 5, 0, 5},
+    };
+    for (const Case& c : cases) {
+        auto g = make(bare.get());
+        g->focused = true;
+        g->cur_col = c.col;
+        g->cur_row = c.row;
+        g->sel_col = 6;
+        g->sel_row = 9;
+        events.clear();
+        EXPECT_TRUE(g->on_key(c.key, nullptr, c.state)) << c.what;
+        EXPECT_EQ(g->cur_col, c.want_col) << c.what;
+        EXPECT_EQ(g->cur_row, c.want_row) << c.what;
+        EXPECT_EQ(g->sel_col, c.want_sel_col) << c.what;
+        EXPECT_EQ(g->sel_row, c.want_sel_row) << c.what;
+        EXPECT_EQ(events, Events{"select " + name(c.want_col, c.want_row)}) << c.what;
+        EXPECT_TRUE(g->col_displayed(g->cur_col) && g->row_displayed(g->cur_row)) << c.what;
+        EXPECT_FALSE(g->editing) << c.what;
+    }
+
+    // Ctrl+End goes as far as the last text, wherever it lies, and to A1
+    // on an empty grid.
+    auto g = make(bare.get());
+    g->focused = true;
+    g->set_cell_text(9, 2, "x");
+    g->set_cell_text(1, 33, "=1");
+    EXPECT_TRUE(g->on_key(XK_End, nullptr, ControlMask));
+    EXPECT_EQ(g->cur_col, 9);
+    EXPECT_EQ(g->cur_row, 33);
+    EXPECT_TRUE(g->row_displayed(33));
+    for (auto& column : g->cells)
+        for (auto& cell : column) cell.text.clear();
+    EXPECT_TRUE(g->on_key(XK_End, nullptr, ControlMask));
+    EXPECT_EQ(g->cur_col, 0);
+    EXPECT_EQ(g->cur_row, 0);
+
+    // The other keys keep what they do without modifiers: Shift+Tab is not
+    // taken in navigation mode, Shift+Return opens the editor.
+    g = make(bare.get());
+    g->focused = true;
+    EXPECT_FALSE(g->on_key(XK_ISO_Left_Tab, nullptr, ShiftMask));
+    EXPECT_FALSE(g->on_key(XK_Tab, "\t", ShiftMask));
+    EXPECT_TRUE(g->on_key(XK_Return, "\r", ShiftMask));
+    EXPECT_TRUE(g->editing);
+}
+
 TEST_F(SpreadsheetInputTest, BackSpaceInNavigationEmptiesTheCellAndRecalculates) {
     auto g = make(bare.get());
     g->focused = true;
@@ -337,6 +415,134 @@ TEST_F(SpreadsheetInputTest, ReturnAndTabCommitThenMove) {
         EXPECT_EQ(events, c.events) << c.what;
         EXPECT_TRUE(g->row_displayed(g->cur_row)) << c.what;
     }
+}
+
+// With Shift, Return and Tab store the text and move the other way: up and
+// left, staying on the first row and column. X reports Shift+Tab as
+// ISO_Left_Tab.
+TEST_F(SpreadsheetInputTest, ShiftReturnAndShiftTabCommitThenMoveBack) {
+    struct Case {
+        const char* what;
+        int col, row;
+        unsigned long key;
+        unsigned state;
+        int want_col, want_row;
+    } cases[] = {
+        {"Shift+Return", 3, 5, XK_Return, ShiftMask, 3, 4},
+        {"Shift+KP_Enter", 3, 5, XK_KP_Enter, ShiftMask, 3, 4},
+        {"Shift+Tab", 3, 5, XK_Tab, ShiftMask, 2, 5},
+        {"ISO_Left_Tab", 3, 5, XK_ISO_Left_Tab, ShiftMask, 2, 5},
+        {"ISO_Left_Tab without the state", 3, 5, XK_ISO_Left_Tab, 0, 2, 5},
+        {"Shift+Return on row 1", 3, 0, XK_Return, ShiftMask, 3, 0},
+        {"Shift+Tab on column A", 0, 5, XK_Tab, ShiftMask, 0, 5},
+        {"Ctrl+Return as Return", 3, 5, XK_Return, ControlMask, 3, 6},
+    };
+    for (const Case& c : cases) {
+        auto g = make(bare.get());
+        g->focused = true;
+        g->cur_col = g->sel_col = c.col;
+        g->cur_row = g->sel_row = c.row;
+        g->scroll_row = 20; // the move scrolls to the new current cell
+        g->begin_edit(true);
+        g->edit_text = "=2*21";
+        events.clear();
+        EXPECT_TRUE(g->on_key(c.key, nullptr, c.state)) << c.what;
+        EXPECT_FALSE(g->editing) << c.what;
+        EXPECT_EQ(g->display_text(c.col, c.row), "42") << c.what;
+        EXPECT_EQ(g->cur_col, c.want_col) << c.what;
+        EXPECT_EQ(g->cur_row, c.want_row) << c.what;
+        EXPECT_EQ(g->sel_col, c.want_col) << c.what;
+        EXPECT_EQ(g->sel_row, c.want_row) << c.what;
+        EXPECT_EQ(events, (Events{"change " + name(c.col, c.row),
+                                  "select " + name(c.want_col, c.want_row)}))
+            << c.what;
+        EXPECT_TRUE(g->row_displayed(g->cur_row)) << c.what;
+    }
+}
+
+// In edit mode every key that edits the text or moves the caret first
+// brings the edited cell back into view; keys the editor does not take
+// leave the view where the wheel put it.
+TEST_F(SpreadsheetInputTest, EditKeysBringTheEditedCellIntoView) {
+    struct Key {
+        unsigned long keysym;
+        const char* text;
+        bool shows;
+    } keys[] = {
+        {XK_x, "x", true},          {XK_Left, nullptr, true}, {XK_Right, nullptr, true},
+        {XK_Home, nullptr, true},   {XK_End, nullptr, true},  {XK_BackSpace, "\b", true},
+        {XK_Delete, nullptr, true}, {XK_Up, nullptr, false},  {XK_F5, nullptr, false},
+        {XK_c, "\x03", false},
+    };
+    for (const Key& k : keys) {
+        auto g = make(bare.get());
+        g->focused = true;
+        g->cur_col = g->sel_col = 3; // D4
+        g->cur_row = g->sel_row = 3;
+        g->begin_edit(false);
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(g->on_button_press(600, 400, 5));
+        ASSERT_FALSE(g->row_displayed(3));
+        g->on_key(k.keysym, k.text);
+        EXPECT_TRUE(g->editing) << k.keysym;
+        EXPECT_EQ(g->row_displayed(3), k.shows) << k.keysym;
+        EXPECT_EQ(g->scroll_row, k.shows ? 3 : 12) << k.keysym;
+    }
+}
+
+// The editor's room ends at the grid's right edge, or at covered_x for a
+// cell left of it (the chart); a text wider than the room scrolls sideways
+// by the least that keeps the caret 4 pixels inside it, as the entry's
+// text does, and Home brings its start back. Without a font a byte is 8
+// pixels.
+TEST_F(SpreadsheetInputTest, TheEditorScrollsToKeepItsCaretInSight) {
+    auto g = make(bare.get());
+    g->focused = true;
+    g->covered_x = 600;
+    g->cur_col = g->sel_col = 5; // F12: 466 .. 550, room to 600
+    g->cur_row = g->sel_row = 11;
+    const int room = 600 - 466 - 8; // 126 pixels: 15 bytes and a bit
+    for (int i = 0; i < 15; ++i) g->on_key(XK_a, "a");
+    EXPECT_EQ(g->edit_scroll, 0) << "15 bytes fit";
+    for (int i = 0; i < 15; ++i) g->on_key(XK_b, "b");
+    EXPECT_EQ(g->edit_scroll, 30 * 8 - room) << "the caret at the room's end";
+    g->on_key(XK_Left, nullptr);
+    EXPECT_EQ(g->edit_scroll, 30 * 8 - room) << "the caret moves, the text stays";
+    for (int i = 0; i < 16; ++i) g->on_key(XK_Left, nullptr);
+    EXPECT_EQ(g->edit_cursor, 13);
+    EXPECT_EQ(g->edit_scroll, 13 * 8) << "back to the caret, as the entry scrolls";
+    g->on_key(XK_End, nullptr);
+    EXPECT_EQ(g->edit_scroll, 30 * 8 - room);
+    g->on_key(XK_Home, nullptr);
+    EXPECT_EQ(g->edit_scroll, 0) << "Home brings the start back";
+    g->on_key(XK_End, nullptr);
+    for (int i = 0; i < 30; ++i) g->on_key(XK_BackSpace, "\b");
+    EXPECT_EQ(g->edit_scroll, 0);
+    EXPECT_EQ(g->edit_text, "");
+
+    // Right of covered_x, and without it, the room is the grid's.
+    struct Case {
+        int covered, col;
+    } cases[] = {{600, 7}, {-1, 5}};
+    for (const Case& c : cases) {
+        auto h = make(bare.get());
+        h->focused = true;
+        h->covered_x = c.covered;
+        h->cur_col = h->sel_col = c.col;
+        h->begin_edit(true);
+        for (int i = 0; i < 200; ++i) h->on_key(XK_a, "a");
+        const int left = h->col_left(c.col);
+        EXPECT_EQ(h->edit_scroll, 200 * 8 - (1200 - left - 8)) << c.col;
+    }
+
+    // Opening the editor on a long text puts its end, and the caret, in
+    // sight; the editor opened afresh starts unscrolled.
+    g->set_cell_text(5, 11, std::string(40, 'w'));
+    g->editing = false;
+    g->begin_edit(false);
+    EXPECT_EQ(g->edit_scroll, 40 * 8 - room);
+    g->on_key(XK_Escape, "\x1b");
+    g->on_key(XK_z, "z");
+    EXPECT_EQ(g->edit_scroll, 0);
 }
 
 TEST_F(SpreadsheetInputTest, ReturnOnTheLastDisplayedRowScrolls) {

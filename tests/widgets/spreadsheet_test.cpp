@@ -567,6 +567,67 @@ TEST_F(SpreadsheetViewTest, EditorShowsTheTextAndTheCaret) {
         << p.picture(x - 2, y - 2, 40, 24, 0x000000, kWhite);
 }
 
+// The columns between x0 and x1 holding a vertical run of the text colour
+// from y + 3 to y + row_height - 3 in the current cell's row: the caret.
+std::vector<int> caret_columns(const Pixels& p, const XSpreadsheet& g, uint32_t fg, int x0,
+                               int x1) {
+    const int y = g.row_top(g.cur_row);
+    std::vector<int> found;
+    for (int c = x0; c < x1; ++c) {
+        int run = 0;
+        for (int r = y + 3; r <= y + g.row_height - 3; ++r) run += p.at(c, r) == fg;
+        if (run >= g.row_height - 6) found.push_back(c);
+    }
+    return found;
+}
+
+// A text wider than the editor's room is drawn scrolled so that the caret
+// shows inside the room, and none of it reaches left of the cell or past
+// the room (under the chart, whose left edge is covered_x); Home shows its
+// start again. With caret_on cleared the editor draws no caret.
+TEST_F(SpreadsheetViewTest, TheEditorScrollsItsTextSideways) {
+    const SStyle s = style();
+    ASSERT_NE(s.font, nullptr);
+    const uint32_t fg = rgb_of(s.fg);
+    auto g = make_probe();
+    g->covered_x = 600;
+    g->cur_col = g->sel_col = 5; // F12: 466 .. 550
+    g->cur_row = g->sel_row = 11;
+    const int x = g->col_left(5), y = g->row_top(11);
+    g->begin_edit(true);
+    clear(kPaper);
+    const Pixels empty = draw(*g);
+    const std::string text(40, 'W');
+    g->edit_text = text;
+    g->edit_cursor = 40;
+    g->ensure_edit_caret_visible();
+    const int width = XTextWidth(s.font, text.data(), 40);
+    ASSERT_GT(width, 600 - x);
+    EXPECT_EQ(g->edit_scroll, width - (600 - x - 8));
+    clear(kPaper);
+    Pixels p = draw(*g);
+    EXPECT_EQ(caret_columns(p, *g, fg, x + 1, 700), std::vector<int>{596});
+    // The cells left of F and those under the chart keep their pixels.
+    for (int r = y; r < y + g->row_height; ++r) {
+        for (int c = x - 84; c <= x; ++c) ASSERT_EQ(p.at(c, r), empty.at(c, r)) << c << "," << r;
+        for (int c = 600; c < 800; ++c) ASSERT_EQ(p.at(c, r), empty.at(c, r)) << c << "," << r;
+    }
+    EXPECT_GT(p.differing(kWhite, x + 2, y + 2, 600 - x - 4, 16).count, 0) << "the text shows";
+
+    g->edit_cursor = 0;
+    g->ensure_edit_caret_visible();
+    EXPECT_EQ(g->edit_scroll, 0);
+    clear(kPaper);
+    p = draw(*g);
+    EXPECT_EQ(caret_columns(p, *g, fg, x + 1, 700), std::vector<int>{x + 4});
+
+    g->caret_on = false;
+    clear(kPaper);
+    p = draw(*g);
+    EXPECT_TRUE(caret_columns(p, *g, fg, x + 1, 700).empty());
+    EXPECT_GT(p.differing(kWhite, x + 2, y + 2, 600 - x - 4, 16).count, 0) << "the text still";
+}
+
 // The frame and the editor belong to the current cell: scrolled out, its
 // row top lies above the grid and its column edge on another column.
 TEST_F(SpreadsheetViewTest, NoFrameOrEditorForACellScrolledOut) {

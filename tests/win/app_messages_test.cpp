@@ -9,6 +9,7 @@
 #include "toolkit/xf/cache.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -173,6 +174,68 @@ TEST_F(AppMessages, TheGermanLessThanKeyTypesIntoACell) {
     route_queued();
     ASSERT_TRUE(app->grid.editing);
     EXPECT_EQ(app->grid.edit_text, "<");
+}
+
+// A key as Windows sends it with modifiers held: the keyboard state that
+// GetKeyState reads, the key down (WM_SYSKEYDOWN while Alt is held, with
+// its bit 29), its character if it makes one (WM_SYSCHAR under Alt), the
+// key up; then the state is clear again.
+void stroke(HWND hwnd, std::vector<int> held, UINT vk, wchar_t ch = 0) {
+    BYTE keys[256] = {};
+    for (int k : held) keys[k] = 0x80;
+    SetKeyboardState(keys);
+    const bool alt = keys[VK_MENU] != 0, sys = alt && !keys[VK_CONTROL];
+    const LPARAM lp =
+        1 | (LPARAM(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16) | (sys ? LPARAM{1} << 29 : 0);
+    SendMessageW(hwnd, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lp);
+    if (ch) SendMessageW(hwnd, sys ? WM_SYSCHAR : WM_CHAR, ch, lp);
+    SendMessageW(hwnd, sys ? WM_SYSKEYUP : WM_KEYUP, vk, lp | (LPARAM{3} << 30));
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+}
+
+// Alt+letter and Ctrl+letter type nothing; AltGr, which Windows reports as
+// Ctrl and Alt with the character, types it; Shift with an arrow extends the
+// selection; Ctrl+Page Down shows the next sheet; Shift+Tab and Shift+Return
+// store an edit and move left and up.
+TEST_F(AppMessages, KeysWithModifiers) {
+    send(WM_LBUTTONDOWN, MK_LBUTTON, cell_x(1), cell_y(20)); // B21, empty
+    send(WM_LBUTTONUP, 0, cell_x(1), cell_y(20));
+    stroke(hwnd, {VK_MENU}, 'X', L'x');
+    stroke(hwnd, {VK_CONTROL}, 'X', 0x18);
+    route_queued();
+    EXPECT_FALSE(app->grid.editing) << "Alt+X and Ctrl+X type nothing";
+    stroke(hwnd, {VK_CONTROL, VK_MENU}, 'Q', L'@'); // AltGr+Q on a German keyboard
+    route_queued();
+    ASSERT_TRUE(app->grid.editing);
+    EXPECT_EQ(app->grid.edit_text, "@");
+    stroke(hwnd, {VK_SHIFT}, VK_TAB);
+    route_queued();
+    EXPECT_FALSE(app->grid.editing);
+    EXPECT_EQ(app->book.sheets[0].cells[1][20], "@");
+    EXPECT_EQ(app->label.text, "A21") << "Shift+Tab stores and moves left";
+    stroke(hwnd, {}, VK_F2);
+    stroke(hwnd, {VK_SHIFT}, VK_RETURN, L'\r');
+    route_queued();
+    EXPECT_EQ(app->label.text, "A20") << "Shift+Return stores and moves up";
+
+    stroke(hwnd, {VK_SHIFT}, VK_RIGHT);
+    stroke(hwnd, {VK_SHIFT}, VK_DOWN);
+    route_queued();
+    EXPECT_EQ(app->label.text, "B21");
+    EXPECT_EQ(app->grid.sel_col, 0) << "the selection's other corner stays";
+    EXPECT_EQ(app->grid.sel_row, 19);
+
+    stroke(hwnd, {VK_CONTROL}, VK_NEXT);
+    route_queued();
+    EXPECT_EQ(app->tabs.current, 1);
+    EXPECT_EQ(app->book.current_sheet, 1);
+    stroke(hwnd, {VK_CONTROL}, VK_PRIOR);
+    route_queued();
+    EXPECT_EQ(app->tabs.current, 0);
+    stroke(hwnd, {VK_CONTROL}, VK_HOME);
+    route_queued();
+    EXPECT_EQ(app->label.text, "A1");
 }
 
 } // namespace

@@ -125,9 +125,14 @@ int GtkMenuBar::item_at(int px, int py) const {
 }
 
 bool GtkMenuBar::on_button_press(int px, int py, int button) {
-    if (!enabled || button != 1) return false;
     // A hidden bar has no list to press in either.
-    if (!visible) return false;
+    if (!enabled || !visible) return false;
+    const bool on_strip =
+        xf::rounded_contains(px, py, x1, y1, x2, y2, xf::radius_for(x2 - x1, y2 - y1, 0));
+    // A press of any button anywhere else closes the open list, as on any
+    // desktop, and still goes on to whatever lies there.
+    if (open >= 0 && !on_strip && !in_dropdown(px, py)) open = hot = -1;
+    if (button != 1) return false;
     focused = true;
 
     if (in_dropdown(px, py)) {
@@ -137,8 +142,7 @@ bool GtkMenuBar::on_button_press(int px, int py, int button) {
         if (item >= 0 && size_t(item) < count && on_activate) on_activate(menu, item);
         return true;
     }
-    if (!xf::rounded_contains(px, py, x1, y1, x2, y2, xf::radius_for(x2 - x1, y2 - y1, 0)))
-        return false;
+    if (!on_strip) return false;
     const int t = top_at(px);
     open = (t < 0 || t == open) ? -1 : t;
     hot = -1;
@@ -217,12 +221,13 @@ void GtkMenuBar::draw() {
     XSetForeground(display, gc, s.bg_pixel);
     xf::draw_polished(display, window, gc, s, x1, y1, x2, y2);
 
-    // The titles, the open one and the one under the pointer highlighted.
+    // One title highlighted: the open one, or while none is open the one
+    // under the pointer (Left and Right move the open one away from it).
     const int baseline = y1 + floor_half(int64_t(y2) - y1 + ascent - descent);
     int64_t cx = int64_t(x1) + 4;
     for (size_t i = 0; i < titles.size(); ++i) {
         const int64_t tw = text_width(s, titles[i]);
-        const bool lit = int64_t(i) == open || int64_t(i) == hover;
+        const bool lit = int64_t(i) == (open >= 0 ? open : hover);
         if (lit && y2 - y1 > 4) {
             XSetForeground(display, gc, fill);
             XFillRectangle(display, window, gc, clamp_int(cx), y1 + 2, unsigned(clamp_int(tw + 20)),

@@ -74,8 +74,10 @@ struct GtkMenuBar {
     // Button 1 on an enabled, visible bar. In the open list: closes it and
     // calls on_activate(menu, item) for a row of the menu. On the strip: a
     // title other than the open one opens it; the open title, or the strip
-    // beside the titles, closes the list. Anywhere else: not taken (an open
-    // list stays open), though the bar has the focus now.
+    // beside the titles, closes the list. Anywhere else: not taken, though
+    // the bar has the focus now. A press of any button outside the strip
+    // and the list closes the open list and is not taken: the caller hands
+    // it on to what lies there.
     bool on_button_press(int px, int py, int button);
     // With a menu open on a focused, enabled bar: Escape closes it, Right and
     // Left open the next or previous menu, wrapping around (hot stays when
@@ -91,6 +93,7 @@ struct GtkMenuBar {
 
     // ---- Painting ----
 
-    // The strip, the highlighted titles, then the open list on top.
+    // The strip, the highlighted title (the open one, else the one under the
+    // pointer), then the open list on top.
     void draw();
 };

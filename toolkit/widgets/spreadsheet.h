@@ -113,7 +113,17 @@ class XSpreadsheet {
     int frozen_rows = 0;
     bool editing = false;
     std::string edit_text;
-    int edit_cursor = 0;               // caret, a byte offset into edit_text
+    int edit_cursor = 0; // caret, a byte offset into edit_text
+    // Pixels of the edit text scrolled out at the editor's left, so that a
+    // text wider than the editor's room keeps its caret in sight.
+    int edit_scroll = 0;
+    // The editor's caret is painted; the application clears it while another
+    // widget has the keys, so that only one caret shows.
+    bool caret_on = true;
+    // Where a widget lying over the grid's right part begins (the
+    // application's chart), -1 for none: the editor of a cell left of it has
+    // the room up to there, as what lies beyond is hidden.
+    int covered_x = -1;
     int resize_col = -1;               // column whose border is dragged, -1 for none
     int resize_start_x = 0;            // pointer x when the resize started
     int resize_start_width = 0;        // and the column's width then
@@ -240,9 +250,19 @@ class XSpreadsheet {
     void commit_edit();
 
     // Presses of the mouse (buttons 1, 4 and 5) and key presses; true when
-    // taken. They change state and never draw.
+    // taken. They change state and never draw. `state` is the key event's
+    // modifier mask: Shift with a movement key extends the selection,
+    // Ctrl+Home and Ctrl+End go to A1 and to the last row and column that
+    // hold anything, and while editing Shift+Tab and Shift+Return store and
+    // move left and up. Text the key carries is typed whatever the mask:
+    // the caller drops the text of a key that is a command.
     bool on_button_press(int x, int y, unsigned button);
-    bool on_key(unsigned long keysym, const char* text);
+    bool on_key(unsigned long keysym, const char* text, unsigned int state = 0);
+
+    // Scrolls the edit text sideways by the least that shows the caret
+    // inside the editor's room (measured in the style's font, at 8 pixels a
+    // byte without one).
+    void ensure_edit_caret_visible();
 
     // The application's share of a drag, for its event loop: motion resizes
     // the column being resized (never below 24 pixels) or extends a drag
@@ -302,9 +322,23 @@ class XSpreadsheet {
     void draw_row_header(const SStyle& s, const Palette& px, int row);
     void draw_current_cell(const SStyle& s, const Palette& px);
 
+    // The editor's geometry: the right edge of its room (the grid's, or the
+    // covering widget's left edge for a cell left of it), the width of the
+    // first `bytes` of the edit text, and the sideways scroll that keeps
+    // the caret inside the room, starting from edit_scroll.
+    int64_t edit_room_right() const;
+    int64_t edit_width(const SStyle& s, size_t bytes) const;
+    int edit_scroll_for(const SStyle& s) const;
+
     // The two key tables, and a move of the current cell: clamped to the
-    // grid, the selection collapsed onto it, scrolled to, on_select told.
+    // grid, the selection collapsed onto it (or, extending, its other
+    // corner kept), scrolled to, on_select told.
     bool navigation_key(unsigned long keysym, const char* key_text);
     bool edit_key(unsigned long keysym, const char* key_text);
-    void move_to(int64_t col, int64_t row);
+    void move_to(int64_t col, int64_t row, bool extend = false);
+    // Where a movement key in navigation mode takes the current cell; false
+    // for any other key.
+    bool move_target(unsigned long keysym, unsigned int state, int64_t& col, int64_t& row) const;
+    // The last column and row that hold a text, (0, 0) for an empty grid.
+    void last_used(int& col, int& row) const;
 };

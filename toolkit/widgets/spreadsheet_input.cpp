@@ -1,10 +1,11 @@
 // Pointer and key input of XSpreadsheet, and its in-cell editor.
 //
 // Two modes, switched by `editing`. In navigation mode keys move the
-// current cell (collapsing the selection onto it, scrolling to it and
-// telling on_select), clear it, or open the editor; in edit mode they edit
-// edit_text at the caret until Return or Tab store it (commit_edit) or
-// Escape drops it. A press selects a cell (and starts a drag selection), a
+// current cell (collapsing the selection onto it, or with Shift keeping its
+// other corner, scrolling to it and telling on_select), clear it, or open
+// the editor; in edit mode they edit edit_text at the caret until Return or
+// Tab store it (commit_edit; with Shift the move goes up or left) or Escape
+// drops it. A press selects a cell (and starts a drag selection), a
 // whole column or row from the headers, or starts a column resize near a
 // header border; a second press on the current cell opens the editor.
 // These methods change state and return whether they took the event; the
@@ -54,6 +55,8 @@ void XSpreadsheet::begin_edit(bool clear) {
     const Cell* cell = cell_ref(cur_col, cur_row);
     edit_text = clear || !cell ? std::string() : cell->text;
     edit_cursor = to_int(int64_t(edit_text.size()));
+    edit_scroll = 0;
+    ensure_edit_caret_visible();
 }
 
 void XSpreadsheet::commit_edit() {
@@ -192,20 +195,88 @@ bool XSpreadsheet::on_button_release(unsigned button) {
 
 // ---- Keys ------------------------------------------------------------------
 
-bool XSpreadsheet::on_key(unsigned long keysym, const char* key_text) {
+bool XSpreadsheet::on_key(unsigned long keysym, const char* key_text, unsigned int state) {
     if (!focused || !enabled) return false;
-    return editing ? edit_key(keysym, key_text) : navigation_key(keysym, key_text);
+    const bool shift = (state & ShiftMask) != 0;
+    if (!editing) {
+        int64_t col, row;
+        if (!move_target(keysym, state, col, row)) return navigation_key(keysym, key_text);
+        move_to(col, row, shift);
+        return true;
+    }
+    // Shift+Tab (which X reports as ISO_Left_Tab) and Shift+Return store the
+    // edit as Tab and Return do, and move the other way.
+    const bool back_tab = keysym == XK_ISO_Left_Tab || (keysym == XK_Tab && shift);
+    const bool back_return = shift && (keysym == XK_Return || keysym == XK_KP_Enter);
+    if (back_tab || back_return) {
+        commit_edit();
+        move_to(int64_t(cur_col) - back_tab, int64_t(cur_row) - back_return);
+        return true;
+    }
+    const bool taken = edit_key(keysym, key_text);
+    // A key that edited the text or moved its caret shows where it did: the
+    // wheel may have scrolled the cell away, and a text wider than the
+    // editor scrolls sideways to keep the caret in sight.
+    if (taken && editing) {
+        ensure_visible(cur_col, cur_row);
+        ensure_edit_caret_visible();
+    }
+    return taken;
 }
 
-void XSpreadsheet::move_to(int64_t col, int64_t row) {
-    cur_col = sel_col = to_int(std::clamp<int64_t>(col, 0, std::max(cols - 1, 0)));
-    cur_row = sel_row = to_int(std::clamp<int64_t>(row, 0, std::max(rows - 1, 0)));
+void XSpreadsheet::move_to(int64_t col, int64_t row, bool extend) {
+    cur_col = to_int(std::clamp<int64_t>(col, 0, std::max(cols - 1, 0)));
+    cur_row = to_int(std::clamp<int64_t>(row, 0, std::max(rows - 1, 0)));
+    if (!extend) {
+        sel_col = cur_col;
+        sel_row = cur_row;
+    }
     ensure_visible(cur_col, cur_row);
     if (on_select) on_select(cur_col, cur_row);
 }
 
+bool XSpreadsheet::move_target(unsigned long keysym, unsigned int state, int64_t& col,
+                               int64_t& row) const {
+    const bool ctrl = (state & ControlMask) != 0;
+    col = cur_col;
+    row = cur_row;
+    switch (keysym) {
+    case XK_Left: --col; break;
+    case XK_Right: ++col; break;
+    case XK_Up: --row; break;
+    case XK_Down: ++row; break;
+    case XK_Prior: row -= 10; break;
+    case XK_Next: row += 10; break;
+    case XK_Home: // within the row; with Ctrl to A1
+        col = 0;
+        if (ctrl) row = 0;
+        break;
+    case XK_End: // within the row; with Ctrl to the end of what is filled
+        col = cols - 1;
+        if (ctrl) {
+            int c, r;
+            last_used(c, r);
+            col = c;
+            row = r;
+        }
+        break;
+    default: return false;
+    }
+    return true;
+}
+
+void XSpreadsheet::last_used(int& col, int& row) const {
+    col = row = 0;
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
+            const Cell* cell = cell_ref(c, r);
+            if (!cell || cell->text.empty()) continue;
+            col = std::max(col, c);
+            row = std::max(row, r);
+        }
+}
+
 bool XSpreadsheet::navigation_key(unsigned long keysym, const char* key_text) {
-    const int64_t c = cur_col, r = cur_row;
     // A key that changes the current cell or opens its editor first brings
     // the cell into view: the wheel or a header click may have left it
     // scrolled out, and an edit nobody sees would overwrite it blindly.
@@ -222,15 +293,7 @@ bool XSpreadsheet::navigation_key(unsigned long keysym, const char* key_text) {
     case XK_Return:
     case XK_KP_Enter:
     case XK_F2: begin_edit(false); return true;
-    case XK_Left: move_to(c - 1, r); return true;
-    case XK_Right: move_to(c + 1, r); return true;
-    case XK_Up: move_to(c, r - 1); return true;
-    case XK_Down: move_to(c, r + 1); return true;
-    case XK_Prior: move_to(c, r - 10); return true;
-    case XK_Next: move_to(c, r + 10); return true;
-    case XK_Home: move_to(0, r); return true; // within the row
-    case XK_End: move_to(cols - 1, r); return true;
-    default: break;
+    default: break; // the movement keys are move_target's
     }
     if (!printable(key_text)) return false; // Tab and Escape included
     begin_edit(true);

@@ -10,10 +10,11 @@
 //
 // draw paints in this order: the shell, the cells (selection fill, grid
 // lines, values), the column and row header bands, the corner, the freeze
-// line, the current cell's frame and the editor, the outline. Everything
-// after the shell is clipped to the widget's rectangle: a long text in the
-// last column, or a cell cut off at the bottom, must not reach the widgets
-// around the grid.
+// line, the current cell's frame and the editor (its text scrolled sideways
+// when wider than its room, so that the caret stays in sight), the outline.
+// Everything after the shell is clipped to the widget's rectangle: a long
+// text in the last column, or a cell cut off at the bottom, must not reach
+// the widgets around the grid.
 //
 // A value wider than its cell uses the empty cells beside it, as in any
 // spreadsheet: a text runs on to the right, clipped at the first cell that
@@ -483,24 +484,60 @@ void XSpreadsheet::draw_current_cell(const SStyle& s, const Palette& px) {
     line_width(display, gc, 1);
     if (!editing) return;
 
-    // Text is measured in the font, or at 8 pixels a character without one.
-    auto measure = [&s](const std::string& t) -> int64_t {
-        return s.font ? text_width(s.font, t) : int64_t(t.size()) * 8;
-    };
-    const size_t before =
-        std::min(size_t(std::max(edit_cursor, 0)), edit_text.size()); // the app may write both
-    const int64_t caret = int64_t(x) + 4 + measure(edit_text.substr(0, before));
+    // The scroll a key left, kept good for a layout that changed since.
+    const int64_t sx = edit_scroll_for(s);
+    const int64_t room = edit_room_right();
+    const size_t before = std::min(size_t(std::max(edit_cursor, 0)), edit_text.size());
+    const int64_t caret = int64_t(x) + 4 + edit_width(s, before) - sx;
     // The editor's background covers the cell's inside and, for a text
     // longer than that, the whole text and the caret with a margin, up to
-    // the widget's right edge: typed text never mixes with a neighbour's.
-    const int64_t inside = int64_t(x) + w - 1, text_end = int64_t(x) + 4 + measure(edit_text) + 1;
+    // the end of its room: typed text never mixes with a neighbour's.
+    const int64_t inside = int64_t(x) + w - 1;
+    const int64_t text_end = int64_t(x) + 4 + edit_width(s, edit_text.size()) - sx + 1;
     const int64_t right =
-        text_end > inside ? std::max(inside, std::min(text_end + 3, int64_t(x2))) : inside;
+        text_end > inside ? std::max(inside, std::min(text_end + 3, room)) : inside;
     XSetForeground(display, gc, px.cell_bg);
     fill_rect(display, window, gc, int64_t(x) + 1, int64_t(y) + 1, right - x - 1,
               int64_t(row_height) - 2);
-    xf::draw_text_at(display, window, gc, s, x + 4, y + row_height - 5, edit_text);
+    // Scrolled, the text starts left of the cell: it shows only inside the
+    // editor.
+    clip_to(display, gc, std::max<int64_t>(int64_t(x) + 1, x1), y1, std::min<int64_t>(right, x2),
+            y2);
+    xf::draw_text_at(display, window, gc, s, clamp_int(int64_t(x) + 4 - sx), y + row_height - 5,
+                     edit_text);
+    clip_to(display, gc, x1, y1, x2, y2);
+    if (!caret_on) return; // the keys are another widget's: its caret shows
     XSetForeground(display, gc, s.fg_pixel);
     XDrawLine(display, window, gc, xf::to_x16(caret), xf::to_x16(int64_t(y) + 3), xf::to_x16(caret),
               xf::to_x16(int64_t(y) + row_height - 3));
+}
+
+// ---- The editor's sideways scroll ----------------------------------------------
+
+int64_t XSpreadsheet::edit_room_right() const {
+    if (covered_x >= 0 && col_left(cur_col) < covered_x) return std::min(x2, covered_x);
+    return x2;
+}
+
+int64_t XSpreadsheet::edit_width(const SStyle& s, size_t bytes) const {
+    const size_t n = std::min(bytes, edit_text.size());
+    if (!s.font) return int64_t(n) * 8;
+    return XTextWidth(s.font, edit_text.data(), int(std::min<size_t>(n, INT_MAX)));
+}
+
+// As the entry scrolls its text: the least change of the scroll that puts
+// the caret between 4 pixels in from the cell's left edge and 4 pixels short
+// of the room's right edge. Home, or Left to the start, brings it back to 0.
+int XSpreadsheet::edit_scroll_for(const SStyle& s) const {
+    const size_t before = std::min(size_t(std::max(edit_cursor, 0)), edit_text.size());
+    const int64_t c = edit_width(s, before);
+    const int64_t inner = std::max<int64_t>(edit_room_right() - col_left(cur_col) - 8, 0);
+    int64_t scroll = std::clamp<int64_t>(edit_scroll, 0, edit_width(s, edit_text.size()));
+    if (c - scroll > inner) scroll = c - inner;
+    if (scroll > c) scroll = c;
+    return clamp_int(std::max<int64_t>(scroll, 0));
+}
+
+void XSpreadsheet::ensure_edit_caret_visible() {
+    edit_scroll = edit_scroll_for(manager ? manager->resolve(style_name) : SStyle());
 }

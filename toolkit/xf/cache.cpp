@@ -30,6 +30,10 @@ ColorTable& color_table() {
     return table;
 }
 
+// Every font loaded through load_font_cached, by display and name, so that
+// close_display frees each one. With the caches on a key is looked up first
+// and holds one font; with them off nothing is looked up and each load is
+// kept under its key beside the others of that name.
 // Ordered by display, then name; std::less gives unrelated pointers a total
 // order, which the built-in < does not promise.
 using FontKey = std::pair<Display*, std::string>;
@@ -39,7 +43,7 @@ struct FontKeyLess {
         return a.second < b.second;
     }
 };
-using FontCache = std::map<FontKey, XFontStruct*, FontKeyLess>;
+using FontCache = std::multimap<FontKey, XFontStruct*, FontKeyLess>;
 
 FontCache& font_cache() {
     static FontCache cache;
@@ -155,7 +159,7 @@ XFontStruct* load_font_cached(Display* display, const std::string& name) {
     ++n.font_cache_misses;
     const auto load = calls().load_font ? calls().load_font : XLoadQueryFont;
     XFontStruct* font = load(display, name.c_str());
-    if (font && !bypass) font_cache().emplace(std::move(key), font);
+    if (font) font_cache().emplace(std::move(key), font);
     return font;
 }
 
@@ -182,9 +186,10 @@ void forget_display(Display* display) {
 void close_display(Display* display) {
     if (!display) return;
     FontCache& fonts = font_cache();
+    const auto free_font = calls().free_font ? calls().free_font : XFreeFont;
     for (auto it = fonts.lower_bound(FontKey{display, std::string()});
          it != fonts.end() && it->first.first == display; ++it)
-        XFreeFont(display, it->second);
+        free_font(display, it->second);
     forget_display(display);
     XCloseDisplay(display);
 }

@@ -25,8 +25,8 @@ constexpr size_t kColorCacheFull = 1536;
 unsigned long alloc_color_cached(Display* display, int screen, int r, int g, int b);
 
 // The font of that name, loaded once per display; null for an empty name or
-// a font that cannot be loaded (failures are not cached). The cache owns
-// nothing: the display frees its fonts when it closes.
+// a font that cannot be loaded (failures are not cached). Every font it
+// returns, with the caches bypassed too, is freed by close_display.
 XFontStruct* load_font_cached(Display* display, const std::string& name);
 
 // Drops every entry of the display from both caches, and the drawables
@@ -55,11 +55,12 @@ CacheCounters& cache_counters();
 
 // The Xlib calls behind the caches. Tests replace them to count calls or to
 // make them fail; a null member means the real call (XAllocColor on the
-// screen's default colormap, XLoadQueryFont). set_cache_calls returns what
-// was in force before.
+// screen's default colormap, XLoadQueryFont, XFreeFont). set_cache_calls
+// returns what was in force before.
 struct CacheCalls {
     Status (*alloc_color)(Display*, int screen, XColor*) = nullptr;
     XFontStruct* (*load_font)(Display*, const char*) = nullptr;
+    int (*free_font)(Display*, XFontStruct*) = nullptr;
 };
 CacheCalls set_cache_calls(const CacheCalls& calls);
 
