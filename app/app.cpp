@@ -319,9 +319,10 @@ bool App::pointer_left() {
 void App::show_pointer_shape(int x, int y) {
     const bool resize = grid.resize_col >= 0 || grid.resize_border_at(x, y) >= 0;
     if (resize == resize_shape) return;
-    Cursor& shape = resize ? resize_cursor : arrow_cursor;
-    if (shape == None)
-        shape = XCreateFontCursor(display, resize ? XC_sb_h_double_arrow : XC_left_ptr);
+    // The window keeps the cursor it was given: freed at once, it lives as
+    // long as the window uses it, and nothing is left to free later.
+    const Cursor shape = XCreateFontCursor(display, resize ? XC_sb_h_double_arrow : XC_left_ptr);
     XDefineCursor(display, window, shape);
+    XFreeCursor(display, shape);
     resize_shape = resize;
 }

@@ -86,7 +86,6 @@ struct App {
     // column border that a press would drag, and during the drag; the
     // arrow elsewhere. Defined only when it changes.
     void show_pointer_shape(int x, int y);
-    Cursor resize_cursor = None, arrow_cursor = None;
     bool resize_shape = false; // the resize arrow is defined now
 
     // The label and the formula line show the grid's current cell.

@@ -95,6 +95,8 @@ void queue_crossing(DrawableImpl& d, int type, Window id, HWND hwnd) {
     enqueue(e);
 }
 
+// The pointer has come into the client area: Windows is asked to post
+// WM_MOUSELEAVE when it goes (once: each entering asks again).
 void entered(DrawableImpl& d, Window id, HWND hwnd) {
     TRACKMOUSEEVENT track = {};
     track.cbSize = sizeof track;

@@ -31,6 +31,8 @@
 //   children.cpp     the child-process registry
 //   console.cpp      the console window: left when the program has it alone,
 //                    its Ctrl+C, Ctrl+Break and close as close requests
+//   close_request.h  asking a process's windows to close, from anywhere
+//   console_twin.cpp the console twin (tabrisk.com) of a GUI program, apart
 #pragma once
 
 #include <windows.h>
@@ -140,7 +142,7 @@ struct DrawableImpl {
     int window_height = 0;
     uint32_t depth = 0;      // 32 for the root and windows; as asked for pixmaps
     uint32_t background = 0; // pixel used by clearing and by resize_dib
-    uint32_t event_mask = 0; // from XSelectInput; filters Expose and ConfigureNotify only
+    uint32_t event_mask = 0; // from XSelectInput; filters Expose, ConfigureNotify and crossings
     Atom wm_protocol = 0;    // first atom given to XSetWMProtocols
     bool mapped = false;
     // Advanced each time a GC is applied to this drawable for drawing; part
@@ -211,10 +213,10 @@ constexpr Window kRoot = 1;
 constexpr Colormap kColormap = 1;
 constexpr VisualID kVisualId = 33;
 
-// Mask bits the window procedure honours, and the class name.
+// Mask bits the window procedure honours (the class name, kWindowClass, is
+// close_request.h's).
 constexpr uint32_t kExposureMask = 0x8000;
 constexpr uint32_t kStructureNotifyMask = 0x20000;
-// The class name, kWindowClass, is close_request.h's.
 
 // ---------------------------------------------------------------------------
 // Drawables and back buffers (display.cpp)
