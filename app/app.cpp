@@ -1,6 +1,8 @@
 #include "app.h"
 
+#include "toolkit/widgets/number_text.h"
 #include "toolkit/xf/draw.h"
+#include "toolkit/xinput.h"
 
 #include <X11/cursorfont.h>
 
@@ -51,7 +53,7 @@ void set_app_menus(GtkMenuBar& menu) {
     };
 }
 
-App::App(Display* d, int s, Window w, GC g)
+App::App(Display* d, int s, Window w, GC g, const std::string& decimal_separator)
     : display(d), screen(s), window(w), gc(g), manager(make_app_styles(d, w, s, g)),
       menu(d, s, w, g, &manager, 0, 0, 1200, 28), toolbar(d, s, w, g, &manager, 0, 28, 1200, 36),
       label(d, s, w, g, &manager, 0, 64, 60, 28), entry(d, s, w, g, &manager, 60, 64, 1140, 28),
@@ -69,6 +71,7 @@ App::App(Display* d, int s, Window w, GC g)
     }
     grid.grid_color = Srgb{160, 160, 160}; // the same grey in every theme
     chart.text = "Quarterly Sales";
+    grid.decimal_separator = chart.decimal_separator = pv_usable_separator(decimal_separator);
 
     sync_sheet_to_widget(grid, current_sheet());
     entry.set_text(grid.cols > 0 && grid.rows > 0 ? grid.cells[0][0].text : std::string());
@@ -176,6 +179,7 @@ void App::run(Atom wm_delete) {
     XEvent event;
     for (;;) {
         XNextEvent(display, &event);
+        if (pv_input_filter(&event)) continue; // a dead key, or a key being composed
         if (event.type > kLastCoreEvent) continue;
         switch (event.type) {
         case KeyPress:
@@ -211,11 +215,9 @@ void App::run(Atom wm_delete) {
 bool App::route(XEvent& event) {
     switch (event.type) {
     case KeyPress: {
-        char text[32];
         KeySym keysym = NoSymbol;
-        const int n = XLookupString(&event.xkey, text, 31, &keysym, nullptr);
-        text[n > 0 && n < 32 ? n : 0] = '\0';
-        return key(keysym, text, event.xkey.state);
+        const std::string text = pv_key_text(&event.xkey, &keysym);
+        return key(keysym, text.c_str(), event.xkey.state);
     }
     case ButtonPress: {
         const bool was_editing = grid.editing;
@@ -238,6 +240,7 @@ bool App::key(KeySym keysym, const char* text, unsigned int state) {
     // makes as the text, and that character types.
     const bool ctrl = (state & ControlMask) != 0, alt = (state & Mod1Mask) != 0;
     if (ctrl != alt) text = "";
+    keysym = pv_plain_key(keysym); // the keypad's keys, NumLock off, as the keys they stand for
     if (menu.on_key(keysym)) return true;
     if (ctrl && !alt && (keysym == XK_Next || keysym == XK_Prior))
         return switch_sheet(book.current_sheet + (keysym == XK_Next ? 1 : -1));

@@ -47,8 +47,11 @@ struct App {
     Workbook book;
 
     // Registers the styles, builds and sets up the widgets, fills the
-    // workbook and shows its first sheet, attaches the callbacks.
-    App(Display* display, int screen, Window window, GC gc);
+    // workbook and shows its first sheet, attaches the callbacks. Numbers
+    // are read and shown with decimal_separator (the user's; the full stop
+    // when it is not usable) besides the full stop.
+    App(Display* display, int screen, Window window, GC gc,
+        const std::string& decimal_separator = ".");
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 

@@ -14,6 +14,8 @@
 #include "toolkit/options.h"
 #include "toolkit/theme.h"
 #include "toolkit/xf/cache.h"
+#include "toolkit/xinput.h"
+#include "toolkit/xsystem.h"
 #include "toolkit/xlib.h"
 #include "tools/icon/window_icon.h"
 
@@ -103,6 +105,8 @@ void create_window(MainWindow& w, const PvOptions& options) {
     XSetWMProtocols(w.display, w.window, &w.wm_delete, 1);
     XMapWindow(w.display, w.window);
     w.gc = PVXDefaultGC(w.display, w.screen);
+    // Keys give their text through the input method, where there is one.
+    pv_input_open(w.display, w.window);
 }
 
 } // namespace
@@ -128,12 +132,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     {
-        App app(w.display, w.screen, w.window, w.gc);
+        App app(w.display, w.screen, w.window, w.gc, pv_user_decimal_separator());
         app.fit_height(static_cast<int>(w.height));
         app.redraw();
         app.run(w.wm_delete);
         // Closing the display releases the window, its buffer, the fonts and
         // the GCs; the widgets, destroyed after it, only free memory.
+        pv_input_close(w.display);
         xf::close_display(w.display);
     }
     return 0;

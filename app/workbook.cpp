@@ -90,11 +90,13 @@ void rebuild_graph(XGraph& chart, const SheetData& sheet) {
         s.color = Srgb{50, 100, 200};
         for (int c = 1; c <= 4; ++c) {
             // The leading number of what was typed, as strtod reads it (a
-            // formula or text reads 0); the project's own conversion, which
-            // gives the C99 result on both runtimes in linear time.
+            // formula or text reads 0), with the chart's decimal separator;
+            // the project's own conversion, which gives the C99 result on
+            // both runtimes in linear time.
             const std::string& t = text(c, r);
             const char* stop = nullptr;
-            s.values.push_back(pv_strtod(t.data(), t.data() + t.size(), &stop));
+            s.values.push_back(
+                pv_strtod(t.data(), t.data() + t.size(), &stop, chart.decimal_separator));
         }
         chart.series.push_back(std::move(s));
     }

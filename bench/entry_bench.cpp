@@ -1,7 +1,7 @@
 // The formula line and the cell-name label per draw, in whichever tree this
 // is built: the entry at the application's place (1140 pixels wide) with a
-// text that fills it, which it draws one XDrawString per character, and
-// with a short cell text; the label with a cell name and with wrapped
+// text that fills it, which it draws as one run of the characters in view,
+// and with a short cell text; the label with a cell name and with wrapped
 // words. Beside them the same full line drawn by plain XDrawString calls:
 // once per character at its measured prefix width, as the entry does, and
 // once whole, which shows what the per-character calls cost on their own;

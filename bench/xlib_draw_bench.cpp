@@ -317,9 +317,9 @@ int main(int argc, char** argv) {
     XEvent e;
     XNextEvent(dpy, &e); // mapped and exposed: drawing now reaches real pixels
     GC gc = XCreateGC(dpy, w, 0, nullptr);
-    // The application's font: Consolas 13 on the emulation, misc-fixed 13
-    // on an X server.
-    XFontStruct* font = XLoadQueryFont(dpy, "-misc-fixed-medium-r-normal--13-*");
+    // The application's font, as the toolkit loads it: Consolas 13 on the
+    // emulation, misc-fixed 13 on an X server.
+    XFontStruct* font = pv_text_load_font(dpy, "-misc-fixed-medium-r-normal--13-*");
     if (!font) {
         std::fprintf(stderr, "xlib_draw_bench: no font \"-misc-fixed-medium-r-normal--13-*\"\n");
         return 1;
@@ -334,7 +334,9 @@ int main(int argc, char** argv) {
     const std::pair<const char*, Bench::Frame> frame_kinds[] = {
         {"grid", bench::draw_frame},
         {"sheet", bench::draw_sheet_frame},
-        {"repaint", bench::draw_repaint_frame}};
+        {"repaint", bench::draw_repaint_frame},
+        {"words", bench::draw_words_frame},
+        {"words_utf8", bench::draw_words_utf8_frame}};
 
     if (profiling) {
         for (const Mode& m : kModes)

@@ -18,10 +18,12 @@ of its pass's rounds; the times printed are the median over the passes, and
 each ratio is taken within a pass (the two builds side by side) and printed
 as the median and the worst over the passes.
 
-Three frames (see bench/xlib_draw_frame.h): "grid", fills, outlines, lines and
+Five frames (see bench/xlib_draw_frame.h): "grid", fills, outlines, lines and
 300 strings; "sheet", the spreadsheet's repaint with about 500 measured
 strings; "repaint", a clear and the application's seven widget areas, each
-drawn and flushed, and a last flush. And the single calls: XTextWidth and
+drawn and flushed, and a last flush; "words" and "words_utf8", 408 cells of
+words measured and drawn as the widgets draw text, in ASCII and in accented
+and Cyrillic letters, whose ratio is printed for each build. And the single calls: XTextWidth and
 XDrawString of 10 characters, XDrawString of 3, XDrawString of 10 into cells
 of their own (the same string, a cache hit, and a new string each time, a
 miss), an 84 x 20 XFillRectangle and XDrawRectangle, a rounded corner filled
@@ -51,7 +53,10 @@ sys.path.insert(0, str(ROOT / "tests/support"))
 from xdisplay import x_display  # noqa: E402
 
 MODES = ("x11", "fast", "nostamps", "nocache", "whole", "plain", "bypassed")
-FRAMES = ("grid", "sheet", "repaint")
+FRAMES = ("grid", "sheet", "repaint", "words", "words_utf8")
+# Text beyond ASCII against the same frame in ASCII, within each build.
+TEXT_RATIOS = (("words_utf8", "words", "x11"), ("words_utf8", "words", "fast"),
+               ("words_utf8", "words", "plain"))
 PRESENTS = ("present_whole", "present_whole_shown", "present_grid", "present_chart",
             "present_menu", "present_label", "present_two_labels", "present_none")
 CALLS = ("text_width_10", "draw_string_10", "draw_string_3", "string_10_hit", "string_10_hit_warm",
@@ -73,6 +78,8 @@ FRAME_RATIOS = (("fast / libX11", "fast", "x11"), ("nostamps / libX11", "nostamp
 PRESENTATION = {
     "grid": (("present_whole_shown", 1),),
     "sheet": (("present_whole_shown", 1),),
+    "words": (("present_whole_shown", 1),),
+    "words_utf8": (("present_whole_shown", 1),),
     "repaint": (("present_whole_shown", 1), ("present_menu", 3), ("present_label", 1),
                 ("present_grid", 1), ("present_chart", 1), ("present_none", 2)),
 }
@@ -166,6 +173,11 @@ def main():
         if drawn:
             print(f"  {frame:7} fast less Wine's presentation (copies and hand-over) / libX11"
                   f" {statistics.median(drawn):5.2f} (worst {max(drawn):5.2f})")
+    print("text beyond ASCII: the words frame in accented and Cyrillic letters / in ASCII,"
+          " median (worst)")
+    for frame, ascii_frame, mode in TEXT_RATIOS:
+        median, worst = ratios((frame, mode), (ascii_frame, mode), 0)
+        print(f"  {mode:9} {median:5.2f} ({worst:5.2f})")
     print(f"single calls, {per_case} per run (median microseconds per call)")
     print(f"  {'':18}" + "".join(f"{m:>10}" for m in MODES))
     for case in CALLS:

@@ -8,15 +8,22 @@
 // fills of 84 x 20, about 20 grid lines, and about 500 strings of 3 to 12
 // characters, each measured with XTextWidth first to be aligned in its cell,
 // and a column of row totals. draw_repaint_frame: the application's seven
-// widgets, each drawn and flushed.
+// widgets, each drawn and flushed. draw_words_frame and
+// draw_words_utf8_frame: the sheet's bands and cells, every cell holding a
+// word measured and drawn as the widgets draw their text
+// (toolkit/xtext.h), the words in ASCII, or of the same lengths with
+// accented and Cyrillic letters.
 // Colours come from a small palette, as an interface's do, so a warm cache
 // serves nearly every call.
 #pragma once
 
+#include "toolkit/utf8.h"
 #include "toolkit/xlib.h"
+#include "toolkit/xtext.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace bench {
 
@@ -264,6 +271,61 @@ inline void draw_repaint_frame(Display* dpy, Window w, GC gc, XFontStruct* font,
         XFlush(dpy);
     }
     XFlush(dpy);
+}
+
+// 408 cells of words under the sheet's header bands, each word measured,
+// cut to its cell by whole characters where it is too wide, and drawn.
+inline void draw_words(Display* dpy, Window w, GC gc, XFontStruct* font, int frame,
+                       const char* const (&words)[10]) {
+    const unsigned long white = 0xffffff, header = 0xe8eef7, header_edge = 0xc8d0dc,
+                        ink = 0x202020, accent = 0x3b6ea8;
+    const int ascent = font->ascent, top = kSheetTop;
+    XClearWindow(dpy, w);
+    XSetFont(dpy, gc, font->fid);
+    XSetForeground(dpy, gc, header_edge);
+    XFillRectangle(dpy, w, gc, 0, top, kFrameWidth, kColBand);
+    XFillRectangle(dpy, w, gc, 0, top, kRowBand, kFrameHeight - top);
+    for (int r = 0; r < kSheetRows; ++r) {
+        for (int c = 0; c < kSheetCols; ++c) {
+            const int x = kRowBand + 1 + c * (kCellW + 1);
+            const int y = top + kColBand + r * (kCellH + 1);
+            XSetForeground(dpy, gc, white);
+            XFillRectangle(dpy, w, gc, x, y, kCellW, kCellH);
+            const int k = r * kSheetCols + c + frame;
+            const std::string word = words[k % 10];
+            size_t n = word.size();
+            while (n > 1 && pv_text_width(font, word.data(), int(n)) > kCellW - 6)
+                n = pv_utf8_prev(word, n);
+            XSetForeground(dpy, gc, k % 17 == 0 ? accent : ink);
+            pv_draw_text(dpy, w, gc, font, x + 3, y + 3 + ascent, word.data(), int(n));
+        }
+    }
+    XSetForeground(dpy, gc, header);
+    XFillRectangle(dpy, w, gc, 0, 0, kFrameWidth, kSheetTop - 2);
+}
+
+inline void draw_words_frame(Display* dpy, Window w, GC gc, XFontStruct* font, int frame) {
+    static const char* const words[10] = {"Revenue", "Cost",       "Margin", "Q3 total",
+                                          "North",   "South-west", "Units",  "Average",
+                                          "Forecast", "n/a"};
+    draw_words(dpy, w, gc, font, frame, words);
+}
+
+// The same lengths in characters as draw_words_frame's words.
+inline void draw_words_utf8_frame(Display* dpy, Window w, GC gc, XFontStruct* font, int frame) {
+    static const char* const words[10] = {
+        "\xd0\x92\xd1\x8b\xd1\x80\xd1\x83\xd1\x87\xd0\xba\xd0\xb0", // Vyruchka
+        "Co\xc3\xbbt",
+        "Gr\xc3\xb6\xc3\x9f" "en",
+        "Q3 \xd0\xb8\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe",
+        "\xd0\xa1\xd0\xb5\xd0\xb2\xd0\xb5\xd1\x80", // Sever
+        "S\xc3\xbc" "d-Westen",
+        "St\xc3\xbc" "ck",
+        "\xd0\xa1\xd1\x80\xd0\xb5\xd0\xb4\xd0\xbd\xd0\xb5\xd0\xb5", // Srednee
+        "Pr\xc3\xa9vis\xc3\xa3o",
+        "\xd0\xbd/\xd0\xb4",
+    };
+    draw_words(dpy, w, gc, font, frame, words);
 }
 
 } // namespace bench

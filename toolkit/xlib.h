@@ -2,7 +2,8 @@
 // header for the Xlib interface. On Windows it is our own emulation over
 // Win32; elsewhere it is the system's libX11, with the PVX screen queries as
 // thin wrappers over the Xlib macros, so toolkit and application code never
-// know which platform they run on.
+// know which platform they run on. Its neighbour toolkit/xtext.h measures
+// and draws UTF-8 text, which the two platforms take differently.
 #pragma once
 
 #ifdef _WIN32

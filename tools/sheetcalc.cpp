@@ -10,6 +10,7 @@
 // standard output empty.
 #include "toolkit/diagnostics.h"
 #include "toolkit/widgets/spreadsheet.h"
+#include "toolkit/xsystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -326,7 +327,9 @@ int main(int argc, char** argv) {
         }
         out += '\n';
     }
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    // To a console as the characters the cells hold; to files and pipes as
+    // their bytes.
+    if (!pv_write_output(stdout, out)) {
         std::fprintf(stderr, "sheetcalc: cannot write the output: %s\n", std::strerror(errno));
         return 1;
     }

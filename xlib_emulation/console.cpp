@@ -10,7 +10,9 @@
 
 #include "close_request.h"
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 
 namespace x11w {
 
@@ -52,3 +54,41 @@ void setup_console() {
 }
 
 } // namespace x11w
+
+// A console shows the bytes it is given in its output code page, which is
+// the OEM one unless someone changed it: UTF-8 goes to it as UTF-16, which
+// every console shows as it is. Handles that are no console (files, pipes)
+// are left to the caller, whose bytes pass unchanged.
+extern "C" int pv_win32_write_console(int fd, const char* utf8, size_t n) {
+    HANDLE h = GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if ((fd != 1 && fd != 2) || !h || h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode))
+        return 0;
+    // A piece at a time, each ending where a character ends, so that no
+    // character is cut between two conversions.
+    constexpr size_t kPiece = 8192;
+    std::wstring units;
+    for (size_t at = 0; at < n;) {
+        size_t end = std::min(n, at + kPiece);
+        if (end < n) {
+            size_t back = end;
+            while (back > at && (static_cast<unsigned char>(utf8[back]) & 0xC0) == 0x80) --back;
+            if (back > at) end = back;
+        }
+        const int length = static_cast<int>(end - at);
+        const int count = MultiByteToWideChar(CP_UTF8, 0, utf8 + at, length, nullptr, 0);
+        if (count <= 0) return -1;
+        units.resize(static_cast<size_t>(count));
+        MultiByteToWideChar(CP_UTF8, 0, utf8 + at, length, &units[0], count);
+        for (DWORD done = 0; done < static_cast<DWORD>(count);) {
+            DWORD wrote = 0;
+            if (!WriteConsoleW(h, units.data() + done, static_cast<DWORD>(count) - done, &wrote,
+                               nullptr) ||
+                wrote == 0)
+                return -1;
+            done += wrote;
+        }
+        at = end;
+    }
+    return 1;
+}

@@ -63,6 +63,26 @@ constexpr Punctuation kPunctuation[] = {
 } // namespace
 
 KeySym keysym_for(unsigned vk, bool extended, bool shift, bool caps) {
+    // With NumLock off the keypad sends the virtual keys of the block
+    // beside it (and its 5 VK_CLEAR), without the extended-key flag, which
+    // the block's own keys carry: they keep their keypad keysyms, as X
+    // gives them.
+    if (!extended) {
+        switch (vk) {
+        case VK_INSERT: return XK_KP_Insert;
+        case VK_DELETE: return XK_KP_Delete;
+        case VK_HOME: return XK_KP_Home;
+        case VK_END: return XK_KP_End;
+        case VK_PRIOR: return XK_KP_Prior;
+        case VK_NEXT: return XK_KP_Next;
+        case VK_LEFT: return XK_KP_Left;
+        case VK_UP: return XK_KP_Up;
+        case VK_RIGHT: return XK_KP_Right;
+        case VK_DOWN: return XK_KP_Down;
+        case VK_CLEAR: return XK_KP_Begin;
+        default: break;
+        }
+    }
     if (vk >= '0' && vk <= '9') return vk;
     // Letters follow X's rule: upper case when exactly one of Shift and
     // Caps Lock holds.
@@ -96,6 +116,25 @@ KeySym keysym_for(unsigned vk, bool extended, bool shift, bool caps) {
     case VK_SUBTRACT: return 0xffad;
     case VK_DECIMAL: return 0xffae;
     case VK_DIVIDE: return 0xffaf;
+    default: return 0;
+    }
+}
+
+KeySym keypad_digit(unsigned vk, bool extended) {
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return XK_KP_0 + (vk - VK_NUMPAD0);
+    if (extended) return 0;
+    // The digits printed on the keypad's keys, for NumLock off.
+    switch (vk) {
+    case VK_INSERT: return XK_KP_0;
+    case VK_END: return XK_KP_1;
+    case VK_DOWN: return XK_KP_2;
+    case VK_NEXT: return XK_KP_3;
+    case VK_LEFT: return XK_KP_4;
+    case VK_CLEAR: return XK_KP_5;
+    case VK_RIGHT: return XK_KP_6;
+    case VK_HOME: return XK_KP_7;
+    case VK_UP: return XK_KP_8;
+    case VK_PRIOR: return XK_KP_9;
     default: return 0;
     }
 }

@@ -154,15 +154,31 @@ void on_wheel(DrawableImpl* d, Window id, HWND hwnd, WPARAM wparam, LPARAM lpara
 // SendInput's KEYEVENTF_UNICODE, whatever else a layout gives text) waits for
 // its first character, which queues it with that character's keysym; a key
 // that types nothing is no event. A character without a key message before
-// it (an input method's result, another program's WM_CHAR) is a key press of
-// its own, with keycode 0.
+// it (an input method's result, which DefWindowProcW turns from
+// WM_IME_COMPOSITION into WM_IME_CHAR and then into WM_CHAR, an Alt code's
+// character, which comes once Alt is let go, another program's WM_CHAR) is a
+// key press of its own, with keycode 0.
+//
+// Windows folds the auto-repeats of a held key that the program has not
+// read yet into one key message with a repeat count (lParam bits 0-15), and
+// TranslateMessage gives its character message the same count: the message
+// is that many presses, each with the text, as an X server reports a held
+// key.
+//
+// While Alt is held (and Ctrl is not: AltGr is Ctrl+Alt, and its keys are
+// WM_KEYDOWN), the keypad's keys type a character by its code, whatever
+// NumLock says: they are the keypad's digits, with no text of their own
+// (Windows makes none; Wine's translation may), and the character arrives
+// on its own when Alt is let go.
 
 struct Press {
     HWND hwnd = nullptr;     // null: no press
     XEvent event = {};       // the KeyPress, queued or to be queued
-    uint32_t serial = 0;     // 0 while it waits for its first character
+    uint32_t serial = 0;     // the first of them; 0 while it waits for its first character
+    unsigned count = 1;      // presses with consecutive serials: the repeat count
     KeySym table_keysym = 0; // from the table; 0: from the characters
     bool keyless = false;    // made by a character alone: takes only the rest of a surrogate pair
+    bool alt_code = false;   // a digit of an Alt code: characters are not its text
     std::wstring units;      // the characters so far, UTF-16
 };
 
@@ -181,6 +197,27 @@ KeySym g_char_keysyms[256];
 // combine with types both). Past this many UTF-16 units a press takes no
 // more: each further character is a press of its own.
 constexpr size_t kMaxPressUnits = 16;
+
+// The presses one message may stand for. Auto-repeat runs at most about 30
+// a second, so this many repeats mean the program read no input for eight
+// seconds or more; the count can say up to 65535, which would queue that
+// many events, each handled and repainted after by the client in turn. The
+// repeats past it are dropped.
+constexpr unsigned kMaxRepeat = 256;
+
+unsigned repeat_count(LPARAM lparam) {
+    return std::clamp(static_cast<unsigned>(lparam & 0xffff), 1u, kMaxRepeat);
+}
+
+// Queues the press's events, one for each repeat, with consecutive serials.
+void queue_presses(Press& p) {
+    p.serial = enqueue(p.event);
+    for (unsigned i = 1; i < p.count; ++i) enqueue(p.event);
+}
+
+void record_presses(const Press& p, KeySym keysym, const std::string& text) {
+    for (unsigned i = 0; i < p.count; ++i) record_key(p.serial + i, keysym, &text);
+}
 
 XEvent key_event(int type, Window id, HWND hwnd, unsigned keycode) {
     XEvent e = {};
@@ -254,8 +291,8 @@ std::string utf8_of(const std::wstring& units, uint32_t& last) {
 }
 
 // One character of WM_CHAR or WM_SYSCHAR: its press's text grows by it, or
-// it makes a press of its own.
-void take_char(HWND hwnd, Window id, WPARAM wparam) {
+// it makes a press of its own (as many as its repeat count says).
+void take_char(HWND hwnd, Window id, WPARAM wparam, LPARAM lparam) {
     const wchar_t unit = static_cast<wchar_t>(wparam);
     Press* p = press_for(hwnd, unit);
     if (!p) {
@@ -263,15 +300,17 @@ void take_char(HWND hwnd, Window id, WPARAM wparam) {
         g_open.hwnd = hwnd;
         g_open.event = key_event(KeyPress, id, hwnd, 0);
         g_open.keyless = true;
+        g_open.count = repeat_count(lparam);
         p = &g_open;
     }
+    if (p->alt_code) return;
     p->units += unit;
     uint32_t last = 0;
     const std::string text = utf8_of(p->units, last);
     if (text.empty()) return;
     const KeySym keysym = p->table_keysym ? p->table_keysym : keysym_for_char(last);
-    if (!p->serial) p->serial = enqueue(p->event);
-    record_key(p->serial, keysym, &text);
+    if (!p->serial) queue_presses(*p);
+    record_presses(*p, keysym, text);
     const unsigned vk = p->event.xkey.keycode & 0xff;
     if (!p->table_keysym && vk) g_char_keysyms[vk] = keysym;
     if (p == &g_half && !awaits_second_half(g_half)) g_half = Press{};
@@ -321,22 +360,27 @@ void queue_paint_expose(DrawableImpl& d, Window id, const RECT& r) {
 }
 
 LRESULT on_key(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Window id) {
+    constexpr LPARAM kAltDown = LPARAM{1} << 29; // the context code
     const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    const bool system = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
     const unsigned vk = static_cast<unsigned>(wparam) & 0xff;
     const bool extended = (lparam >> 24) & 1;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
     KeySym keysym = keysym_for(vk, extended, shift, caps);
+    const KeySym alt_digit = system && (lparam & kAltDown) ? keypad_digit(vk, extended) : 0;
+    if (alt_digit) keysym = alt_digit;
 
     end_press();
     if (press) {
         g_open.hwnd = hwnd;
         g_open.event = key_event(KeyPress, id, hwnd, vk);
         g_open.table_keysym = keysym;
+        g_open.count = repeat_count(lparam);
+        g_open.alt_code = alt_digit != 0;
         if (keysym) {
-            g_open.serial = enqueue(g_open.event);
-            const std::string none;
-            record_key(g_open.serial, keysym, &none);
+            queue_presses(g_open);
+            record_presses(g_open, keysym, std::string());
         } else {
             g_char_keysyms[vk] = 0;
         }
@@ -352,7 +396,6 @@ LRESULT on_key(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Window id)
     // Alt+F4 is every Windows program's close shortcut. DefWindowProcW turns
     // it into SC_CLOSE and so WM_CLOSE, which becomes the delete request;
     // answering the key here would swallow it. Other system keys stay ours.
-    constexpr LPARAM kAltDown = LPARAM{1} << 29;
     if (message == WM_SYSKEYDOWN && vk == VK_F4 && (lparam & kAltDown))
         return DefWindowProcW(hwnd, message, wparam, lparam);
     return 0;
@@ -494,7 +537,7 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_KEYUP:
     case WM_SYSKEYUP: return on_key(hwnd, message, wparam, lparam, id);
 
-    case WM_CHAR: take_char(hwnd, id, wparam); return 0;
+    case WM_CHAR: take_char(hwnd, id, wparam, lparam); return 0;
 
     // DefWindowProcW looks up every Alt+character as a menu mnemonic and,
     // the window having no Win32 menu, beeps. The menu bar is drawn by the
@@ -502,7 +545,7 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     // system menu, and types nothing.
     case WM_SYSCHAR:
         if (wparam == VK_SPACE) return DefWindowProcW(hwnd, message, wparam, lparam);
-        take_char(hwnd, id, wparam);
+        take_char(hwnd, id, wparam, lparam);
         return 0;
 
     // The accent waits in the layout for the next key, whose WM_CHAR

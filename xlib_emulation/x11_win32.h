@@ -30,7 +30,9 @@
 //   colors.cpp       colour allocation and names
 //   children.cpp     the child-process registry
 //   console.cpp      the console window: left when the program has it alone,
-//                    its Ctrl+C, Ctrl+Break and close as close requests
+//                    its Ctrl+C, Ctrl+Break and close as close requests;
+//                    UTF-8 written to it as its characters
+//   locale.cpp       the user's regional settings (the decimal separator)
 //   close_request.h  asking a process's windows to close, from anywhere
 //   console_twin.cpp the console twin (tabrisk.com) of a GUI program, apart
 #pragma once
@@ -714,6 +716,12 @@ void forget_keys();
 // bit 24 of the key message; `shift` and `caps` are the Shift key's state and
 // the Caps Lock toggle at translation time. Pure: no Win32 state is read.
 KeySym keysym_for(unsigned vk, bool extended, bool shift, bool caps);
+
+// The keysym of the keypad digit a key stands for, KP_0 to KP_9, whatever
+// the NumLock state (VK_NUMPAD0..9, or VK_INSERT, VK_END... without the
+// extended-key flag); 0 for every other key. While Alt is held these keys
+// type a character by its code (an Alt code).
+KeySym keypad_digit(unsigned vk, bool extended);
 
 // The keysym of a key that the table does not know, from the character it
 // types (a Unicode code point), as X gives it: printable Latin-1 as itself,

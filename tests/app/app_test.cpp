@@ -728,4 +728,28 @@ TEST_F(AppTest, APressEndsTheGestureOfThePressBefore) {
     EXPECT_EQ(app->grid.sel_row, 4);
 }
 
+// With the user's decimal comma a number typed with it is a number, the
+// total row sums it and shows its sum with the comma, and the chart reads
+// it too; the cell keeps what was typed. A separator that cannot serve
+// leaves the full stop.
+TEST_F(AppTest, NumbersAreReadAndShownWithTheUsersSeparator) {
+    const int screen = PVXDefaultScreen(display);
+    app = std::make_unique<App>(display, screen, window, PVXDefaultGC(display, screen), ",");
+    enter(1, 4, "1,5"); // B5, inside the totals' range
+    EXPECT_TRUE(app->grid.cells[1][4].is_number);
+    EXPECT_EQ(shown(1, 4), "1,5");
+    EXPECT_EQ(shown(1, 5), "4101,5");
+    EXPECT_EQ(sheet_text(0, 1, 4), "1,5");
+    enter(1, 1, "2,5"); // B2, Widget's Q1
+    EXPECT_EQ(app->chart.series[0].values[0], 2.5);
+    enter(2, 1, "=B2*1,5");
+    EXPECT_EQ(shown(2, 1), "3,75");
+    EXPECT_EQ(app->chart.decimal_separator, ",");
+
+    app = std::make_unique<App>(display, screen, window, PVXDefaultGC(display, screen), "-");
+    EXPECT_EQ(app->grid.decimal_separator, ".");
+    enter(1, 4, "1,5");
+    EXPECT_FALSE(app->grid.cells[1][4].is_number);
+}
+
 } // namespace

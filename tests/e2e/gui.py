@@ -63,12 +63,20 @@ def _coverage(frame, x, y, w, h):
     return out
 
 
-def _on_baseline(cov):
-    """Coverage relative to the left edge and the bottom row of its solid
-    ink (more than half covered), where digits and capitals stand."""
-    solid = [p for p, k in cov.items() if k > 0.5]
-    left = min(c for c, _ in solid)
-    bottom = max(r for _, r in solid)
+def _baseline(cov):
+    """The bottom row of solid ink (more than half covered) that most of the
+    glyphs (parts between gaps) share, the lowest of those that tie: where
+    digits and capitals stand, above a comma's tail."""
+    ends = [max(r for (_, r), k in part.items() if k > 0.5) for part in _split_at_gaps(cov)]
+    return max(set(ends), key=lambda r: (ends.count(r), r))
+
+
+def _on_baseline(cov, bottom=None):
+    """Coverage relative to the left edge of its solid ink and to the
+    baseline (`bottom` when given)."""
+    left = min(c for (c, _), k in cov.items() if k > 0.5)
+    if bottom is None:
+        bottom = _baseline(cov)
     return {(c - left, bottom - r): k for (c, r), k in cov.items()}
 
 
@@ -121,12 +129,18 @@ class Glyphs:
             if cov:
                 self.templates.setdefault(chr(ord("A") + col), _on_baseline(cov))
 
-    def learn(self, ch, frame, x, y, w, h):
+    def learn(self, ch, frame, x, y, w, h, part=None):
         """Adds the glyph drawn in an area (a cell holding that one
-        character as text) to the templates."""
+        character as text) to the templates; or, with `part`, the glyph that
+        is that part of the area's text (a comma between digits, which show
+        where the baseline is)."""
         cov = _coverage(frame, x, y, w, h)
-        if cov:
+        if not cov:
+            return
+        if part is None:
             self.templates[ch] = _on_baseline(cov)
+            return
+        self.templates[ch] = _on_baseline(_split_at_gaps(cov)[part], _baseline(cov))
 
     def read(self, frame, x, y, w, h):
         cov = _coverage(frame, x, y, w, h)
@@ -163,14 +177,15 @@ class Glyphs:
 
 class Session:
     """screen: the Xvfb's size; layout: a keyboard layout for setxkbmap
-    ("de"), set before the program starts; emulator: what runs the program
-    (the tree's, PV_EMULATOR, by default; [] for the Linux build when a test
-    drives both); title: its window's."""
+    ("de"), set before the program starts (Wine reads it then); env:
+    variables for the program (a locale, say); emulator: what runs the
+    program (the tree's, PV_EMULATOR, by default; [] for the Linux build when
+    a test drives both); title: its window's."""
 
-    def __init__(self, exe, args=(), wm=True, screen=SCREEN, layout=None, emulator=None,
-                 title=xwin.TITLE):
+    def __init__(self, exe, args=(), wm=True, screen=SCREEN, layout=None, env=None,
+                 emulator=None, title=xwin.TITLE):
         self.exe, self.args, self.wm, self.title = exe, list(args), wm, title
-        self.screen, self.layout = screen, layout
+        self.screen, self.layout, self.extra_env = screen, layout, dict(env or {})
         self.emulator = EMULATOR if emulator is None else list(emulator)
         self.status = None
         self.out = self.err = b""
@@ -183,6 +198,7 @@ class Session:
         if self.layout:
             subprocess.run(["setxkbmap", self.layout], env=self.env, check=True, timeout=30)
         self.env.pop("PAVLUNE_THEME", None)
+        self.env.update(self.extra_env)
         if self.emulator:
             self.env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(self.emulator[0]),
                                                      "wineprefix-e2e")
@@ -207,6 +223,9 @@ class Session:
                                                                           self.display)
         if self.wm:
             self.xdo("windowactivate", "--sync", str(self.window))
+            # The window manager may have placed the window meanwhile.
+            self.ox, self.oy, self.width, self.height = xwin.client_geometry(self.window,
+                                                                              self.display)
         return self
 
     def close(self):
@@ -246,8 +265,9 @@ class Session:
     # ---- input ----
 
     def xdo(self, *args):
-        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=30,
-                       stderr=subprocess.DEVNULL)
+        # xdotool reads the text it types in its locale's encoding: UTF-8.
+        subprocess.run(["xdotool", *args], env=dict(self.env, LC_ALL="C.UTF-8"), check=True,
+                       timeout=30, stderr=subprocess.DEVNULL)
 
     def move(self, x, y):
         self.xdo("mousemove", str(self.ox + x), str(self.oy + y))

@@ -75,6 +75,10 @@ CASES = [
     ("half a byte order mark", [], b"\xef\xbbx\n", 0, b"\xef\xbbx\n", b""),
     ("a lone CR is data", [], b"a\rb,c\r\n", 0, b'"a\rb",c\n', b""),
     ("bytes pass through", [], b"x\x00y,\xff\n", 0, b"x\x00y,\xff\n", b""),
+    # UTF-8 goes to a file or a pipe as it came, whatever the locale: the
+    # decimal comma is the user's, not the CSV's, which reads the full stop.
+    ("UTF-8 text passes through",
+     [], "Müller,€5,Жук,日本,=2*1.5\n".encode(), 0, "Müller,€5,Жук,日本,3\n".encode(), b""),
     ("the largest sheet", [], FULL_IN, 0, FULL_OUT, b""),
     ("a field longer than the read buffer", [], LONG_FIELD + b",=A1+1\n", 0, LONG_FIELD + b",1\n", b""),
     # Bad input: one line naming file, line and cell; nothing on stdout.

@@ -11,18 +11,21 @@
 //   - whatever the entry did itself leaves 0 <= cursor, anchor <= length and
 //     0 <= scroll_x <= char_x(length), with the caret inside the inner width
 //     whenever that width is not negative;
-//   - a key never grows the text past max_length (beyond the length it
-//     already had), and set_text never stores more than max_length;
-//   - typed bytes pass the filters: no key adds a non-digit under
-//     digits_only, a letter of the excluded case under case_mode, or a byte
-//     outside 32..126;
+//   - positions lie at the start of a character (UTF-8);
+//   - a key never grows the text past max_length characters (beyond the
+//     number it already had), and set_text never stores more than that;
+//   - typed text passes the filters: no key adds a non-digit under
+//     digits_only, a letter of the excluded case under case_mode, or a
+//     control character or broken UTF-8 to a text that had none;
 //   - a declined key changes nothing but the clamping, a read-only entry's
-//     text never changes, a key whose bytes are all rejected keeps the text,
-//     and navigation collapses the selection without touching the text;
+//     text never changes, a key whose text is refused, or whose characters
+//     the filters all reject, keeps the text, and navigation collapses the
+//     selection without touching the text;
 //   - a key calls on_change at most once, set_text never, and draw changes
 //     no member.
 // The number of steps run is printed at exit.
 #include "byte_stream.h"
+#include "toolkit/utf8.h"
 #include "toolkit/widgets/entry.h"
 #include "toolkit/xf/cache.h"
 
@@ -108,11 +111,28 @@ struct Reader : ByteStream {
         for (int i = 0; i < n; ++i) s += char(byte());
         return s;
     }
-    // Mostly printable text, with some control and high bytes.
+    // Mostly text that can be typed, in and beyond ASCII, with control
+    // characters, broken sequences and any bytes.
     std::string typed() {
-        static const char* const kTexts[] = {"a",   "Z",    "7",        " ",     "~",
-                                             "xyz", "a1B2", "\t",       "\033",  "\r",
-                                             "\b",  "\177", "\xc3\xa9", "1\0012"};
+        static const char* const kTexts[] = {"a",
+                                             "Z",
+                                             "7",
+                                             " ",
+                                             "~",
+                                             "xyz",
+                                             "a1B2",
+                                             "\t",
+                                             "\033",
+                                             "\r",
+                                             "\b",
+                                             "\177",
+                                             "\xc3\xa9",
+                                             "1\0012",
+                                             "\xe2\x82\xac",
+                                             "\xf0\x9f\x98\x80",
+                                             "\xc2\x85",
+                                             "\xe2\x82",
+                                             "1\xd0\x96"};
         if (byte() % 4) return kTexts[byte() % (sizeof kTexts / sizeof kTexts[0])];
         return bytes(8);
     }
@@ -127,6 +147,24 @@ bool navigation(unsigned long k) {
 }
 
 int length(const GtkEntry& e) { return int(std::min<size_t>(e.text.size(), INT_MAX)); }
+int characters(const GtkEntry& e) { return int(pv_utf8_count(e.text.data(), e.text.size())); }
+
+// Where the entry clamps a position a caller wrote: into the text, then to
+// the start of the character it falls in.
+int clamped(const GtkEntry& e, int position) {
+    return int(pv_utf8_floor(e.text, size_t(std::clamp(position, 0, length(e)))));
+}
+
+// No control character (NUL included) and no broken sequence.
+bool clean(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        uint32_t c = 0;
+        const size_t n = pv_utf8_sequence(s.data(), s.size(), i, &c);
+        if (!n || c < 0x20 || (c >= 0x7f && c <= 0x9f)) return false;
+        i += n;
+    }
+    return true;
+}
 
 bool all_of(const std::string& s, bool (*pred)(unsigned char)) {
     for (char c : s)
@@ -136,7 +174,6 @@ bool all_of(const std::string& s, bool (*pred)(unsigned char)) {
 bool is_digit(unsigned char b) { return b >= '0' && b <= '9'; }
 bool not_lower(unsigned char b) { return b < 'a' || b > 'z'; }
 bool not_upper(unsigned char b) { return b < 'A' || b > 'Z'; }
-bool is_printable(unsigned char b) { return b >= 32 && b <= 126; }
 
 // What the entry's own methods guarantee once they have run. The scroll is
 // brought inside the text's width by every method that scrolls;
@@ -145,6 +182,7 @@ void check_positions(GtkEntry& e, bool scrolled = true) {
     const int len = length(e);
     check(e.cursor >= 0 && e.cursor <= len);
     check(e.anchor >= 0 && e.anchor <= len);
+    check(clamped(e, e.cursor) == e.cursor && clamped(e, e.anchor) == e.anchor);
     check(e.scroll_x >= 0);
     if (scrolled) check(e.scroll_x <= e.char_x(len));
 }
@@ -170,7 +208,9 @@ void press(GtkEntry& e, Reader& in, int& changes) {
 
     const Snapshot before(e);
     const bool active = e.focused && e.enabled;
-    const int len_before = length(e);
+    const int len_before = characters(e);
+    const int cursor_clamped = clamped(e, before.cursor),
+              anchor_clamped = clamped(e, before.anchor);
     const int changes_before = changes;
     const bool handled = e.on_key(key, text);
 
@@ -186,8 +226,8 @@ void press(GtkEntry& e, Reader& in, int& changes) {
     if (!handled) {
         check(changes == changes_before);
         check(e.text == before.text);
-        check(e.cursor == std::clamp(before.cursor, 0, len_before));
-        check(e.anchor == std::clamp(before.anchor, 0, len_before));
+        check(e.cursor == cursor_clamped);
+        check(e.anchor == anchor_clamped);
         return;
     }
     if (navigation(key)) {
@@ -195,20 +235,19 @@ void press(GtkEntry& e, Reader& in, int& changes) {
         check_caret_visible(e);
     }
     if (!e.editable) check(e.text == before.text);
-    if (e.max_length > 0) check(length(e) <= std::max(len_before, e.max_length));
+    if (e.max_length > 0) check(characters(e) <= std::max(len_before, e.max_length));
     if (e.digits_only && all_of(before.text, is_digit)) check(all_of(e.text, is_digit));
     if (e.case_mode == 1 && all_of(before.text, not_lower)) check(all_of(e.text, not_lower));
     if (e.case_mode == 2 && all_of(before.text, not_upper)) check(all_of(e.text, not_upper));
-    if (all_of(before.text, is_printable)) check(all_of(e.text, is_printable));
+    if (clean(before.text)) check(clean(e.text));
 
     const bool typing = !navigation(key) && key != XK_Return && key != XK_KP_Enter &&
                         key != XK_BackSpace && key != XK_Delete;
     if (typing) {
+        check(pv_utf8_typable(text));
         bool any = false;
-        for (const char c : typed) {
-            const unsigned char b = static_cast<unsigned char>(c);
-            any = any || (is_printable(b) && (!e.digits_only || is_digit(b)));
-        }
+        for (const char c : typed)
+            any = any || !e.digits_only || is_digit(static_cast<unsigned char>(c));
         if (!any) check(e.text == before.text);
     }
 }
@@ -249,7 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int changes_before = changes;
             e.set_text(in.bytes(48));
             check(changes == changes_before);
-            if (e.max_length > 0) check(length(e) <= e.max_length);
+            if (e.max_length > 0) check(characters(e) <= e.max_length);
             check(e.cursor == length(e) && e.anchor == e.cursor);
             check_positions(e);
             check_caret_visible(e);
@@ -299,10 +338,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (in.byte() & 1) {
                 const Snapshot before(e);
                 const int len = length(e);
+                const int lo = std::min(clamped(e, before.cursor), clamped(e, before.anchor));
                 e.delete_selection();
-                const int lo =
-                    std::min(std::clamp(before.cursor, 0, len), std::clamp(before.anchor, 0, len));
-                check(e.cursor == lo && e.anchor == lo);
+                // Broken bytes on either side of the selection may join.
+                check(e.cursor == clamped(e, lo) && e.anchor == e.cursor);
                 check(length(e) <= len);
                 check_positions(e, false);
             } else {

@@ -47,7 +47,8 @@ TEST_F(SpreadsheetInputTest, NavigationKeys) {
         {"Escape is not taken", 1, 1, XK_Escape, "\x1b", false, 1, 1, {}},
         {"an unknown key without text", 1, 1, XK_F5, nullptr, false, 1, 1, {}},
         {"a control character", 1, 1, XK_c, "\x03", false, 1, 1, {}},
-        {"a byte above 126", 1, 1, 0xe9 /* eacute */, "\xc3\xa9", false, 1, 1, {}},
+        {"a C1 control character", 1, 1, 0, "\xc2\x85", false, 1, 1, {}},
+        {"a cut sequence", 1, 1, 0xe9 /* eacute */, "\xc3", false, 1, 1, {}},
     };
     for (const KeyCase& c : cases) {
         auto g = make(bare.get());
@@ -177,7 +178,8 @@ TEST_F(SpreadsheetInputTest, KeysOpeningTheEditor) {
         {XK_equal, "=", "="},
         {XK_asciitilde, "~", "~"},
         {XK_KP_Add, "+", "+"},
-        {XK_a, "ab", "a"}, // only the first byte is used
+        {XK_a, "ab", "ab"},                          // the key's whole text
+        {0xe9 /* eacute */, "\xc3\xa9", "\xc3\xa9"}, // beyond ASCII
     };
     for (const Case& c : cases) {
         auto g = make(bare.get());

@@ -8,7 +8,9 @@
 #include "app/app.h"
 #include "toolkit/xf/cache.h"
 
+#include <cctype>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -174,6 +176,72 @@ TEST_F(AppMessages, TheGermanLessThanKeyTypesIntoACell) {
     route_queued();
     ASSERT_TRUE(app->grid.editing);
     EXPECT_EQ(app->grid.edit_text, "<");
+}
+
+// lParam of a key message: its repeat count, scan code, extended-key and
+// Alt flags, and for a release the previous-state and transition bits.
+LPARAM key_lparam(UINT vk, bool up, unsigned count = 1, bool extended = false, bool alt = false) {
+    LPARAM l = count | (static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16);
+    if (extended) l |= LPARAM{1} << 24;
+    if (alt) l |= LPARAM{1} << 29;
+    if (up) l |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    return l;
+}
+
+TEST_F(AppMessages, AHeldKeyMovesAndDeletesAsOftenAsItRepeats) {
+    send(WM_LBUTTONDOWN, MK_LBUTTON, cell_x(0), cell_y(10)); // A11
+    send(WM_LBUTTONUP, 0, cell_x(0), cell_y(10));
+    // Down held: five repeats folded into one message.
+    SendMessageW(hwnd, WM_KEYDOWN, VK_DOWN, key_lparam(VK_DOWN, false, 5, true));
+    SendMessageW(hwnd, WM_KEYUP, VK_DOWN, key_lparam(VK_DOWN, true, 1, true));
+    route_queued();
+    EXPECT_EQ(app->grid.cur_row, 15);
+    // Typing, then BackSpace held with three repeats, its character too.
+    for (const char c : std::string("Tabrisk")) {
+        const UINT vk = UINT(std::toupper(c));
+        SendMessageW(hwnd, WM_KEYDOWN, vk, key_lparam(vk, false));
+        SendMessageW(hwnd, WM_CHAR, WPARAM(c), key_lparam(vk, false));
+    }
+    SendMessageW(hwnd, WM_KEYDOWN, VK_BACK, key_lparam(VK_BACK, false, 3));
+    SendMessageW(hwnd, WM_CHAR, '\b', key_lparam(VK_BACK, false, 3));
+    route_queued();
+    ASSERT_TRUE(app->grid.editing);
+    EXPECT_EQ(app->grid.edit_text, "Tabr");
+}
+
+// With NumLock off the keypad moves the current cell as the arrow block
+// does; with Alt held its keys are the digits of an Alt code, which move
+// nothing, and the character comes when Alt is let go.
+TEST_F(AppMessages, TheKeypadMovesAndAltCodesType) {
+    send(WM_LBUTTONDOWN, MK_LBUTTON, cell_x(2), cell_y(10)); // C11
+    send(WM_LBUTTONUP, 0, cell_x(2), cell_y(10));
+    SendMessageW(hwnd, WM_KEYDOWN, VK_DOWN, key_lparam(VK_DOWN, false)); // keypad 2
+    SendMessageW(hwnd, WM_KEYDOWN, VK_LEFT, key_lparam(VK_LEFT, false)); // keypad 4
+    route_queued();
+    EXPECT_EQ(app->grid.cur_col, 1);
+    EXPECT_EQ(app->grid.cur_row, 11);
+    SendMessageW(hwnd, WM_KEYDOWN, VK_END, key_lparam(VK_END, false)); // keypad 1
+    route_queued();
+    EXPECT_EQ(app->grid.cur_col, app->grid.cols - 1);
+    SendMessageW(hwnd, WM_KEYDOWN, VK_HOME, key_lparam(VK_HOME, false)); // keypad 7
+    route_queued();
+    EXPECT_EQ(app->grid.cur_col, 0);
+
+    // Alt+0228, NumLock off: keypad 0, 2, 2, 8.
+    SendMessageW(hwnd, WM_SYSKEYDOWN, VK_MENU, key_lparam(VK_MENU, false, 1, false, true));
+    for (UINT vk : {VK_INSERT, VK_DOWN, VK_DOWN, VK_UP}) {
+        SendMessageW(hwnd, WM_SYSKEYDOWN, vk, key_lparam(vk, false, 1, false, true));
+        SendMessageW(hwnd, WM_SYSKEYUP, vk, key_lparam(vk, true, 1, false, true));
+    }
+    SendMessageW(hwnd, WM_KEYUP, VK_MENU, key_lparam(VK_MENU, true));
+    route_queued();
+    EXPECT_EQ(app->grid.cur_col, 0) << "the digits move nothing";
+    EXPECT_EQ(app->grid.cur_row, 11);
+    EXPECT_FALSE(app->grid.editing) << "and type nothing";
+    SendMessageW(hwnd, WM_CHAR, 0xe4, 1);
+    route_queued();
+    ASSERT_TRUE(app->grid.editing);
+    EXPECT_EQ(app->grid.edit_text, "\xc3\xa4");
 }
 
 // A key as Windows sends it with modifiers held: the keyboard state that

@@ -222,4 +222,39 @@ TEST(ConsoleTwin, CtrlCBeforeAnyWindowEndsTheProgramAsAConsoleProgramEnds) {
     EXPECT_EQ(x11w::twin_control(CTRL_C_EVENT, nullptr, 0), FALSE);
 }
 
+// UTF-8 reaches a console as its characters, whatever the console's code
+// page; a handle that is no console is left to the caller's bytes.
+TEST(ConsoleText, Utf8ReachesAConsoleAsItsCharacters) {
+    FreeConsole();
+    if (!AllocConsole()) GTEST_SKIP() << "no console can be made here";
+    HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(console, INVALID_HANDLE_VALUE);
+    HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, console);
+    SetConsoleOutputCP(437); // an OEM code page, in which UTF-8 bytes show garbled
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &info));
+    const std::string text = "M\xc3\xbcller \xe2\x82\xac \xd0\x96 \xff";
+    EXPECT_EQ(pv_win32_write_console(1, text.data(), text.size()), 1);
+    wchar_t shown[16] = {};
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(console, shown, 12, info.dwCursorPosition, &read);
+    EXPECT_EQ(std::wstring(shown, read), L"M\u00fcller \u20ac \u0416 \ufffd");
+
+    HANDLE reader, writer;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
+    SetStdHandle(STD_OUTPUT_HANDLE, writer);
+    EXPECT_EQ(pv_win32_write_console(1, text.data(), text.size()), 0) << "a pipe is no console";
+    DWORD waiting = 1;
+    PeekNamedPipe(reader, nullptr, 0, nullptr, &waiting, nullptr);
+    EXPECT_EQ(waiting, 0u) << "and nothing was written to it";
+    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    CloseHandle(reader);
+    CloseHandle(writer);
+    CloseHandle(console);
+    FreeConsole();
+}
+
 } // namespace

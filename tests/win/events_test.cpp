@@ -223,6 +223,10 @@ class Typing : public Events {
             SendMessageW(hwnd, WM_KEYUP, s.vk, up);
         }
         clear_keyboard();
+        return answers();
+    }
+    // What XLookupString answers for each key event queued now.
+    std::vector<Answer> answers() {
         std::vector<Answer> out;
         for (XEvent& e : drain()) {
             KeySym keysym = 0;
@@ -327,6 +331,134 @@ TEST_F(Typing, ADeadKeyTypesNothingAndTheNextKeyTypesWhatTheLayoutMakes) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(type(c.strokes), c.want);
     }
+}
+
+// Messages sent as Windows sends them, one after the other.
+struct Message {
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+};
+
+class Sequences : public Typing {
+  protected:
+    std::vector<Answer> sent(const std::vector<Message>& messages) {
+        for (const Message& m : messages) SendMessageW(hwnd, m.message, m.wparam, m.lparam);
+        return answers();
+    }
+    // lParam of a key message with a repeat count.
+    static LPARAM with_count(LPARAM l, unsigned count) { return (l & ~LPARAM{0xffff}) | count; }
+};
+
+// With NumLock off the keypad sends the block's virtual keys without the
+// extended-key flag: keypad keysyms, which the widgets take as the block's
+// keys. While Alt is held they are an Alt code's digits, which type nothing
+// and move nothing, whatever NumLock says; the character comes when Alt is
+// let go, on its own.
+TEST_F(Sequences, TheKeypadKeepsItsKeysymsAndAltCodesTypeTheirCharacter) {
+    const struct {
+        const char* name;
+        UINT vk;
+        bool extended;
+        KeySym keysym;
+    } keys[] = {
+        {"Down in the arrow block", VK_DOWN, true, XK_Down},
+        {"keypad 2, NumLock off", VK_DOWN, false, XK_KP_Down},
+        {"Home in its block", VK_HOME, true, XK_Home},
+        {"keypad 7, NumLock off", VK_HOME, false, XK_KP_Home},
+        {"keypad 1", VK_END, false, XK_KP_End},
+        {"keypad 9", VK_PRIOR, false, XK_KP_Prior},
+        {"keypad 3", VK_NEXT, false, XK_KP_Next},
+        {"keypad 4", VK_LEFT, false, XK_KP_Left},
+        {"keypad 6", VK_RIGHT, false, XK_KP_Right},
+        {"keypad 8", VK_UP, false, XK_KP_Up},
+        {"keypad 5", VK_CLEAR, false, XK_KP_Begin},
+        {"keypad 0", VK_INSERT, false, XK_KP_Insert},
+        {"Insert in its block", VK_INSERT, true, XK_Insert},
+        {"keypad decimal, NumLock off", VK_DELETE, false, XK_KP_Delete},
+        {"Delete in its block", VK_DELETE, true, XK_Delete},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(sent({{WM_KEYDOWN, k.vk, key_lparam(k.vk, false, k.extended)}}),
+                  (std::vector<Answer>{press(k.vk, k.keysym, "")}));
+    }
+
+    // Alt+0228: a, as Windows sends it with NumLock on and off.
+    const LPARAM alt_down = key_lparam(VK_MENU, false, false, true);
+    for (const bool numlock : {true, false}) {
+        SCOPED_TRACE(numlock ? "NumLock on" : "NumLock off");
+        const UINT digits_on[] = {VK_NUMPAD0, VK_NUMPAD2, VK_NUMPAD2, VK_NUMPAD8};
+        const UINT digits_off[] = {VK_INSERT, VK_DOWN, VK_DOWN, VK_UP};
+        const KeySym keysyms[] = {XK_KP_0, XK_KP_2, XK_KP_2, XK_KP_8};
+        std::vector<Message> messages = {{WM_SYSKEYDOWN, VK_MENU, alt_down}};
+        std::vector<Answer> want = {press(VK_MENU, XK_Alt_L, "")};
+        for (int i = 0; i < 4; ++i) {
+            const UINT vk = numlock ? digits_on[i] : digits_off[i];
+            messages.push_back({WM_SYSKEYDOWN, vk, key_lparam(vk, false, false, true)});
+            // Wine's translation may give the digit its character; Windows
+            // gives none.
+            messages.push_back(
+                {WM_SYSCHAR, WPARAM('0' + "0228"[i] - '0'), key_lparam(vk, false, false, true)});
+            messages.push_back({WM_SYSKEYUP, vk, key_lparam(vk, true, false, true)});
+            want.push_back(press(vk, keysyms[i], ""));
+            want.push_back(release(vk, keysyms[i]));
+        }
+        messages.push_back({WM_KEYUP, VK_MENU, key_lparam(VK_MENU, true)});
+        messages.push_back({WM_CHAR, 0xe4, 1});
+        want.push_back(release(VK_MENU, XK_Alt_L));
+        want.push_back(press(0, 0xe4, utf8(0xe4)));
+        EXPECT_EQ(sent(messages), want);
+    }
+}
+
+// A held key's auto-repeats that Windows folded into one message with a
+// count are that many presses, each with the text of its character message
+// (which carries the same count); past 256 the repeats are dropped.
+TEST_F(Sequences, AHeldKeysRepeatCountIsThatManyPresses) {
+    const LPARAM down = key_lparam(VK_DOWN, false, true), back = key_lparam(VK_BACK, false);
+    std::vector<Answer> five_downs(5, press(VK_DOWN, XK_Down, ""));
+    EXPECT_EQ(sent({{WM_KEYDOWN, VK_DOWN, with_count(down, 5)}}), five_downs);
+    EXPECT_EQ(
+        sent({{WM_KEYDOWN, VK_BACK, with_count(back, 3)}, {WM_CHAR, '\b', with_count(back, 3)}}),
+        (std::vector<Answer>(3, press(VK_BACK, XK_BackSpace, "\b"))));
+    const LPARAM a = with_count(key_lparam('A', false), 4);
+    EXPECT_EQ(
+        sent({{WM_KEYDOWN, 'A', a}, {WM_CHAR, 'a', a}, {WM_KEYUP, 'A', key_lparam('A', true)}}),
+        (std::vector<Answer>{press('A', XK_a, "a"), press('A', XK_a, "a"), press('A', XK_a, "a"),
+                             press('A', XK_a, "a"), release('A', XK_a)}));
+    // A character on its own, repeated, and a key the table lacks.
+    EXPECT_EQ(sent({{WM_CHAR, 0x20ac, 2}}),
+              (std::vector<Answer>(2, press(0, 0x010020ac, utf8(0x20ac)))));
+    EXPECT_EQ(sent({{WM_KEYDOWN, VK_OEM_102, with_count(key_lparam(VK_OEM_102, false), 2)},
+                    {WM_CHAR, '<', with_count(key_lparam(VK_OEM_102, false), 2)}}),
+              (std::vector<Answer>(2, press(VK_OEM_102, '<', "<"))));
+    // A count of 0 is one press.
+    EXPECT_EQ(sent({{WM_KEYDOWN, VK_DOWN, with_count(down, 0)}}),
+              (std::vector<Answer>{press(VK_DOWN, XK_Down, "")}));
+    // The largest count.
+    const std::vector<Answer> most =
+        sent({{WM_KEYDOWN, 'A', with_count(key_lparam('A', false), 0xffff)},
+              {WM_CHAR, 'a', with_count(key_lparam('A', false), 0xffff)}});
+    EXPECT_EQ(most, (std::vector<Answer>(256, press('A', XK_a, "a"))));
+}
+
+// An input method's result: WM_CHAR after WM_IME_COMPOSITION, one press
+// each, and WM_IME_CHAR, which DefWindowProcW turns into WM_CHAR: the text
+// arrives once. The key that the method took (VK_PROCESSKEY) types it when
+// its characters follow it.
+TEST_F(Sequences, AnInputMethodsTextArrivesOnce) {
+    EXPECT_EQ(sent({{WM_IME_STARTCOMPOSITION, 0, 0},
+                    {WM_IME_COMPOSITION, 0x65e5, GCS_RESULTSTR},
+                    {WM_IME_ENDCOMPOSITION, 0, 0},
+                    {WM_CHAR, 0x65e5, 1},
+                    {WM_CHAR, 0x672c, 1}}),
+              (std::vector<Answer>{press(0, 0x010065e5, utf8(0x65e5)),
+                                   press(0, 0x0100672c, utf8(0x672c))}));
+    EXPECT_EQ(sent({{WM_IME_CHAR, 0xff11, 1}}),
+              (std::vector<Answer>{press(0, 0x0100ff11, utf8(0xff11))}));
+    EXPECT_EQ(sent({{WM_KEYDOWN, VK_PROCESSKEY, 1}, {WM_CHAR, 0x4e2d, 1}, {WM_CHAR, 0x6587, 1}}),
+              (std::vector<Answer>{press(VK_PROCESSKEY, 0x01006587, utf8(U"\u4e2d\u6587"))}));
 }
 
 TEST_F(Events, KeysPostedTogetherKeepTheirOwnText) {

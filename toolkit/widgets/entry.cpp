@@ -1,8 +1,11 @@
 #include "entry.h"
 
+#include "toolkit/utf8.h"
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/design.h"
 #include "toolkit/xf/draw.h"
+#include "toolkit/xinput.h"
+#include "toolkit/xtext.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,8 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool printable(unsigned char b) { return b >= 32 && b <= 126; }
 
 unsigned long pixel_of(Display* display, int screen, Srgb c) {
     return xf::alloc_color_cached(display, screen, c.r, c.g, c.b);
@@ -34,8 +35,8 @@ GtkEntry::GtkEntry(Display* display, int screen, Window window, GC gc, SStyle_Ma
 // ---- Text and geometry ----
 
 void GtkEntry::set_text(const std::string& value) {
-    text = filtered(value, false);
-    if (max_length > 0 && text.size() > size_t(max_length)) text.resize(size_t(max_length));
+    text = filtered(value);
+    if (max_length > 0) text.resize(units_prefix(text, size_t(max_length)));
     cursor = anchor = length();
     scroll_x = 0;
     ensure_cursor_visible();
@@ -56,6 +57,7 @@ void GtkEntry::delete_selection() {
 
 bool GtkEntry::on_key(unsigned long keysym, const char* key_text) {
     if (!focused || !enabled) return false;
+    keysym = pv_plain_key(keysym);
     caret_on = true;
     const SStyle s = style();
     clamp_positions(s);
@@ -67,8 +69,8 @@ bool GtkEntry::on_key(unsigned long keysym, const char* key_text) {
     case XK_Right:
     case XK_Home:
     case XK_End:
-        if (keysym == XK_Left) cursor = selection ? lo : std::max(cursor - 1, 0);
-        if (keysym == XK_Right) cursor = selection ? hi : std::min(cursor + 1, length());
+        if (keysym == XK_Left) cursor = selection ? lo : int(pv_utf8_prev(text, size_t(cursor)));
+        if (keysym == XK_Right) cursor = selection ? hi : int(pv_utf8_next(text, size_t(cursor)));
         if (keysym == XK_Home) cursor = 0;
         if (keysym == XK_End) cursor = length();
         anchor = cursor;
@@ -87,7 +89,7 @@ bool GtkEntry::on_key(unsigned long keysym, const char* key_text) {
         if (selection) {
             delete_range(lo, hi);
         } else if (cursor > 0) {
-            delete_range(cursor - 1, cursor);
+            delete_range(int(pv_utf8_prev(text, size_t(cursor))), cursor);
         } else {
             return true;
         }
@@ -96,15 +98,15 @@ bool GtkEntry::on_key(unsigned long keysym, const char* key_text) {
         if (selection) {
             delete_range(lo, hi);
         } else if (cursor < length()) {
-            delete_range(cursor, cursor + 1);
+            delete_range(cursor, int(pv_utf8_next(text, size_t(cursor))));
         } else {
             return true;
         }
         break;
     default:
-        // Keys without printable text (Tab, Escape, arrows up and down)
-        // belong to the next widget.
-        if (!key_text || !printable(static_cast<unsigned char>(key_text[0]))) return false;
+        // Keys without text that can be typed (Tab, Escape, arrows up and
+        // down, control characters, broken UTF-8) belong to the next widget.
+        if (!pv_utf8_typable(key_text)) return false;
         insert_typed(key_text);
         break;
     }
@@ -124,7 +126,8 @@ void GtkEntry::place_cursor(int x) {
         const int64_t k = int64_t(x) - text_x(s) + scroll_x;
         int best = 0;
         int64_t best_distance = std::llabs(k);
-        for (int i = 1; i <= length(); ++i) {
+        for (int i = 0; i < length();) {
+            i = int(pv_utf8_next(text, size_t(i)));
             const int64_t d = std::llabs(width_of(s, i) - k);
             if (d < best_distance) { // strictly: a tie keeps the lower index
                 best = i;
@@ -183,33 +186,41 @@ void GtkEntry::draw() {
         }
     }
 
-    // Text, one character at a time, so that a password shows each "*" where
-    // its real character would be. A character is drawn when any of it lies
-    // inside the clip strip; prefix widths only grow, so the first character
-    // past the right edge ends the row.
+    // Text: the characters any of which lies inside the clip strip, drawn
+    // as one run; a password shows each "*" where its real character would
+    // be. Widths only grow, so the first character past the right edge ends
+    // the row.
     const int baseline = s.font ? y1 + ((y2 - y1) + s.font->ascent - s.font->descent) / 2 : y1;
     if (len > 0 && s.font) {
         XSetFont(display, gc, s.font->fid);
         XSetForeground(display, gc,
                        enabled ? s.fg_pixel : pixel_of(display, screen, disabled_text_color));
         const bool masked = password && !reveal;
-        int before = 0;
-        for (int i = 0; i < len; ++i) {
-            const int x = t + before - sx;
+        int64_t before = 0;
+        int first = -1, last = -1;
+        for (int i = 0; i < len;) {
+            const int next = int(pv_utf8_next(text, size_t(i)));
+            const int64_t x = int64_t(t) + before - sx;
             if (x >= right_clip) break;
-            const int after = width_of(s, i + 1);
-            if (x + (after - before) > left_clip)
-                XDrawString(display, window, gc, x, baseline, masked ? "*" : &text[size_t(i)], 1);
-            before = after;
+            const int width = pv_text_width(s.font, text.data() + i, next - i);
+            if (x + width > left_clip) {
+                if (masked) XDrawString(display, window, gc, int(x), baseline, "*", 1);
+                if (first < 0) first = i;
+                last = next;
+            }
+            before += width;
+            i = next;
         }
+        if (!masked && first >= 0)
+            pv_draw_text(display, window, gc, s.font, t + width_of(s, first) - sx, baseline,
+                         text.data() + first, last - first);
     }
 
     // Placeholder, while empty.
     if (len == 0 && s.font && !placeholder.empty()) {
         XSetFont(display, gc, s.font->fid);
         XSetForeground(display, gc, pixel_of(display, screen, placeholder_color));
-        XDrawString(display, window, gc, t, baseline, placeholder.data(),
-                    int(std::min<size_t>(placeholder.size(), INT_MAX)));
+        pv_draw_text(display, window, gc, s.font, t, baseline, placeholder);
     }
 
     // Caret: a one-pixel line, inset five pixels from top and bottom.
@@ -237,11 +248,12 @@ int GtkEntry::padding() const {
     return xf::round_half_away(std::min(std::max(d.base_px, 0), 40) * d.pad_scale);
 }
 
+// A position inside a character measures as the character's start.
 int GtkEntry::width_of(const SStyle& s, int i) const {
-    const int n = std::min(i, length());
+    const int n = i <= 0 ? 0 : int(pv_utf8_floor(text, size_t(std::min(i, length()))));
     if (n <= 0) return 0;
-    if (s.font) return XTextWidth(s.font, text.data(), n);
-    return int(std::min<int64_t>(int64_t(n) * 8, INT_MAX));
+    if (s.font) return pv_text_width(s.font, text.data(), n);
+    return int(std::min<int64_t>(int64_t(pv_utf8_count(text.data(), size_t(n))) * 8, INT_MAX));
 }
 
 int GtkEntry::text_x(const SStyle& s) const {
@@ -253,12 +265,13 @@ int GtkEntry::text_x(const SStyle& s) const {
 }
 
 // Callers assign text, cursor, anchor and scroll_x freely: bring the
-// positions back inside the text, and the scroll inside its width, before
-// anything indexes or measures with them.
+// positions back inside the text and onto the start of a character, and the
+// scroll inside the text's width, before anything indexes or measures with
+// them.
 void GtkEntry::clamp_positions(const SStyle& s) {
     const int len = length();
-    cursor = std::clamp(cursor, 0, len);
-    anchor = std::clamp(anchor, 0, len);
+    cursor = int(pv_utf8_floor(text, size_t(std::clamp(cursor, 0, len))));
+    anchor = int(pv_utf8_floor(text, size_t(std::clamp(anchor, 0, len))));
     scroll_x = std::clamp(scroll_x, 0, width_of(s, len));
 }
 
@@ -271,21 +284,24 @@ void GtkEntry::ensure_cursor_visible(const SStyle& s) {
     if (scroll_x < 0) scroll_x = 0;
 }
 
+// In text that is not UTF-8 throughout, the bytes on either side of what
+// goes may join into one character: the caret goes to its start.
 void GtkEntry::delete_range(int from, int to) {
     text.erase(size_t(from), size_t(to - from));
-    cursor = anchor = from;
+    cursor = anchor = int(pv_utf8_floor(text, size_t(from)));
 }
 
-// Typing: the key's bytes that pass the filters, as many as max_length
-// leaves room for once the selection is gone, replace the selection. When
-// no byte passes, the selection and its text stay: a rejected key must not
-// delete anything.
+// Typing: the key's characters that pass the filters, as many as
+// max_length leaves room for once the selection is gone, replace the
+// selection. When none passes, the selection and its text stay: a rejected
+// key must not delete anything.
 void GtkEntry::insert_typed(const char* key_text) {
-    std::string add = filtered(key_text, true);
+    std::string add = filtered(key_text);
     const int lo = std::min(cursor, anchor), hi = std::max(cursor, anchor);
     if (max_length > 0) {
-        const int64_t room = int64_t(max_length) - (length() - (hi - lo));
-        add.resize(size_t(std::clamp<int64_t>(room, 0, int64_t(add.size()))));
+        const int64_t kept = int64_t(pv_utf8_count(text.data(), text.size())) -
+                             int64_t(pv_utf8_count(text.data() + lo, size_t(hi - lo)));
+        add.resize(units_prefix(add, size_t(std::max<int64_t>(int64_t(max_length) - kept, 0))));
     }
     if (add.empty()) return;
     delete_range(lo, hi);
@@ -293,22 +309,34 @@ void GtkEntry::insert_typed(const char* key_text) {
     cursor = anchor = cursor + int(add.size());
 }
 
-// The filters typing applies. Typed text keeps only bytes 32..126; a stored
-// text (set_text) keeps control bytes unless digits_only drops them.
-std::string GtkEntry::filtered(const std::string& bytes, bool printable_only) const {
+// The filters of typing and set_text, a character at a time: digits_only
+// keeps the ASCII digits alone, case_mode changes the case of the ASCII
+// letters, every other character passes whole.
+std::string GtkEntry::filtered(const std::string& value) const {
     std::string out;
-    out.reserve(bytes.size());
-    for (const char ch : bytes) {
-        const unsigned char b = static_cast<unsigned char>(ch);
-        if (printable_only && !printable(b)) continue;
-        if (digits_only && (b < '0' || b > '9')) continue;
-        if (case_mode == 1 && b >= 'a' && b <= 'z') {
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size();) {
+        const size_t next = pv_utf8_next(value, i);
+        const unsigned char b = static_cast<unsigned char>(value[i]);
+        const bool one_byte = next == i + 1;
+        if (digits_only && (!one_byte || b < '0' || b > '9')) {
+            // dropped
+        } else if (case_mode == 1 && b >= 'a' && b <= 'z') {
             out += char(b - 'a' + 'A');
         } else if (case_mode == 2 && b >= 'A' && b <= 'Z') {
             out += char(b - 'A' + 'a');
         } else {
-            out += ch;
+            out.append(value, i, next - i);
         }
+        i = next;
     }
     return out;
+}
+
+// The bytes of the first `units` characters of value: a length limit
+// never cuts one in two.
+size_t GtkEntry::units_prefix(const std::string& value, size_t units) {
+    size_t end = 0;
+    for (size_t k = 0; k < units && end < value.size(); ++k) end = pv_utf8_next(value, end);
+    return end;
 }

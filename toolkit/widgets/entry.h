@@ -3,9 +3,12 @@
 // empty, password masking, a maximum length, digits-only filtering, forced
 // letter case, left, centred or right alignment, and two callbacks.
 //
-// Positions are byte indices into `text`; only bytes 32..126 can be typed.
-// Pixel geometry: a character i sits at text_x() + char_x(i) - scroll_x, and
-// so does the caret at `cursor`. The entry has no pointer handler: the
+// Text is UTF-8. Positions are byte indices into `text`, always at the
+// start of a character: the caret, selections, deletions and max_length
+// move by whole code points. A key's text is typed when it is one or more
+// whole characters none of which is a control character, and then whole.
+// Pixel geometry: a character at byte i sits at text_x() + char_x(i) -
+// scroll_x, and so does the caret at `cursor`. The entry has no pointer handler: the
 // application's click routing calls place_cursor.
 //
 // Every member is public and callers write them directly. The entry clamps
@@ -40,7 +43,7 @@ class GtkEntry {
     int cursor;               // caret position, 0..length
     int anchor;               // other end of the selection; none when equal to cursor
     int scroll_x = 0;         // pixels of text scrolled out to the left
-    int max_length = 0;       // characters; 0 or less is unlimited
+    int max_length = 0;       // characters (code points); 0 or less is unlimited
     bool editable = true;     // editing keys are taken (navigation always is)
     bool password = false;    // each character shown as "*"
     bool reveal = false;      // show the real characters even with password
@@ -65,13 +68,14 @@ class GtkEntry {
              int y, int w, int h);
 
     // Stores `value` filtered as typing would filter it (digits_only drops
-    // non-digits, case_mode converts letters, control bytes pass) and cut to
-    // max_length; the caret goes to the end, scrolled into view. Does not
-    // call on_change.
+    // non-digits, case_mode converts letters, control characters pass) and
+    // cut to max_length; the caret goes to the end, scrolled into view. Does
+    // not call on_change.
     void set_text(const std::string& value);
 
-    // Width of the first i characters in the style's font (8 pixels a byte
-    // without one): 0 for i <= 0, the whole text's beyond its length.
+    // Width of the first i bytes in the style's font (8 pixels a character
+    // without one): 0 for i <= 0, the whole text's beyond its length; a
+    // position inside a character measures as its start.
     int char_x(int i) const;
 
     // Where the text starts before scrolling: the left inset, or the inset
@@ -85,9 +89,9 @@ class GtkEntry {
     void delete_selection();
 
     // A key press with its keysym and its text (null for keys without one).
-    // False for an unfocused or disabled entry, for keys without printable
-    // text and for editing keys while not editable, so that the caller can
-    // offer the key to another widget.
+    // False for an unfocused or disabled entry, for keys without text that
+    // can be typed and for editing keys while not editable, so that the
+    // caller can offer the key to another widget.
     bool on_key(unsigned long keysym, const char* key_text);
 
     // A button-1 click at window x: the caret and anchor go to the nearest
@@ -108,5 +112,6 @@ class GtkEntry {
     void ensure_cursor_visible(const SStyle& style);
     void delete_range(int from, int to);
     void insert_typed(const char* key_text);
-    std::string filtered(const std::string& bytes, bool printable_only) const;
+    std::string filtered(const std::string& value) const;
+    static size_t units_prefix(const std::string& value, size_t units);
 };

@@ -6,8 +6,10 @@
 // values may all be far outside what a drawable can show.
 #include "toolkit/widgets/graph.h"
 
+#include "toolkit/widgets/number_text.h"
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/draw.h"
+#include "toolkit/xtext.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -105,7 +107,7 @@ double tick_step(double raw) {
 
 int64_t text_width(const SStyle& style, const std::string& text) {
     if (!style.font) return int64_t(text.size()) * 8;
-    return XTextWidth(style.font, text.data(), int(std::min<size_t>(text.size(), INT_MAX)));
+    return pv_text_width(style.font, text);
 }
 
 void set_line(Display* display, GC gc, unsigned width, int style) {
@@ -250,6 +252,8 @@ std::string XGraph::fmt(double v) {
     return s;
 }
 
+std::string XGraph::shown(double v) const { return pv_localize_number(fmt(v), decimal_separator); }
+
 std::vector<double> XGraph::ticks(double lo, double hi) {
     std::vector<double> out;
     if (!usable(lo, hi)) return out;
@@ -296,7 +300,7 @@ void XGraph::draw() {
     std::vector<int64_t> tick_widths;
     int64_t widest = 0;
     for (double t : tick_values) {
-        tick_labels.push_back(fmt(t));
+        tick_labels.push_back(shown(t));
         tick_widths.push_back(text_width(S, tick_labels.back()));
         widest = std::max(widest, tick_widths.back());
     }
@@ -422,8 +426,8 @@ void XGraph::draw() {
         draw_line(display, d, gc, p.px + 8, ly, p.px + 26, ly);
         if (!S.font) continue;
         std::string label = s.name;
-        if (s.kind == 0 && !s.values.empty()) label += " " + fmt(s.values.back());
-        if (s.kind != 0 && !s.bars.empty()) label += " " + fmt(s.bars.back().close);
+        if (s.kind == 0 && !s.values.empty()) label += " " + shown(s.values.back());
+        if (s.kind != 0 && !s.bars.empty()) label += " " + shown(s.bars.back().close);
         draw_text(display, d, gc, S, p.px + 32, ly + 4, label);
     }
     set_line(display, gc, 1, LineSolid);
@@ -445,16 +449,16 @@ void XGraph::draw() {
         std::string readout;
         if (item >= 0 && size_t(item) < x_labels.size()) readout = x_labels[size_t(item)];
         const double v = p.ph > 0 ? p.hi - double(hover_y - p.py) / double(p.ph) * p.range : p.hi;
-        readout += "  v=" + fmt(v);
+        readout += "  v=" + shown(v);
         for (const Series& s : series) {
             if (item < 0) break;
             const size_t i = size_t(item);
             if (s.kind == 0 && i < s.values.size()) {
-                readout += "  " + s.name + " " + fmt(s.values[i]);
+                readout += "  " + s.name + " " + shown(s.values[i]);
             } else if (s.kind != 0 && i < s.bars.size()) {
                 const XGraphBar& b = s.bars[i];
-                readout += "  O " + fmt(b.open) + " H " + fmt(b.high) + " L " + fmt(b.low) + " C " +
-                           fmt(b.close);
+                readout += "  O " + shown(b.open) + " H " + shown(b.high) + " L " + shown(b.low) +
+                           " C " + shown(b.close);
             }
         }
         const int64_t tw = text_width(S, readout);

@@ -101,7 +101,8 @@ class XGraph {
     int min_axis_width = 56;
     int axis_width = 56; // the tick-label area's width, set by every draw
     int x_label_height = 20;
-    bool hover = false; // show the crosshair at (hover_x, hover_y)
+    std::string decimal_separator = "."; // the user's, set by the application
+    bool hover = false;                  // show the crosshair at (hover_x, hover_y)
     int hover_x = 0, hover_y = 0;
     Srgb bg_color;   // theme bg, else white; also the readout box
     Srgb grid_color; // theme border, else (225, 225, 225)
@@ -122,6 +123,10 @@ class XGraph {
     // 0.33, and "-0" for -0.001. "inf", "-inf", "nan" and "-nan" for the
     // special values on every platform.
     static std::string fmt(double v);
+
+    // fmt's text as the chart shows it: with decimal_separator for its
+    // point (tick labels, the legend, the readout).
+    std::string shown(double v) const;
 
     // The tick values of a range: k * step for the integers k with
     // lo <= k * step <= hi, in order, where the step is range / 6 rounded to

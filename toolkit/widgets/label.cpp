@@ -3,6 +3,7 @@
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/design.h"
 #include "toolkit/xf/draw.h"
+#include "toolkit/xtext.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,7 +15,7 @@ namespace {
 int text_width(const SStyle& s, const char* bytes, size_t n) {
     const int count = int(std::min<size_t>(n, INT_MAX));
     if (count <= 0) return 0;
-    if (s.font) return XTextWidth(s.font, bytes, count);
+    if (s.font) return pv_text_width(s.font, bytes, count);
     return int(std::min<int64_t>(int64_t(count) * 8, INT_MAX));
 }
 

@@ -3,6 +3,8 @@
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/design.h"
 #include "toolkit/xf/draw.h"
+#include "toolkit/xinput.h"
+#include "toolkit/xtext.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,7 +16,7 @@ int clamp_int(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 
 int64_t text_width(const SStyle& s, const std::string& t) {
     if (!s.font) return int64_t(t.size()) * 8;
-    return XTextWidth(s.font, t.data(), int(std::min<size_t>(t.size(), INT_MAX)));
+    return pv_text_width(s.font, t);
 }
 
 // Halves rounding towards minus infinity, for centring text in a box that
@@ -151,6 +153,7 @@ bool GtkMenuBar::on_button_press(int px, int py, int button) {
 
 bool GtkMenuBar::on_key(KeySym keysym) {
     if (!focused || !enabled || open < 0) return false;
+    keysym = pv_plain_key(keysym); // the keypad's arrows, NumLock off
     const int64_t count = int64_t(titles.size());
     switch (keysym) {
     case XK_Escape: open = hot = -1; return true;

@@ -5,6 +5,8 @@
 // reach the runtime at all.
 #include "toolkit/widgets/number_text.h"
 
+#include "toolkit/utf8.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +42,15 @@ int hex_value(char c) {
     return -1;
 }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// The length of the radix point at p: a full stop, or the decimal
+// separator; 0 for neither.
+size_t point_at(const char* p, const char* end, std::string_view decimal) {
+    if (p >= end) return 0;
+    if (*p == '.') return 1;
+    if (decimal.empty() || decimal == "." || size_t(end - p) < decimal.size()) return 0;
+    return std::memcmp(p, decimal.data(), decimal.size()) == 0 ? decimal.size() : 0;
+}
 
 // True when [p, end) starts with word (lower case), in any letter case.
 bool starts_with_word(const char* p, const char* end, const char* word) {
@@ -147,13 +158,13 @@ double convert(Mantissa& m, bool hex, int64_t exponent) {
     return std::strtod(buffer, nullptr);
 }
 
-const char* scan_hex(const char* p, const char* end, double& value) {
+const char* scan_hex(const char* p, const char* end, std::string_view decimal, double& value) {
     Mantissa m;
     bool digits = false;
     for (; p < end && hex_value(*p) >= 0; ++p, digits = true)
         add_digit(m, kHexDigits, 16, hex_value(*p), *p, false);
-    if (p < end && *p == '.') {
-        const char* q = p + 1;
+    if (const size_t point = point_at(p, end, decimal)) {
+        const char* q = p + point;
         for (; q < end && hex_value(*q) >= 0; ++q, digits = true)
             add_digit(m, kHexDigits, 16, hex_value(*q), *q, true);
         if (digits) p = q;
@@ -165,11 +176,11 @@ const char* scan_hex(const char* p, const char* end, double& value) {
     return p;
 }
 
-const char* scan_decimal(const char* p, const char* end, double& value) {
+const char* scan_decimal(const char* p, const char* end, std::string_view decimal, double& value) {
     Mantissa m;
     for (; p < end && is_digit(*p); ++p) add_digit(m, kDecimalDigits, 10, *p - '0', *p, false);
-    if (p < end && *p == '.')
-        for (++p; p < end && is_digit(*p); ++p)
+    if (const size_t point = point_at(p, end, decimal))
+        for (p += point; p < end && is_digit(*p); ++p)
             add_digit(m, kDecimalDigits, 10, *p - '0', *p, true);
     int64_t exponent;
     p = scan_exponent(p, end, 'e', exponent);
@@ -196,19 +207,21 @@ const char* scan_special(const char* p, const char* end, double& value) {
 
 } // namespace
 
-double pv_strtod(const char* begin, const char* end, const char** stop) {
+double pv_strtod(const char* begin, const char* end, const char** stop, std::string_view decimal) {
     const char* p = begin;
     while (p < end && is_space(*p)) ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     double value = 0;
     const char* after = nullptr;
-    if (p < end && (is_digit(*p) || *p == '.')) {
+    const size_t point = point_at(p, end, decimal);
+    if (p < end && (is_digit(*p) || point)) {
         // "0x" without a hexadecimal digit after it is the number 0 followed
         // by the letter x.
-        if (end - p > 2 && p[0] == '0' && lower(p[1]) == 'x') after = scan_hex(p + 2, end, value);
-        if (!after && (is_digit(*p) || (end - p > 1 && is_digit(p[1]))))
-            after = scan_decimal(p, end, value);
+        if (end - p > 2 && p[0] == '0' && lower(p[1]) == 'x')
+            after = scan_hex(p + 2, end, decimal, value);
+        if (!after && (is_digit(*p) || (size_t(end - p) > point && is_digit(p[point]))))
+            after = scan_decimal(p, end, decimal, value);
     } else {
         after = scan_special(p, end, value);
     }
@@ -218,6 +231,26 @@ double pv_strtod(const char* begin, const char* end, const char** stop) {
     }
     *stop = after;
     return negative ? -value : value;
+}
+
+bool pv_decimal_separator_usable(std::string_view separator) {
+    if (separator.empty() || separator.size() > 7) return false;
+    const std::string text(separator);
+    if (!pv_utf8_typable(text.c_str()) || text.size() != separator.size()) return false;
+    for (const char c : separator)
+        if (is_digit(c) || is_alpha(c) || std::strchr(" +-*/()=:_#$%\"'", c)) return false;
+    return true;
+}
+
+std::string pv_usable_separator(std::string_view separator) {
+    return pv_decimal_separator_usable(separator) ? std::string(separator) : std::string(".");
+}
+
+std::string pv_localize_number(std::string shown, std::string_view separator) {
+    if (separator.empty() || separator == ".") return shown;
+    const size_t point = shown.find('.');
+    if (point != std::string::npos) shown.replace(point, 1, separator);
+    return shown;
 }
 
 std::string pv_format_fixed6(double v) {

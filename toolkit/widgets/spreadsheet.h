@@ -4,7 +4,8 @@
 // The grid is a fixed block of cells addressed column first, then row, both
 // 0-based. What a user types is classified once, when it is stored
 // (set_cell_text): empty, a number (the whole text converts as the C
-// library's strtod would in the C locale), a formula (a leading "=") or text.
+// library's strtod would in the C locale, or does with decimal_separator in
+// place of its point), a formula (a leading "=") or text.
 // recalculate evaluates every formula cell in one pass; a formula reached
 // through a reference is evaluated on demand the first time it is met, so an
 // acyclic sheet is consistent after one pass whatever the order. A formula
@@ -97,6 +98,12 @@ class XSpreadsheet {
     int cols = 12;
     int rows = 40;
     std::vector<std::vector<Cell>> cells; // cells[col][row]
+    // The radix point of numbers typed and shown, besides the full stop,
+    // which always reads: the application sets the user's (a comma in much
+    // of Europe). It must be usable (pv_decimal_separator_usable), and it
+    // is read when a cell's text is stored and when its formula is
+    // evaluated.
+    std::string decimal_separator = ".";
 
     std::vector<int> col_widths; // pixels per column; a missing entry is a column of width 0
     int row_height = 20;         // every row; rows are not resized
@@ -191,8 +198,8 @@ class XSpreadsheet {
     static std::string format_number(double v);
 
     // What the grid shows for a cell: "#ERR" for a failed formula, the
-    // formatted value of a formula or number, other text unchanged; empty
-    // outside the grid.
+    // formatted value of a formula or number with decimal_separator for its
+    // point, other text unchanged; empty outside the grid.
     std::string display_text(int col, int row) const;
 
     // The cell at a position, or null outside the grid (and outside the

@@ -63,11 +63,11 @@ void skip_spaces(const std::string& text, size_t& pos) {
 int32_t cell_key(int col, int row) { return col * 1000000 + row; }
 
 // Whole text converts: the classification rule for numbers.
-bool parse_number(const std::string& text, double& value) {
+bool parse_number(const std::string& text, const std::string& decimal, double& value) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     const char* stop;
-    const double v = pv_strtod(begin, end, &stop);
+    const double v = pv_strtod(begin, end, &stop, decimal);
     if (stop == begin || stop != end) return false;
     value = v;
     return true;
@@ -134,7 +134,7 @@ void XSpreadsheet::set_cell_text(int col, int row, const std::string& text) {
     }
     cell.is_formula = false;
     double v = 0;
-    cell.is_number = parse_number(text, v);
+    cell.is_number = parse_number(text, decimal_separator, v);
     cell.value = cell.is_number ? v : 0;
 }
 
@@ -208,10 +208,11 @@ double XSpreadsheet::parse_factor(const std::string& text, size_t& pos, CellKeys
         }
         return v;
     }
-    if (is_digit(c) || c == '.') {
+    if (is_digit(c) || c == '.' ||
+        text.compare(pos, decimal_separator.size(), decimal_separator) == 0) {
         const char* begin = text.data() + pos;
         const char* stop;
-        const double v = pv_strtod(begin, text.data() + text.size(), &stop);
+        const double v = pv_strtod(begin, text.data() + text.size(), &stop, decimal_separator);
         // A lone "." converts nothing; it stays, and the formula fails on it.
         pos += size_t(stop - begin);
         return v;
@@ -374,8 +375,10 @@ std::string XSpreadsheet::display_text(int col, int row) const {
     if (!found) return std::string();
     const Cell& cell = *found;
     if (cell.text.empty()) return std::string();
-    if (cell.is_formula) return cell.error ? "#ERR" : format_number(cell.value);
-    if (cell.is_number) return format_number(cell.value);
+    if (cell.is_formula)
+        return cell.error ? "#ERR"
+                          : pv_localize_number(format_number(cell.value), decimal_separator);
+    if (cell.is_number) return pv_localize_number(format_number(cell.value), decimal_separator);
     return cell.text;
 }
 

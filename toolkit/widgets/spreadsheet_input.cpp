@@ -1,5 +1,10 @@
 // Pointer and key input of XSpreadsheet, and its in-cell editor.
 //
+// A key types when its text is one or more whole UTF-8 characters, none of
+// them a control character (pv_utf8_typable); that text goes in whole. The
+// caret steps over whole characters, so that moving and deleting never
+// split one in two.
+//
 // Two modes, switched by `editing`. In navigation mode keys move the
 // current cell (collapsing the selection onto it, or with Shift keeping its
 // other corner, scrolling to it and telling on_select), clear it, or open
@@ -12,38 +17,17 @@
 // application repaints after every taken one.
 #include "toolkit/widgets/spreadsheet.h"
 
+#include "toolkit/utf8.h"
 #include "toolkit/xf/draw.h"
+#include "toolkit/xinput.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
-
-bool printable(const char* text) {
-    return text && static_cast<unsigned char>(text[0]) >= 32 &&
-           static_cast<unsigned char>(text[0]) <= 126;
-}
-
-// The caret steps over whole UTF-8 sequences, so that moving and deleting
-// never split a character of a cell's text in two; for ASCII a step is one
-// byte.
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-size_t previous_boundary(const std::string& s, size_t i) {
-    if (i == 0) return 0;
-    --i;
-    while (i > 0 && continuation(s[i])) --i;
-    return i;
-}
-
-size_t next_boundary(const std::string& s, size_t i) {
-    if (i >= s.size()) return s.size();
-    ++i;
-    while (i < s.size() && continuation(s[i])) ++i;
-    return i;
-}
 
 int to_int(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
@@ -197,6 +181,7 @@ bool XSpreadsheet::on_button_release(unsigned button) {
 
 bool XSpreadsheet::on_key(unsigned long keysym, const char* key_text, unsigned int state) {
     if (!focused || !enabled) return false;
+    keysym = pv_plain_key(keysym); // the keypad's arrows, NumLock off
     const bool shift = (state & ShiftMask) != 0;
     if (!editing) {
         int64_t col, row;
@@ -281,7 +266,7 @@ bool XSpreadsheet::navigation_key(unsigned long keysym, const char* key_text) {
     // the cell into view: the wheel or a header click may have left it
     // scrolled out, and an edit nobody sees would overwrite it blindly.
     const bool edits = keysym == XK_BackSpace || keysym == XK_Delete || keysym == XK_Return ||
-                       keysym == XK_KP_Enter || keysym == XK_F2 || printable(key_text);
+                       keysym == XK_KP_Enter || keysym == XK_F2 || pv_utf8_typable(key_text);
     if (edits) ensure_visible(cur_col, cur_row);
     switch (keysym) {
     case XK_BackSpace:
@@ -295,32 +280,33 @@ bool XSpreadsheet::navigation_key(unsigned long keysym, const char* key_text) {
     case XK_F2: begin_edit(false); return true;
     default: break; // the movement keys are move_target's
     }
-    if (!printable(key_text)) return false; // Tab and Escape included
+    if (!pv_utf8_typable(key_text)) return false; // Tab and Escape included
     begin_edit(true);
-    edit_text.assign(1, key_text[0]);
-    edit_cursor = 1;
+    edit_text = key_text;
+    edit_cursor = to_int(int64_t(edit_text.size()));
     return true;
 }
 
 bool XSpreadsheet::edit_key(unsigned long keysym, const char* key_text) {
     // The application may have written either member; the caret stays in
-    // the text.
-    const size_t caret = std::min(size_t(std::max(edit_cursor, 0)), edit_text.size());
+    // the text, at the start of a character.
+    const size_t caret =
+        pv_utf8_floor(edit_text, std::min(size_t(std::max(edit_cursor, 0)), edit_text.size()));
     auto place = [this](size_t at) { edit_cursor = to_int(int64_t(at)); };
     switch (keysym) {
-    case XK_Left: place(previous_boundary(edit_text, caret)); return true;
-    case XK_Right: place(next_boundary(edit_text, caret)); return true;
+    case XK_Left: place(pv_utf8_prev(edit_text, caret)); return true;
+    case XK_Right: place(pv_utf8_next(edit_text, caret)); return true;
     case XK_Home: place(0); return true;
     case XK_End: place(edit_text.size()); return true;
     case XK_BackSpace: {
-        const size_t from = previous_boundary(edit_text, caret);
+        const size_t from = pv_utf8_prev(edit_text, caret);
         edit_text.erase(from, caret - from);
-        place(from);
+        place(pv_utf8_floor(edit_text, from)); // broken bytes either side may join
         return true;
     }
     case XK_Delete:
-        edit_text.erase(caret, next_boundary(edit_text, caret) - caret);
-        place(caret);
+        edit_text.erase(caret, pv_utf8_next(edit_text, caret) - caret);
+        place(pv_utf8_floor(edit_text, caret));
         return true;
     case XK_Escape: editing = false; return true; // the cell keeps its text
     case XK_Return:
@@ -334,8 +320,9 @@ bool XSpreadsheet::edit_key(unsigned long keysym, const char* key_text) {
         return true;
     default: break;
     }
-    if (!printable(key_text)) return false;
-    edit_text.insert(caret, 1, key_text[0]);
-    place(caret + 1);
+    if (!pv_utf8_typable(key_text)) return false;
+    const size_t added = std::strlen(key_text);
+    edit_text.insert(caret, key_text, added);
+    place(caret + added);
     return true;
 }

@@ -26,8 +26,10 @@
 #include "toolkit/widgets/spreadsheet.h"
 
 #include "toolkit/style.h"
+#include "toolkit/utf8.h"
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/draw.h"
+#include "toolkit/xtext.h"
 
 #include <algorithm>
 #include <climits>
@@ -67,12 +69,12 @@ void line_width(Display* d, GC gc, int width) {
     XSetLineAttributes(d, gc, unsigned(std::max(width, 0)), LineSolid, CapButt, JoinMiter);
 }
 
-int text_width(XFontStruct* font, const std::string& s) {
-    return font ? XTextWidth(font, s.data(), int(std::min<size_t>(s.size(), INT_MAX))) : 0;
-}
+int text_width(XFontStruct* font, const std::string& s) { return pv_text_width(font, s); }
 
-void draw_string(Display* d, Window w, GC gc, int x, int y, const std::string& s) {
-    XDrawString(d, w, gc, x, y, s.data(), int(std::min<size_t>(s.size(), INT_MAX)));
+// In the GC's font, which is `font`.
+void draw_string(Display* d, Window w, GC gc, XFontStruct* font, int x, int y,
+                 const std::string& s) {
+    pv_draw_text(d, w, gc, font, x, y, s);
 }
 
 // Bijective base 26: 0 is A, 25 is Z, 26 is AA.
@@ -402,7 +404,7 @@ void XSpreadsheet::draw_cell(const SStyle& s, const Palette& px, const Columns& 
         if (right - width >= x || right - width >= number_room(s, columns, col, row)) {
             XSetFont(display, gc, s.font->fid);
             XSetForeground(display, gc, s.fg_pixel);
-            draw_string(display, window, gc, clamp_int(right - width), baseline, shown);
+            draw_string(display, window, gc, s.font, clamp_int(right - width), baseline, shown);
         } else {
             draw_hashes(s, x, w, baseline);
         }
@@ -437,7 +439,8 @@ void XSpreadsheet::draw_hashes(const SStyle& s, int x, int w, int baseline) {
     const int64_t shown = std::min(count, std::max<int64_t>(0, (int64_t(x2) - start) / mark + 1));
     XSetFont(display, gc, s.font->fid);
     XSetForeground(display, gc, s.fg_pixel);
-    draw_string(display, window, gc, clamp_int(start), baseline, std::string(size_t(shown), '#'));
+    draw_string(display, window, gc, s.font, clamp_int(start), baseline,
+                std::string(size_t(shown), '#'));
 }
 
 void XSpreadsheet::draw_col_header(const SStyle& s, const Palette& px, int col) {
@@ -454,7 +457,7 @@ void XSpreadsheet::draw_col_header(const SStyle& s, const Palette& px, int col) 
     const std::string label = column_name(col);
     XSetFont(display, gc, s.font->fid);
     XSetForeground(display, gc, between(col, cur_col, sel_col) ? px.header_sel_fg : s.fg_pixel);
-    draw_string(display, window, gc, x + (w - text_width(s.font, label)) / 2,
+    draw_string(display, window, gc, s.font, x + (w - text_width(s.font, label)) / 2,
                 y1 + col_header_height - 6, label);
 }
 
@@ -472,8 +475,8 @@ void XSpreadsheet::draw_row_header(const SStyle& s, const Palette& px, int row) 
     const std::string label = std::to_string(row + 1);
     XSetFont(display, gc, s.font->fid);
     XSetForeground(display, gc, between(row, cur_row, sel_row) ? px.header_sel_fg : s.fg_pixel);
-    draw_string(display, window, gc, x1 + (row_header_width - text_width(s.font, label)) / 2,
-                y + row_height - 5, label);
+    draw_string(display, window, gc, s.font,
+                x1 + (row_header_width - text_width(s.font, label)) / 2, y + row_height - 5, label);
 }
 
 void XSpreadsheet::draw_current_cell(const SStyle& s, const Palette& px) {
@@ -519,10 +522,12 @@ int64_t XSpreadsheet::edit_room_right() const {
     return x2;
 }
 
+// A caret the application put inside a character stands at its start;
+// without a font a character is 8 pixels, whatever its bytes.
 int64_t XSpreadsheet::edit_width(const SStyle& s, size_t bytes) const {
-    const size_t n = std::min(bytes, edit_text.size());
-    if (!s.font) return int64_t(n) * 8;
-    return XTextWidth(s.font, edit_text.data(), int(std::min<size_t>(n, INT_MAX)));
+    const size_t n = pv_utf8_floor(edit_text, std::min(bytes, edit_text.size()));
+    if (!s.font) return int64_t(pv_utf8_count(edit_text.data(), n)) * 8;
+    return pv_text_width(s.font, edit_text.data(), int(std::min<size_t>(n, INT_MAX)));
 }
 
 // As the entry scrolls its text: the least change of the scroll that puts

@@ -3,6 +3,7 @@
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/design.h"
 #include "toolkit/xf/draw.h"
+#include "toolkit/xtext.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,7 +15,7 @@ int clamp_int(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 
 int64_t text_width(const SStyle& s, const std::string& t) {
     if (!s.font) return int64_t(t.size()) * 8;
-    return XTextWidth(s.font, t.data(), int(std::min<size_t>(t.size(), INT_MAX)));
+    return pv_text_width(s.font, t);
 }
 
 // The overflow arrow lies within the last 26 pixels of the bar.

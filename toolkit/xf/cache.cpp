@@ -1,6 +1,7 @@
 #include "cache.h"
 
 #include "toolkit/xf/card_draw.h"
+#include "toolkit/xtext.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -157,7 +158,7 @@ XFontStruct* load_font_cached(Display* display, const std::string& name) {
         }
     }
     ++n.font_cache_misses;
-    const auto load = calls().load_font ? calls().load_font : XLoadQueryFont;
+    const auto load = calls().load_font ? calls().load_font : pv_text_load_font;
     XFontStruct* font = load(display, name.c_str());
     if (font) font_cache().emplace(std::move(key), font);
     return font;

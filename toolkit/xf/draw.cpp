@@ -1,6 +1,7 @@
 #include "draw.h"
 
 #include "toolkit/xf/card_draw.h"
+#include "toolkit/xtext.h"
 
 #include <algorithm>
 #include <climits>
@@ -166,8 +167,7 @@ void draw_text_at(Display* display, Drawable d, GC gc, const SStyle& style, int 
     if (!style.font || text.empty()) return;
     XSetFont(display, gc, style.font->fid);
     XSetForeground(display, gc, style.fg_pixel);
-    const int length = int(std::min<size_t>(text.size(), INT_MAX));
-    XDrawString(display, d, gc, x, y, text.data(), length);
+    pv_draw_text(display, d, gc, style.font, x, y, text);
 }
 
 } // namespace xf

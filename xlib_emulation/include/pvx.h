@@ -8,6 +8,8 @@
 
 #include <X11/Xlib.h>
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -32,6 +34,16 @@ void pv_win32_register_child(int pid, void* process_handle);
 int pv_win32_child_exited(int pid, int* status);
 /* Terminates the process with exit code 1: 0 on success, -1 on failure. */
 int pv_win32_kill_child(int pid);
+
+/* The user's decimal separator (LOCALE_SDECIMAL) as UTF-8, NUL-terminated,
+   into buffer: its length in bytes, 0 when it cannot be read or does not fit
+   in size bytes. */
+int pv_win32_decimal_separator(char* buffer, int size);
+/* Writes n bytes of UTF-8 to the console behind standard output (fd 1) or
+   standard error (fd 2), as the characters they hold (a byte that begins no
+   sequence becomes U+FFFD): 1 when written; 0 when that handle is no
+   console, and nothing was written; -1 when the console refused them. */
+int pv_win32_write_console(int fd, const char* utf8, size_t n);
 
 #ifdef __cplusplus
 }
