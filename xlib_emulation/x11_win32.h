@@ -682,8 +682,10 @@ bool draw_stamp(DrawableImpl& d, const _XGC& gc, unsigned needs, const StampShap
 constexpr size_t kStampCacheBytes = size_t{1} << 20;
 extern size_t g_stamp_limit;
 extern size_t g_stamp_bytes;
-// When set, every pen and brush request goes to GDI, as before stamps were
-// kept. The equality test and the benchmark run the same calls both ways.
+// When set, every pen and brush request that a stamp could serve goes to
+// GDI, as before stamps were kept (arcs of whole quadrants are X's rule's
+// either way). The equality test and the benchmark run the same calls both
+// ways.
 extern bool g_no_stamps;
 // Drops every stamp (when full, and at XCloseDisplay).
 void clear_stamps();
