@@ -4,6 +4,8 @@
 #include "toolkit/xf/draw.h"
 #include "toolkit/xinput.h"
 
+#include <X11/cursorfont.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -184,6 +186,7 @@ void App::run(Atom wm_delete) {
         case ButtonPress:
         case ButtonRelease:
         case MotionNotify:
+        case LeaveNotify:
             if (route(event)) redraw();
             break;
         case Expose: redraw(); break;
@@ -224,6 +227,7 @@ bool App::route(XEvent& event) {
     }
     case ButtonRelease: return button_release(event.xbutton);
     case MotionNotify: return motion(event.xmotion);
+    case LeaveNotify: return pointer_left();
     default: return false;
     }
 }
@@ -302,7 +306,26 @@ bool App::button_release(const XButtonEvent& b) {
 
 bool App::motion(const XMotionEvent& m) {
     const int x = m.x, y = m.y;
+    show_pointer_shape(x, y);
     if (menu.on_motion(x, y)) return true;
     if (toolbar.on_motion(x, y)) return true;
     return grid.on_motion(x, y); // a column resize (24 px at least) or a drag selection
+}
+
+bool App::pointer_left() {
+    const bool changed = menu.hover >= 0 || toolbar.hover >= 0;
+    menu.hover = -1;
+    toolbar.hover = -1;
+    return changed;
+}
+
+void App::show_pointer_shape(int x, int y) {
+    const bool resize = grid.resize_col >= 0 || grid.resize_border_at(x, y) >= 0;
+    if (resize == resize_shape) return;
+    // The window keeps the cursor it was given: freed at once, it lives as
+    // long as the window uses it, and nothing is left to free later.
+    const Cursor shape = XCreateFontCursor(display, resize ? XC_sb_h_double_arrow : XC_left_ptr);
+    XDefineCursor(display, window, shape);
+    XFreeCursor(display, shape);
+    resize_shape = resize;
 }

@@ -347,6 +347,23 @@ TEST_F(AppTest, MotionAlongTheStrip) {
     EXPECT_EQ(app->menu.open, 1);
 }
 
+// The pointer leaving the window (LeaveNotify) leaves no highlight behind
+// on the menu bar or the toolbar.
+TEST_F(AppTest, LeavingTheWindowClearsTheHover) {
+    XEvent leave = {};
+    leave.type = LeaveNotify;
+    leave.xcrossing.window = window;
+    move(app->menu.item_x(1) + 5, 10);
+    ASSERT_EQ(app->menu.hover, 1);
+    EXPECT_TRUE(app->route(leave));
+    EXPECT_EQ(app->menu.hover, -1);
+    move(20, 46); // the toolbar's first button
+    ASSERT_EQ(app->toolbar.hover, 0);
+    EXPECT_TRUE(app->route(leave));
+    EXPECT_EQ(app->toolbar.hover, -1);
+    EXPECT_FALSE(app->route(leave)) << "nothing highlighted: nothing to repaint";
+}
+
 TEST_F(AppTest, ColumnResizeStopsAt24) {
     const int border = kGridX + kRowHeader + kColWidth; // right edge of A
     EXPECT_TRUE(press(border, kGridY + 10));

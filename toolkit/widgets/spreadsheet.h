@@ -287,6 +287,11 @@ class XSpreadsheet {
     bool on_motion(int x, int y);
     bool on_button_release(unsigned button);
 
+    // The column whose right border a press at (x, y) would drag (within
+    // resize_zone of it, in the column header band), or -1: where the
+    // pointer shows the resize arrow.
+    int resize_border_at(int x, int y) const;
+
   private:
     // Bookkeeping of the evaluation under way.
     struct Evaluation {
@@ -315,6 +320,7 @@ class XSpreadsheet {
     // the displayed cells, whatever the members hold.
     int frozen_col_count() const;
     int frozen_row_count() const;
+    template <class Take> void each_displayed_col(Take&& take) const;
     int first_scroll_col() const;
     int first_scroll_row() const;
 
