@@ -24,12 +24,9 @@ FIRST_ICON_X, BAR_TOP, BAR_BOTTOM = 8, 28, 64
 ICON = 12
 
 
-def icons(exe, emulator, args):
-    """{index: rows of pixels} of the icon squares, each with a pixel of
-    margin, and the colour of the icons."""
-    with gui.Session(exe, args, emulator=emulator) as s:
-        frame = s.settle()
-        s.close()
+def squares_in(frame):
+    """{index: rows of pixels} of the icon squares in a frame, each with a
+    pixel of margin, and the colour of the icons."""
     column = FIRST_ICON_X + ICON // 2
     colour = frame.at(column, (BAR_TOP + BAR_BOTTOM) // 2)
     rows = [y for y in range(BAR_TOP, BAR_BOTTOM) if frame.at(column, y) == colour]
@@ -50,6 +47,17 @@ def icons(exe, emulator, args):
     squares = {i: [[frame.at(c, r) for c in range(left - 1, left + ICON + 1)]
                    for r in range(top - 1, top + ICON + 1)] for i, left in enumerate(lefts)}
     return squares, colour
+
+
+def icons(exe, emulator, args):
+    """The icon squares of the settled window and their colour. A window can
+    look settled before its first repaint on a busy machine (two blank
+    captures alike), so the toolbar is waited for first."""
+    with gui.Session(exe, args, emulator=emulator) as s:
+        s.wait_for(lambda f: len(squares_in(f)[0]) >= 5, seconds=30, what="the toolbar's icons")
+        frame = s.settle()
+        s.close()
+    return squares_in(frame)
 
 
 def picture(rows, colour):
