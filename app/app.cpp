@@ -22,6 +22,14 @@ template <class W> bool on_face(const W& w, int x, int y) {
                                 xf::radius_for(w.x2 - w.x1, w.y2 - w.y1, 0));
 }
 
+// A key that only modifies others: Shift, Control, Alt, AltGr and the
+// locks (the keysyms Shift_L 0xffe1 to Hyper_R 0xffee, Mode_switch,
+// Num_Lock, and the ISO lock, level and group keys 0xfe01 to 0xfe13).
+bool modifier_only(KeySym k) {
+    return (k >= XK_Shift_L && k <= 0xffee) || k == 0xff7e || k == XK_Num_Lock ||
+           (k >= 0xfe01 && k <= 0xfe13);
+}
+
 // The sheet tabs' height along the window's bottom.
 constexpr int kTabsHeight = 26;
 
@@ -242,8 +250,13 @@ bool App::key(KeySym keysym, const char* text, unsigned int state) {
     if (ctrl != alt) text = "";
     keysym = pv_plain_key(keysym); // the keypad's keys, NumLock off, as the keys they stand for
     if (menu.on_key(keysym)) return true;
+    // Any other key but a lone modifier closes an open list, as a press
+    // outside it does, and then does what it does anyway: nothing is typed
+    // under a list left open.
+    const bool closed = menu.open >= 0 && !modifier_only(keysym);
+    if (closed) menu.open = menu.hot = -1;
     if (ctrl && !alt && (keysym == XK_Next || keysym == XK_Prior))
-        return switch_sheet(book.current_sheet + (keysym == XK_Next ? 1 : -1));
+        return switch_sheet(book.current_sheet + (keysym == XK_Next ? 1 : -1)) || closed;
     const bool was_editing = grid.editing;
     bool taken = entry.on_key(keysym, text);
     if (!taken && grid.on_key(keysym, text, state)) {
@@ -252,7 +265,7 @@ bool App::key(KeySym keysym, const char* text, unsigned int state) {
         if (grid.editing && !was_editing) give_keys_to_entry(false);
     }
     follow_editor(was_editing);
-    return taken;
+    return taken || closed;
 }
 
 bool App::button_press(const XButtonEvent& b) {

@@ -324,6 +324,42 @@ TEST_F(AppTest, APressOutsideClosesTheMenu) {
     EXPECT_EQ(app->tabs.current, 1);
 }
 
+// A key the open list does not take closes it and then does what it does
+// anyway, so nothing is typed under a list left open; a modifier pressed
+// alone (Shift before a capital, AltGr) leaves the list open.
+TEST_F(AppTest, AKeyOutsideTheMenuClosesIt) {
+    click(cell_x(1), cell_y(10));
+    const struct {
+        KeySym keysym;
+        const char* text;
+        bool closes;
+    } cases[] = {
+        {XK_Shift_L, "", false},
+        {XK_Control_R, "", false},
+        {0xfe03 /* ISO_Level3_Shift */, "", false},
+        {XK_Num_Lock, "", false},
+        {'7', "7", true},
+        {XK_Down, "", true},
+        {XK_Next, "", true},
+        {XK_Return, "\r", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keysym);
+        click(20, 14); // "File"
+        ASSERT_EQ(app->menu.open, 0);
+        EXPECT_EQ(key(c.keysym, c.text), c.closes);
+        EXPECT_EQ(app->menu.open, c.closes ? -1 : 0);
+        if (!c.closes) key(XK_Escape, "\x1b");
+        EXPECT_EQ(app->menu.open, -1);
+        if (app->grid.editing) key(XK_Escape, "\x1b");
+    }
+    click(20, 14);
+    type("7");
+    EXPECT_EQ(app->menu.open, -1);
+    EXPECT_TRUE(app->grid.editing) << "the key still starts an edit";
+    EXPECT_EQ(app->entry.text, "7") << "the edit shows in the formula line";
+}
+
 TEST_F(AppTest, ChoosingAMenuItemOnlyClosesTheMenu) {
     const int help_x = app->menu.item_x(7) + 5;
     click(help_x, 14);
