@@ -862,17 +862,10 @@ TEST_F(GraphTest, Legend) {
         EXPECT_NEAR(c.back(), p.px + 26, 1) << k;
         // The text: ink from px + 32, ending at most a descent below the
         // baseline and starting at most an ascent above it.
-        Box ink;
-        for (int y = ly - 7; y <= ly + 7; ++y)
-            for (int x = p.px + 28; x < p.px + 300; ++x) {
-                const uint32_t v = px.at(x, y);
-                if (v == kBg || v == kGrid || v == kLine || v == rgb_of(second)) continue;
-                if (ink.count++ == 0) ink = Box{x, y, x, y, 1};
-                ink.left = std::min(ink.left, x);
-                ink.right = std::max(ink.right, x);
-                ink.top = std::min(ink.top, y);
-                ink.bottom = std::max(ink.bottom, y);
-            }
+        const Box ink = box_where(p.px + 28, ly - 7, 272, 15, [&](int x, int y) {
+            const uint32_t v = px.at(x, y);
+            return v != kBg && v != kGrid && v != kLine && v != rgb_of(second);
+        });
         ASSERT_GT(ink.count, 10) << k;
         EXPECT_GE(ink.left, p.px + 32) << k;
         EXPECT_LE(ink.left, p.px + 34) << k;
