@@ -2,11 +2,8 @@
 // workbook and the routing, driven with X events as the loop hands them
 // over (keys as keysym and text, since a key's text comes from the display's
 // own translation), checked through widget state and the workbook.
-#include <gtest/gtest.h>
-
-#include "app/app.h"
+#include "app_fixture.h"
 #include "toolkit/theme.h"
-#include "toolkit/xf/cache.h"
 
 #include <array>
 #include <cmath>
@@ -16,30 +13,12 @@
 
 namespace {
 
-// Where things are in the 1200 x 800 layout.
-constexpr int kGridX = 0, kGridY = 92, kRowHeader = 46, kColHeader = 22, kRowHeight = 20;
-constexpr int kColWidth = 84;
-// The middle of cell (col, row) while nothing is scrolled or resized.
-int cell_x(int col) { return kGridX + kRowHeader + col * kColWidth + kColWidth / 2; }
-int cell_y(int row) { return kGridY + kColHeader + row * kRowHeight + kRowHeight / 2; }
-
-class AppTest : public ::testing::Test {
+class AppTest : public AppWindowTest {
   protected:
     void SetUp() override {
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr)
-            << "no X display: the tests need DISPLAY (scripts/test sets one)";
-        const int screen = PVXDefaultScreen(display);
-        window =
-            XCreateSimpleWindow(display, PVXRootWindow(display, screen), 100, 100, 1200, 800, 1,
-                                PVXBlackPixel(display, screen), PVXWhitePixel(display, screen));
-        app = std::make_unique<App>(display, screen, window, PVXDefaultGC(display, screen));
+        AppWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         app->redraw();
-    }
-    void TearDown() override {
-        if (!display) return;
-        xf::close_display(display);
-        app.reset();
     }
 
     bool press(int x, int y, unsigned button = 1) { return pointer(ButtonPress, x, y, button); }
@@ -79,10 +58,6 @@ class AppTest : public ::testing::Test {
         return (r.left + r.right) / 2;
     }
     void switch_tab(int index) { click(tab_x(index), 774 + 13); }
-
-    Display* display = nullptr;
-    Window window = 0;
-    std::unique_ptr<App> app;
 
   private:
     bool pointer(int type, int x, int y, unsigned button) {
@@ -816,7 +791,6 @@ TEST_F(AppTest, APressEndsTheGestureOfThePressBefore) {
 // it too; the cell keeps what was typed. A separator that cannot serve
 // leaves the full stop.
 TEST_F(AppTest, NumbersAreReadAndShownWithTheUsersSeparator) {
-    const int screen = PVXDefaultScreen(display);
     app = std::make_unique<App>(display, screen, window, PVXDefaultGC(display, screen), ",");
     enter(1, 4, "1,5"); // B5, inside the totals' range
     EXPECT_TRUE(app->grid.cells[1][4].is_number);

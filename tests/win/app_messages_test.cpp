@@ -1,45 +1,31 @@
 // The application driven by the Win32 messages that a Windows user's hands
 // send, through the emulation's window procedure and the application's
 // routing: what the user sees change, checked in the widgets' state.
+
+// GoogleTest first, and Windows' headers (through the emulation's) before
+// the Xlib header's macros.
 #include <gtest/gtest.h>
 
 #include "x11_win32.h"
 
-#include "app/app.h"
-#include "toolkit/xf/cache.h"
+#include "app_fixture.h"
 
 #include <cctype>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Where things are in the 1200 x 800 layout (as in the application tests).
-constexpr int kGridY = 92, kRowHeader = 46, kColHeader = 22, kRowHeight = 20, kColWidth = 84;
-int cell_x(int col) { return kRowHeader + col * kColWidth + kColWidth / 2; }
-int cell_y(int row) { return kGridY + kColHeader + row * kRowHeight + kRowHeight / 2; }
-
-class AppMessages : public ::testing::Test {
+class AppMessages : public AppWindowTest {
   protected:
     void SetUp() override {
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-        const int s = PVXDefaultScreen(display);
-        window = XCreateSimpleWindow(display, PVXRootWindow(display, s), 100, 100, 1200, 800, 1,
-                                     PVXBlackPixel(display, s), PVXWhitePixel(display, s));
-        ASSERT_NE(window, 0u);
+        AppWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         hwnd = x11w::drawable(window)->hwnd;
-        // What the program selects (app/sheet.cpp): the pointer's leaving too.
-        XSelectInput(display, window,
-                     KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                         LeaveWindowMask | ExposureMask | StructureNotifyMask);
-        app = std::make_unique<App>(display, s, window, PVXDefaultGC(display, s));
     }
     void TearDown() override {
         ReleaseCapture();
-        xf::close_display(display);
-        app.reset();
+        AppWindowTest::TearDown();
     }
 
     // Routes what the messages queued, as the loop does.
@@ -61,10 +47,7 @@ class AppMessages : public ::testing::Test {
         route_queued();
     }
 
-    Display* display = nullptr;
-    Window window = 0;
     HWND hwnd = nullptr;
-    std::unique_ptr<App> app;
 };
 
 TEST_F(AppMessages, AltTabDuringADragEndsTheSelectionWhereItWas) {
