@@ -12,7 +12,6 @@ pixel, and digits and capitals read by matching the program's own glyphs
 Positions are window coordinates (the client area's top-left is 0, 0); the
 session adds the window's place on the screen.
 """
-import os
 import subprocess
 import time
 
@@ -193,15 +192,14 @@ class Session:
     # ---- life cycle ----
 
     def __enter__(self):
-        self.xvfb, self.display = xwin.start_display(f"{self.screen[0]}x{self.screen[1]}x24")
-        self.env = dict(os.environ, DISPLAY=self.display)
+        self.session = xwin.private_session(f"{self.screen[0]}x{self.screen[1]}x24",
+                                            self.emulator)
+        self.env = self.session.__enter__()
+        self.display = self.env["DISPLAY"]
         if self.layout:
             subprocess.run(["setxkbmap", self.layout], env=self.env, check=True, timeout=30)
-        self.env.pop("PAVLUNE_THEME", None)
         self.env.update(self.extra_env)
         if self.emulator:
-            self.env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(self.emulator[0]),
-                                                     "wineprefix-e2e")
             # A session lasts as long as its scenarios (the storm: minutes);
             # the test's own time limit bounds it.
             self.env["PV_WINE_TIMEOUT"] = "3600"
@@ -250,16 +248,10 @@ class Session:
         if self.process.poll() is None:
             xwin.stop(self.process)
         self.x.close()
-        if self.emulator:
-            server = "/usr/lib/wine/wineserver"
-            subprocess.run([server if os.path.exists(server) else "wineserver", "-k"],
-                           env=dict(self.env, WINEPREFIX=self.env["PV_WINEPREFIX"]),
-                           stderr=subprocess.DEVNULL)
         if self.wm_process:
             self.wm_process.terminate()
             self.wm_process.wait()
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        self.session.__exit__(None, None, None)
         return False
 
     # ---- input ----
