@@ -5,9 +5,11 @@
 
 Each session starts the program in an Xvfb of its own with openbox, drives
 it with xdotool (clicks, drags, typing) and reads the screen back: colours
-by pixel at positions computed from the fixed 1200 x 800 layout, numbers by
-OCR of an enlarged crop. The scenarios run in order within a session, each
-building on the state the one before left, as a person's session would.
+by pixel at positions computed from the fixed 1200 x 800 layout, digits and
+capitals by matching the program's own glyphs (gui.Glyphs learns them from
+the grid's row numbers and column letters in the running window). The
+scenarios run in order within a session, each building on the state the
+one before left, as a person's session would.
 """
 import sys
 

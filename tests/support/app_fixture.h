@@ -27,8 +27,8 @@ class AppWindowTest : public ::testing::Test {
     static int cell_x(int col) { return kGridX + kRowHeader + col * kColWidth + kColWidth / 2; }
     static int cell_y(int row) { return kGridY + kColHeader + row * kRowHeight + kRowHeight / 2; }
 
-    // A shown window costs a test about two seconds under Wine without a
-    // window manager (Wine waits for the manager to withdraw it at the end).
+    // Shown only where a test needs it: closing a shown window under Wine
+    // without a window manager waits for the manager to withdraw it.
     explicit AppWindowTest(bool shown = false) : shown_(shown) {}
 
     void SetUp() override {

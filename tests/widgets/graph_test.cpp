@@ -1074,12 +1074,12 @@ class GraphFrameTest : public GraphTest {
         return {{1200, 1500, 1800, 2100}, {900, 1100, 1300, 1600}, {2000, 2400, 2800, 3200}};
     }
 
-    // The chart as it was drawn before it was held inside its frame, in
-    // plain Xlib calls (the documented steps: the shell, grid lines and
+    // The reference painter: the chart in plain Xlib calls, not held inside
+    // its frame (the documented steps: the shell, grid lines and
     // tick labels from fmt, the series clipped to the plot, the baseline,
     // the item labels, the plot frame, the legend, the outline), for data
     // whose labels fit. No crosshair.
-    Pixels painted_as_before(XGraph& g) {
+    Pixels painted_unframed(XGraph& g) {
         clear(kPaper);
         const SStyle S = g.manager->resolve(g.style_name);
         auto px = [this](Srgb c) { return pixel(rgb_of(c)); };
@@ -1192,14 +1192,13 @@ class GraphFrameTest : public GraphTest {
     }
 };
 
-// Values people chart, up to 1e15: every pixel as the chart drew it before
-// it was held inside its frame. The application's sample, in two themes and
-// narrower; signs and fractions; the largest magnitudes of the range; steps
-// of a twentieth; the demonstration's candles. (A flat series, whose top
-// tick lies at the plot's very top, has its plot lowered by two pixels for
-// that tick's label; ticks closer than fmt's hundredths get the decimals
+// Values people chart, up to 1e15: every pixel as the reference painter,
+// which does not hold the chart inside its frame, draws it. The application's sample, in two themes
+// and narrower; signs and fractions; the largest magnitudes of the range; steps of a twentieth; the
+// demonstration's candles. (A flat series, whose top tick lies at the plot's very top, has its plot
+// lowered by two pixels for that tick's label; ticks closer than fmt's hundredths get the decimals
 // that tell them apart: GraphTicksTest.)
-TEST_F(GraphFrameTest, TheWorkingRangeIsDrawnAsBefore) {
+TEST_F(GraphFrameTest, TheWorkingRangeIsDrawnAsUnframed) {
     struct Case {
         const char* what;
         const char* theme;
@@ -1225,15 +1224,15 @@ TEST_F(GraphFrameTest, TheWorkingRangeIsDrawnAsBefore) {
         g->x2 = g->x1 + c.width;
         if (c.rows.empty()) *g = XGraph(display, screen, canvas, gc, &styles, kX1, kY1, kW1, kH1);
         const Pixels now = drawn(*g);
-        const Pixels before = painted_as_before(*g);
+        const Pixels unframed = painted_unframed(*g);
         const Box diff = now.differing(0xff000000u); // everything: compared below
         ASSERT_GT(diff.count, 0);
         int differ = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                if (now.at(x, y) != before.at(x, y) && differ++ < 5)
+                if (now.at(x, y) != unframed.at(x, y) && differ++ < 5)
                     ADD_FAILURE() << x << "," << y << ": " << std::hex << now.at(x, y)
-                                  << " against " << before.at(x, y) << std::dec;
+                                  << " against " << unframed.at(x, y) << std::dec;
         EXPECT_EQ(differ, 0);
     }
 }
