@@ -4,6 +4,8 @@
 #include "toolkit/xf/draw.h"
 #include "toolkit/xinput.h"
 
+#include <X11/cursorfont.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -18,6 +20,14 @@ const char kFont[] = "-misc-fixed-medium-r-normal--13-*";
 template <class W> bool on_face(const W& w, int x, int y) {
     return xf::rounded_contains(x, y, w.x1, w.y1, w.x2, w.y2,
                                 xf::radius_for(w.x2 - w.x1, w.y2 - w.y1, 0));
+}
+
+// A key that only modifies others: Shift, Control, Alt, AltGr and the
+// locks (the keysyms Shift_L 0xffe1 to Hyper_R 0xffee, Mode_switch,
+// Num_Lock, and the ISO lock, level and group keys 0xfe01 to 0xfe13).
+bool modifier_only(KeySym k) {
+    return (k >= XK_Shift_L && k <= 0xffee) || k == 0xff7e || k == XK_Num_Lock ||
+           (k >= 0xfe01 && k <= 0xfe13);
 }
 
 // The sheet tabs' height along the window's bottom.
@@ -184,6 +194,7 @@ void App::run(Atom wm_delete) {
         case ButtonPress:
         case ButtonRelease:
         case MotionNotify:
+        case LeaveNotify:
             if (route(event)) redraw();
             break;
         case Expose: redraw(); break;
@@ -224,6 +235,7 @@ bool App::route(XEvent& event) {
     }
     case ButtonRelease: return button_release(event.xbutton);
     case MotionNotify: return motion(event.xmotion);
+    case LeaveNotify: return pointer_left();
     default: return false;
     }
 }
@@ -238,8 +250,13 @@ bool App::key(KeySym keysym, const char* text, unsigned int state) {
     if (ctrl != alt) text = "";
     keysym = pv_plain_key(keysym); // the keypad's keys, NumLock off, as the keys they stand for
     if (menu.on_key(keysym)) return true;
+    // Any other key but a lone modifier closes an open list, as a press
+    // outside it does, and then does what it does anyway: nothing is typed
+    // under a list left open.
+    const bool closed = menu.open >= 0 && !modifier_only(keysym);
+    if (closed) menu.open = menu.hot = -1;
     if (ctrl && !alt && (keysym == XK_Next || keysym == XK_Prior))
-        return switch_sheet(book.current_sheet + (keysym == XK_Next ? 1 : -1));
+        return switch_sheet(book.current_sheet + (keysym == XK_Next ? 1 : -1)) || closed;
     const bool was_editing = grid.editing;
     bool taken = entry.on_key(keysym, text);
     if (!taken && grid.on_key(keysym, text, state)) {
@@ -248,7 +265,7 @@ bool App::key(KeySym keysym, const char* text, unsigned int state) {
         if (grid.editing && !was_editing) give_keys_to_entry(false);
     }
     follow_editor(was_editing);
-    return taken;
+    return taken || closed;
 }
 
 bool App::button_press(const XButtonEvent& b) {
@@ -302,7 +319,26 @@ bool App::button_release(const XButtonEvent& b) {
 
 bool App::motion(const XMotionEvent& m) {
     const int x = m.x, y = m.y;
+    show_pointer_shape(x, y);
     if (menu.on_motion(x, y)) return true;
     if (toolbar.on_motion(x, y)) return true;
     return grid.on_motion(x, y); // a column resize (24 px at least) or a drag selection
+}
+
+bool App::pointer_left() {
+    const bool changed = menu.hover >= 0 || toolbar.hover >= 0;
+    menu.hover = -1;
+    toolbar.hover = -1;
+    return changed;
+}
+
+void App::show_pointer_shape(int x, int y) {
+    const bool resize = grid.resize_col >= 0 || grid.resize_border_at(x, y) >= 0;
+    if (resize == resize_shape) return;
+    // The window keeps the cursor it was given: freed at once, it lives as
+    // long as the window uses it, and nothing is left to free later.
+    const Cursor shape = XCreateFontCursor(display, resize ? XC_sb_h_double_arrow : XC_left_ptr);
+    XDefineCursor(display, window, shape);
+    XFreeCursor(display, shape);
+    resize_shape = resize;
 }

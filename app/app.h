@@ -83,6 +83,14 @@ struct App {
     bool button_release(const XButtonEvent& b);
     bool motion(const XMotionEvent& m);
 
+    // The pointer left the window: no hover highlight stays behind.
+    bool pointer_left();
+    // The pointer's shape at (x, y): the horizontal resize arrow over a
+    // column border that a press would drag, and during the drag; the
+    // arrow elsewhere. Defined only when it changes.
+    void show_pointer_shape(int x, int y);
+    bool resize_shape = false; // the resize arrow is defined now
+
     // The label and the formula line show the grid's current cell.
     void show_cell(int col, int row);
     void on_grid_change(int col, int row);

@@ -10,12 +10,14 @@
 //   1  the display cannot be opened
 //   2  a command-line usage error
 #include "app/app.h"
+#include "toolkit/desktop.h"
 #include "toolkit/options.h"
 #include "toolkit/theme.h"
 #include "toolkit/xf/cache.h"
 #include "toolkit/xinput.h"
 #include "toolkit/xsystem.h"
 #include "toolkit/xlib.h"
+#include "tools/icon/window_icon.h"
 
 #include "tabrisk_version.h"
 
@@ -28,11 +30,12 @@ namespace {
 const char kTitle[] = "Tabrisk - Spreadsheet";
 
 // The classes of events the loop handles: keys, presses and releases, pointer
-// motion, exposures, and structure changes (the window's destruction ends
-// the loop; the others it ignores, but selecting them keeps the window's size
-// reported as on any X client).
+// motion and the pointer leaving the window (hover ends), exposures, and
+// structure changes (the window's destruction ends the loop; the others it
+// ignores, but selecting them keeps the window's size reported as on any X
+// client).
 constexpr long kInputMask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            ExposureMask | StructureNotifyMask;
+                            LeaveWindowMask | ExposureMask | StructureNotifyMask;
 
 // What main owns for the window: the display, the window and its GC, the
 // delete request's atom.
@@ -94,6 +97,8 @@ void create_window(MainWindow& w, const PvOptions& options) {
                                    PVXBlackPixel(w.display, w.screen),
                                    background_pixel(w.display, w.screen));
     XStoreName(w.display, w.window, kTitle);
+    pv_set_window_class(w.display, w.window, "tabrisk", "Tabrisk");
+    pv_set_window_icon(w.display, w.window, kTabriskWindowIcon, kTabriskWindowIconLength);
     XSelectInput(w.display, w.window, kInputMask);
     // With the protocol registered, the close box asks instead of destroying.
     w.wm_delete = XInternAtom(w.display, "WM_DELETE_WINDOW", False);

@@ -71,33 +71,34 @@ void sync_widget_to_sheet(const XSpreadsheet& grid, SheetData& sheet) {
                 in_grid(grid, c, r) ? grid.cells[size_t(c)][size_t(r)].text : std::string();
 }
 
+// The series show what the grid shows: the sheet is calculated in a grid of
+// its own, the same cells by the same rules as the one on screen, so that a
+// formula plots its result. Text plots its leading number as strtod reads
+// it (the project's own conversion, which gives the C99 result on both
+// runtimes in linear time); a failed formula plots 0, as it reads in a sum.
 void rebuild_graph(XGraph& chart, const SheetData& sheet) {
     chart.series.clear();
     chart.view_start = 0;
     chart.view_count = 0;
-    const auto text = [&sheet](int c, int r) -> const std::string& {
-        static const std::string none;
-        return size_t(c) < sheet.cells.size() && size_t(r) < sheet.cells[size_t(c)].size()
-                   ? sheet.cells[size_t(c)][size_t(r)]
-                   : none;
+    XSpreadsheet grid;
+    grid.decimal_separator = chart.decimal_separator;
+    sync_sheet_to_widget(grid, sheet);
+    const auto value = [&grid](int c, int r) {
+        const XSpreadsheet::Cell* cell = grid.cell_ref(c, r);
+        if (!cell) return 0.0;
+        if (cell->is_number || cell->is_formula) return cell->value;
+        const char* stop = nullptr;
+        return pv_strtod(cell->text.data(), cell->text.data() + cell->text.size(), &stop,
+                         grid.decimal_separator);
     };
     for (int r = 1; r <= 3; ++r) {
-        const std::string& name = text(0, r);
-        if (name.empty()) continue;
+        const XSpreadsheet::Cell* head = grid.cell_ref(0, r);
+        if (!head || head->text.empty()) continue;
         XGraph::Series s;
-        s.name = name;
+        s.name = head->text;
         s.kind = 0;
         s.color = Srgb{50, 100, 200};
-        for (int c = 1; c <= 4; ++c) {
-            // The leading number of what was typed, as strtod reads it (a
-            // formula or text reads 0), with the chart's decimal separator;
-            // the project's own conversion, which gives the C99 result on
-            // both runtimes in linear time.
-            const std::string& t = text(c, r);
-            const char* stop = nullptr;
-            s.values.push_back(
-                pv_strtod(t.data(), t.data() + t.size(), &stop, chart.decimal_separator));
-        }
+        for (int c = 1; c <= 4; ++c) s.values.push_back(value(c, r));
         chart.series.push_back(std::move(s));
     }
     chart.x_labels = {"Q1", "Q2", "Q3", "Q4"};

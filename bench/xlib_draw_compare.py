@@ -7,8 +7,9 @@ The Linux build draws with libX11 against an X server (the caller's DISPLAY,
 or a private Xvfb started here); the Windows build draws through our
 emulation under Wine (build/win/wine-run) in six modes: fast (its direct
 paths, advance tables, cached text runs, stamps and the state its DCs keep,
-and flushes that copy only the damage), nostamps (fast, every arc, wide
-line and polygon drawn by GDI, the switch x11w::g_no_stamps), nocache (fast, every string drawn by
+and flushes that copy only the damage), nostamps (fast, every wide line,
+polygon and arc drawn by GDI but the arcs of whole quadrants, which X's rule
+draws in every mode; the switch x11w::g_no_stamps), nocache (fast, every string drawn by
 GDI, the switch x11w::g_no_run_cache), whole (fast, with every flush copying
 the whole buffer), plain (every request on plain GDI, with the GDI object
 caches) and bypassed (plain, caches bypassed).

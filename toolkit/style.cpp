@@ -1,6 +1,7 @@
 #include "style.h"
 
 #include "toolkit/xf/cache.h"
+#include "toolkit/xf/design.h"
 
 #include <cstdio>
 #include <utility>
@@ -40,12 +41,19 @@ int SStyle_Manager::add_style_ex(std::string name, Srgb bg, Srgb shade, Srgb bor
     return 0;
 }
 
+// The theme's text colour is drawn on the style's face (the surface) and on
+// the theme's background (cells, the entry, the chart): where it does not
+// read on both at the text floor, it is the nearest colour that does. The
+// outline keeps the theme's own.
 int SStyle_Manager::add_theme_style(std::string name, int32_t radius, int32_t border_width,
                                     std::string font_name) {
-    return add_style_ex(std::move(name), pv_theme_color(&PvTheme::surface, {225, 225, 225}),
-                        pv_theme_color(&PvTheme::border, {120, 120, 120}),
-                        pv_theme_color(&PvTheme::fg, {60, 60, 60}),
-                        pv_theme_color(&PvTheme::fg, {20, 20, 20}), radius, border_width,
+    const Srgb surface = pv_theme_color(&PvTheme::surface, {225, 225, 225});
+    const Srgb fg = pv_theme_color(&PvTheme::fg, {20, 20, 20});
+    const Srgb text = pv_theme_active_ref()
+                          ? xf::legible_on(fg, {surface, pv_theme_color(&PvTheme::bg, {})})
+                          : fg;
+    return add_style_ex(std::move(name), surface, pv_theme_color(&PvTheme::border, {120, 120, 120}),
+                        pv_theme_color(&PvTheme::fg, {60, 60, 60}), text, radius, border_width,
                         std::move(font_name));
 }
 

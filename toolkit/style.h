@@ -63,7 +63,9 @@ class SStyle_Manager {
                      int32_t border_width, std::string font_name);
 
     // The same, with the colours of the active theme (surface, border, fg,
-    // fg), or greys when no theme is active.
+    // fg), or greys when no theme is active. The text colour of a theme is
+    // made to read at 4.5:1 on its surface and its background where it
+    // does not already.
     int add_theme_style(std::string name, int32_t radius, int32_t border_width,
                         std::string font_name);
 

@@ -14,10 +14,12 @@
 //   2  a command-line usage error
 #include "gallery_scene.h"
 
+#include "toolkit/desktop.h"
 #include "toolkit/options.h"
 #include "toolkit/theme.h"
 #include "toolkit/xf/cache.h"
 #include "toolkit/xlib.h"
+#include "tools/icon/window_icon.h"
 
 #include "tabrisk_version.h"
 
@@ -57,6 +59,8 @@ void create_window(MainWindow& w, const PvOptions& options) {
                                    background_pixel(w.display, w.screen));
     if (!w.window) return;
     XStoreName(w.display, w.window, kTitle);
+    pv_set_window_class(w.display, w.window, "gallery", "Gallery");
+    pv_set_window_icon(w.display, w.window, kTabriskWindowIcon, kTabriskWindowIconLength);
     XSelectInput(w.display, w.window, ExposureMask | StructureNotifyMask);
     w.wm_delete = XInternAtom(w.display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(w.display, w.window, &w.wm_delete, 1);

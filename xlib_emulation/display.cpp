@@ -30,7 +30,6 @@ _XDisplay* g_display = nullptr;
 bool g_gdi_pending = false;
 bool g_present_whole = false;
 std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
-const wchar_t kWindowClass[] = L"PavluneXWin32";
 
 namespace {
 
@@ -259,6 +258,17 @@ void resize_dib(DrawableImpl& d, int width, int height) {
     damage_all(d);
 }
 
+void fit_window(DrawableImpl& d, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    if (w > d.width || h > d.height) {
+        resize_dib(d, std::max(w, d.width), std::max(h, d.height));
+        // A buffer that could not grow leaves the window its old size.
+        if (w > d.width || h > d.height) return;
+    }
+    d.window_width = w;
+    d.window_height = h;
+}
+
 void damage(DrawableImpl& d, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     if (!d.is_window) return;
     x0 = std::max<int64_t>(x0, 0);
@@ -408,6 +418,12 @@ POINT place_in_work_area(int x, int y, SIZE outer) {
 
 } // namespace
 
+HICON class_icon(HINSTANCE module, int width_metric, int height_metric) {
+    return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                         GetSystemMetrics(width_metric),
+                                         GetSystemMetrics(height_metric), LR_SHARED));
+}
+
 SIZE outer_size(int width, int height) {
     RECT r = {0, 0, width, height};
     AdjustWindowRect(&r, kWindowStyle, FALSE);
@@ -458,6 +474,10 @@ unsigned long XNextRequest(Display* display) {
 
 void XSetWMNormalHints(Display*, Window, XSizeHints*) {}
 
+int XSetClassHint(Display*, Window, XClassHint*) { return 1; }
+
+int XChangeProperty(Display*, Window, Atom, Atom, int, int, const unsigned char*, int) { return 1; }
+
 void XLockDisplay(Display*) { g_mu.lock(); }
 void XUnlockDisplay(Display*) { g_mu.unlock(); }
 
@@ -499,13 +519,19 @@ Display* XOpenDisplay(const char*) {
     wc.lpfnWndProc = wnd_proc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    // The executable's icon group (resource 1 of the resource script), at
+    // the sizes the system draws: the large one for Alt+Tab, the small one
+    // for the title bar and the task bar. Shared: the module owns them. An
+    // executable without one leaves the system's.
+    wc.hIcon = class_icon(wc.hInstance, SM_CXICON, SM_CYICON);
+    wc.hIconSm = class_icon(wc.hInstance, SM_CXSMICON, SM_CYSMICON);
     wc.lpszClassName = kWindowClass;
     RegisterClassExW(&wc);
 
     g_display->default_gc = XCreateGC(g_display, kRoot, 0, nullptr);
     // The program has read its command line by now (and printed what that
     // asked for): the console is no longer needed when nobody else uses it.
-    setup_console(GetCurrentThreadId());
+    setup_console();
     return g_display;
 }
 
@@ -563,6 +589,8 @@ Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int 
     // Sizes past INT_MAX become negative here, which make_dib refuses.
     if (!make_dib(*d, static_cast<int>(width), static_cast<int>(height))) return 0;
     fill_dib(*d, d->background);
+    d->window_width = d->width;
+    d->window_height = d->height;
 
     const SIZE outer = outer_size(d->width, d->height);
     const POINT at = place_in_work_area(x, y, outer);
@@ -653,18 +681,18 @@ int XResizeWindow(Display*, Window w, unsigned int width, unsigned int height) {
     if (!d->hwnd || cw <= 0 || ch <= 0) return 1;
     const SIZE outer = outer_size(cw, ch);
     // Delivers WM_SIZE synchronously: the window procedure has usually fitted
-    // the buffer to the new client area, and resize_dib below finds nothing
+    // the window to the new client area, and fit_window below finds nothing
     // to do. Windows may grant another size than asked (it keeps a framed
     // window at least its minimum tracking size, SM_CXMINTRACK wide); the
-    // buffer then keeps the client size that WM_SIZE reported in
+    // window then keeps the client size that WM_SIZE reported in
     // ConfigureNotify, as an X client keeps the size a window manager grants.
     // Only a window without a client area (minimised) takes the size asked.
     SetWindowPos(d->hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOMOVE);
     RECT client;
     if (GetClientRect(d->hwnd, &client) && client.right > 0 && client.bottom > 0)
-        resize_dib(*d, client.right, client.bottom);
+        fit_window(*d, client.right, client.bottom);
     else
-        resize_dib(*d, cw, ch);
+        fit_window(*d, cw, ch);
     return 1;
 }
 
@@ -691,8 +719,8 @@ Status XGetGeometry(Display*, Drawable id, Window* root, int* x, int* y, unsigne
     if (root) *root = kRoot;
     if (x) *x = 0;
     if (y) *y = 0;
-    if (width) *width = static_cast<unsigned int>(d->width);
-    if (height) *height = static_cast<unsigned int>(d->height);
+    if (width) *width = static_cast<unsigned int>(d->is_window ? d->window_width : d->width);
+    if (height) *height = static_cast<unsigned int>(d->is_window ? d->window_height : d->height);
     if (border_width) *border_width = 0;
     if (depth) *depth = d->depth;
     return 1;
@@ -708,8 +736,8 @@ Status XGetWindowAttributes(Display* display, Window w, XWindowAttributes* a) {
         a->x = r.left;
         a->y = r.top;
     }
-    a->width = d->width;
-    a->height = d->height;
+    a->width = d->is_window ? d->window_width : d->width;
+    a->height = d->is_window ? d->window_height : d->height;
     a->depth = static_cast<int>(d->depth);
     a->visual = reinterpret_cast<Visual*>(display ? display : g_display);
     a->root = kRoot;

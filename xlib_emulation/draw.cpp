@@ -10,8 +10,12 @@
 // the right and bottom edge of a rectangle or ellipse box, so outlines get a
 // box one pixel larger (XDrawRectangle(10, 10, 5, 5) touches 10..15 like X)
 // and lines get their end pixel drawn separately, while XFillRectangle fills
-// exactly width by height pixels (10..14).
+// exactly width by height pixels (10..14). Arcs of whole quadrants, which
+// GDI's Pie and Arc draw with gaps and stray pixels, are drawn by X's own
+// rule (arcs.cpp), row by row.
 #include "x11_win32.h"
+
+#include "arcs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,15 +36,26 @@ constexpr int kFullTurn = 360 * 64;
 // functions other than GXcopy are spelled out as PatBlt operations, which
 // draw with the brush apply_gc selected (the foreground) and honour the
 // clip region as SetPixelV does.
-void plot(HDC hdc, const _XGC& gc, int x, int y) {
-    switch (gc.function) {
-    case GXclear: PatBlt(hdc, x, y, 1, 1, BLACKNESS); break;
-    case GXnoop: break;
-    case GXxor: PatBlt(hdc, x, y, 1, 1, PATINVERT); break;
-    case GXinvert: PatBlt(hdc, x, y, 1, 1, DSTINVERT); break;
-    case GXset: PatBlt(hdc, x, y, 1, 1, WHITENESS); break;
-    default: SetPixelV(hdc, x, y, to_colorref(gc.foreground)); break;
+// The PatBlt operation of a GC function, with the brush apply_gc selected
+// (the foreground) as the pattern, as apply_gc maps the functions onto
+// raster operations of the pen; 0 for GXnoop, which draws nothing.
+DWORD pattern_rop(int function) {
+    switch (function) {
+    case GXclear: return BLACKNESS;
+    case GXnoop: return 0;
+    case GXxor: return PATINVERT;
+    case GXinvert: return DSTINVERT;
+    case GXset: return WHITENESS;
+    default: return PATCOPY;
     }
+}
+
+void plot(HDC hdc, const _XGC& gc, int x, int y) {
+    const DWORD rop = pattern_rop(gc.function);
+    if (rop == PATCOPY)
+        SetPixelV(hdc, x, y, to_colorref(gc.foreground));
+    else if (rop)
+        PatBlt(hdc, x, y, 1, 1, rop);
 }
 
 // A line and its end pixel, which GDI's cosmetic pen leaves out but its
@@ -230,17 +245,67 @@ bool stroke_shape(const _XGC& g, int kind, const POINT* p, size_t n, StampShape&
     return true;
 }
 
-enum class ArcKind { outline, filled };
+// An arc whose pixels arcs.cpp knows, drawn as X draws it: its rows filled
+// in directly where the direct writes may serve the GC, else each row
+// through GDI's PatBlt, which honours the clip region and the function as
+// the pen would. False, with nothing drawn, for the arcs left to GDI.
+bool x_arc(DrawableImpl& d, const _XGC& gc, int x, int y, unsigned int width, unsigned int height,
+           int angle1, int angle2, bool filled) {
+    if (!filled && gc.line_style != LineSolid) return false;
+    ArcRequest r;
+    r.x = x;
+    r.y = y;
+    r.width = width;
+    r.height = height;
+    r.angle1 = angle1;
+    r.angle2 = angle2;
+    r.kind = !filled ? ArcKind::outline : gc.arc_mode == ArcChord ? ArcKind::chord : ArcKind::pie;
+    r.line_width = gc.line_width;
+    r.butt_caps = gc.cap_style == CapButt || gc.cap_style == CapNotLast;
+    static std::vector<ArcSpan> spans; // under g_mu
+    if (!x_arc_spans(r, 0, d.height, spans)) return false;
+    // The objects the same request through GDI would have drawn with.
+    const unsigned needs = kNeedPen | kNeedBrush;
+    if (direct_ok(d, gc) && gc.function == GXcopy) {
+        remember_objects(gc, needs);
+        for (const ArcSpan& s : spans) direct_fill(d, gc, s.x0, s.y, s.x1, s.y + 1);
+        if (spans.empty()) ++d.generation; // as apply_gc: drawn into with a GC
+        return true;
+    }
+    Applied applied;
+    apply_gc(applied, d, gc, needs);
+    g_gdi_pending = true;
+    const DWORD rop = pattern_rop(gc.function);
+    if (spans.empty() || !rop) return true;
+    int64_t x0 = spans[0].x0, x1 = spans[0].x1;
+    for (const ArcSpan& s : spans) {
+        const int64_t l = std::max<int64_t>(s.x0, 0), rt = std::min<int64_t>(s.x1, d.width);
+        if (l < rt)
+            PatBlt(d.hdc, static_cast<int>(l), static_cast<int>(s.y), static_cast<int>(rt - l), 1,
+                   rop);
+        x0 = std::min(x0, s.x0);
+        x1 = std::max(x1, s.x1);
+    }
+    damage_drawn(d, gc, x0, spans.front().y, x1, spans.back().y + 1);
+    return true;
+}
 
 int arc(Drawable id, GC gc, int x, int y, unsigned int width, unsigned int height, int angle1,
-        int angle2, ArcKind kind) {
-    const unsigned needs = kNeedPen | (kind == ArcKind::outline ? kNeedNullBrush : kNeedBrush);
+        int angle2, bool filled) {
+    {
+        Guard guard(g_mu);
+        DrawableImpl* d = drawable(id);
+        GC g = ensure_gc(gc);
+        if (!d || !d->hdc || !g) return 0;
+        if (x_arc(*d, *g, x, y, width, height, angle1, angle2, filled)) return 1;
+    }
+    const unsigned needs = kNeedPen | (filled ? kNeedBrush : kNeedNullBrush);
     const RECT box = outline_box(x, y, width, height);
     const bool full = std::abs(static_cast<int64_t>(angle2)) >= kFullTurn;
     const auto shape = [&](const _XGC& g, StampShape& s) {
         // An empty extent draws nothing: GDI is asked nothing.
         if (!full && angle2 == 0) return false;
-        const int k = kind == ArcKind::outline ? (full ? kStampEllipse : kStampArc)
+        const int k = !filled                  ? (full ? kStampEllipse : kStampArc)
                       : full                   ? kStampDisc
                       : g.arc_mode != ArcChord ? kStampPie
                                                : kStampChord;
@@ -277,7 +342,7 @@ int arc(Drawable id, GC gc, int x, int y, unsigned int width, unsigned int heigh
         ArcPoints p = arc_points(x, y, gdi_coord(width), gdi_coord(height), angle1, angle2);
         if (angle2 < 0) std::swap(p.start, p.end);
         const POINT s = p.start, e = p.end;
-        const auto draw_arc = kind == ArcKind::outline ? Arc : g.arc_mode != ArcChord ? Pie : Chord;
+        const auto draw_arc = !filled ? Arc : g.arc_mode != ArcChord ? Pie : Chord;
         draw_arc(hdc, box.left, box.top, box.right, box.bottom, s.x, s.y, e.x, e.y);
     });
 }
@@ -452,12 +517,12 @@ int XFillRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width
 
 int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
-    return arc(d, gc, x, y, width, height, angle1, angle2, ArcKind::outline);
+    return arc(d, gc, x, y, width, height, angle1, angle2, false);
 }
 
 int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
-    return arc(d, gc, x, y, width, height, angle1, angle2, ArcKind::filled);
+    return arc(d, gc, x, y, width, height, angle1, angle2, true);
 }
 
 int XFillPolygon(Display*, Drawable d, GC gc, XPoint* points, int npoints, int, int mode) {

@@ -639,6 +639,50 @@ void forget_font_renderings() {
     }
 }
 
+BYTE font_quality_for(bool smoothing, UINT type) {
+    return smoothing && type == FE_FONTSMOOTHINGCLEARTYPE ? CLEARTYPE_QUALITY : DEFAULT_QUALITY;
+}
+
+int g_font_quality = -1;
+
+BYTE font_quality() {
+    if (g_font_quality >= 0) return static_cast<BYTE>(g_font_quality);
+    BOOL smoothing = FALSE;
+    UINT type = 0;
+    if (!SystemParametersInfoW(SPI_GETFONTSMOOTHING, 0, &smoothing, 0)) smoothing = FALSE;
+    if (!SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE, 0, &type, 0)) type = 0;
+    return font_quality_for(smoothing != FALSE, type);
+}
+
+bool renders_aliased(BYTE quality) {
+    if (quality == NONANTIALIASED_QUALITY) return true;
+    if (quality != DEFAULT_QUALITY && quality != DRAFT_QUALITY && quality != PROOF_QUALITY)
+        return false;
+    BOOL smoothing = TRUE;
+    return SystemParametersInfoW(SPI_GETFONTSMOOTHING, 0, &smoothing, 0) && !smoothing;
+}
+
+void follow_font_smoothing() {
+    Guard guard(g_mu);
+    const BYTE quality = font_quality();
+    for (auto& entry : g_fonts) {
+        FontImpl& f = entry.second;
+        LOGFONTW lf;
+        if (!f.hfont || GetObjectW(f.hfont, sizeof lf, &lf) != sizeof lf) continue;
+        if (lf.lfQuality != quality) {
+            lf.lfQuality = quality;
+            if (HFONT font = CreateFontIndirectW(&lf)) {
+                deselect_font(f.hfont); // never deleted while a DC holds it
+                DeleteObject(f.hfont);
+                f.hfont = font;
+            }
+        }
+        // A font of the default quality follows the setting itself.
+        f.aliased = renders_aliased(lf.lfQuality);
+    }
+    forget_font_renderings();
+}
+
 void free_all_fonts() {
     for (auto& entry : g_fonts) {
         if (entry.second.hfont) {
@@ -712,9 +756,10 @@ XFontStruct* XLoadQueryFont(Display*, const char* name) {
     const BYTE pitch = r.monospace ? (FF_MODERN | FIXED_PITCH) : (FF_SWISS | VARIABLE_PITCH);
     // A negative height asks for the character height without internal
     // leading, which is what an X pixel size means.
-    HFONT font = CreateFontW(-r.size, 0, 0, 0, r.bold ? FW_BOLD : FW_NORMAL, r.italic, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             CLEARTYPE_QUALITY, pitch, face);
+    const BYTE quality = font_quality();
+    HFONT font =
+        CreateFontW(-r.size, 0, 0, 0, r.bold ? FW_BOLD : FW_NORMAL, r.italic, FALSE, FALSE,
+                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, quality, pitch, face);
     if (!font) return nullptr;
 
     TEXTMETRICW tm = {};
@@ -742,7 +787,7 @@ XFontStruct* XLoadQueryFont(Display*, const char* name) {
     info->min_bounds.descent = info->max_bounds.descent = tm.tmDescent;
     info->ascent = tm.tmAscent;
     info->descent = tm.tmDescent;
-    g_fonts[info->fid] = FontImpl{font, info, nullptr, nullptr};
+    g_fonts[info->fid] = FontImpl{font, info, nullptr, nullptr, renders_aliased(quality)};
     return info;
 }
 
@@ -802,7 +847,7 @@ int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, i
     RunLookup lookup;
     const TextRuns::Shape* shape = nullptr;
     bool kept = false; // the shape is the cache's, not this call's alone
-    if (font && n > 0 && runs_serve(*target, *given, x, y)) {
+    if (font && !font->aliased && n > 0 && runs_serve(*target, *given, x, y)) {
         shape = shape_of(*font, string, n, kept);
         if (shape->cacheable) {
             lookup_run(*target, *given, *font, *shape, string, n, kept, x, y, lookup);
@@ -814,7 +859,7 @@ int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, i
         set_text_align(b, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
         const Utf16 text(string, length);
         if (text.size() <= 0) return;
-        if (font && !g_plain_gdi) {
+        if (font && !font->aliased && !g_plain_gdi) {
             GlyphRun run;
             if (run.build(*font, text)) {
                 // Where the glyphs' ink is known, no more than it.

@@ -470,6 +470,12 @@ int XSetFunction(Display*, GC gc, int function) {
     return 1;
 }
 
+int XSetArcMode(Display*, GC gc, int arc_mode) {
+    Guard guard(g_mu);
+    if (gc) gc->arc_mode = arc_mode;
+    return 1;
+}
+
 int XSetLineAttributes(Display*, GC gc, unsigned int line_width, int line_style, int cap_style,
                        int join_style) {
     Guard guard(g_mu);

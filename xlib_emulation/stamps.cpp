@@ -1,8 +1,8 @@
 // Stamps: the pixels of pen and brush requests that GDI drew before. Arcs,
-// pies, chords and ellipses, polylines, wide lines and polygons cost GDI a
-// microsecond or more each under Wine, and an interface draws the same few
-// dozen of them at the same places frame after frame: the rounded corners
-// of its faces above all (eighty a repaint of the spreadsheet).
+// pies, chords and ellipses (those that X's rule in arcs.cpp does not draw),
+// polylines, wide lines and polygons cost GDI a microsecond or more each
+// under Wine, and an interface draws the same few dozen of them at the same
+// places frame after frame.
 //
 // Through R2_COPYPEN a solid pen, and a solid brush through PATCOPY, set
 // each pixel they cover to their colour without reading it, so what such a

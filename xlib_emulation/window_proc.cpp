@@ -76,6 +76,37 @@ void release_buttons(DrawableImpl& d, Window id, HWND hwnd) {
     }
 }
 
+// EnterNotify and LeaveNotify, for windows that selected them. Windows
+// reports no entering: the first WM_MOUSEMOVE after the pointer was outside
+// is it, and asks for the WM_MOUSELEAVE of the next leaving.
+void queue_crossing(DrawableImpl& d, int type, Window id, HWND hwnd) {
+    const uint32_t mask = type == EnterNotify ? EnterWindowMask : LeaveWindowMask;
+    if (!(d.event_mask & mask)) return;
+    XEvent e = pointer_event(type, id, hwnd, d.pointer_x, d.pointer_y, true);
+    // The crossing record shares the pointer events' prefix up to the
+    // root position; the rest is its own.
+    XCrossingEvent& c = e.xcrossing;
+    const unsigned state = e.xbutton.state;
+    c.mode = NotifyNormal;
+    c.detail = NotifyAncestor;
+    c.same_screen = 1;
+    c.focus = GetFocus() == hwnd;
+    c.state = state;
+    enqueue(e);
+}
+
+// The pointer has come into the client area: Windows is asked to post
+// WM_MOUSELEAVE when it goes (once: each entering asks again).
+void entered(DrawableImpl& d, Window id, HWND hwnd) {
+    TRACKMOUSEEVENT track = {};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = hwnd;
+    if (!TrackMouseEvent(&track)) return;
+    d.pointer_inside = true;
+    queue_crossing(d, EnterNotify, id, hwnd);
+}
+
 // The wheel reports screen coordinates and a signed rotation whose notch is
 // WHEEL_DELTA (120). X has no wheel events: each step is a click of button 4
 // (away from the user) or 5. Precision touchpads and free-spinning wheels
@@ -406,10 +437,13 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 
     switch (message) {
     case WM_SIZE: {
-        // Minimising reports 0 x 0: the buffer keeps its size and pixels.
+        // Minimising reports 0 x 0: the window keeps its size and pixels.
+        // Otherwise the buffer grows where the window outgrows it and keeps
+        // its pixels where the window shrinks (fit_window): a drag of the
+        // frame shows the old picture until the client repaints.
         const int w = LOWORD(lparam), h = HIWORD(lparam);
-        if (w && h && d && (w != d->width || h != d->height)) {
-            resize_dib(*d, w, h);
+        if (w && h && d && (w != d->window_width || h != d->window_height)) {
+            fit_window(*d, w, h);
             if (d->event_mask & kStructureNotifyMask) {
                 XEvent e = {};
                 e.xconfigure.type = ConfigureNotify;
@@ -485,6 +519,16 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         }
         return 0;
 
+    // The icons the shell and the task switcher ask for: one set with
+    // WM_SETICON, else the class's (the executable's icon group), where
+    // DefWindowProcW answers nothing.
+    case WM_GETICON: {
+        if (const LRESULT set = DefWindowProcW(hwnd, message, wparam, lparam)) return set;
+        const LONG_PTR big = GetClassLongPtrW(hwnd, GCLP_HICON);
+        const LONG_PTR small = GetClassLongPtrW(hwnd, GCLP_HICONSM);
+        return wparam == ICON_BIG ? big : small ? small : big;
+    }
+
     case WM_GETMINMAXINFO: {
         // Windows caps a framed window at about the screen plus its frame,
         // at creation and on every move, so a client area as tall as the
@@ -520,8 +564,28 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 
     case WM_MOUSEMOVE:
         note_pointer(d, low_word(lparam), high_word(lparam));
+        if (d && !d->pointer_inside) entered(*d, id, hwnd);
         enqueue(pointer_event(MotionNotify, id, hwnd, low_word(lparam), high_word(lparam), true));
         return 0;
+
+    // Posted once the pointer has left the client area (TrackMouseEvent):
+    // hover highlights end on LeaveNotify.
+    case WM_MOUSELEAVE:
+        if (d) {
+            d->pointer_inside = false;
+            queue_crossing(*d, LeaveNotify, id, hwnd);
+        }
+        return 0;
+
+    // Over the client area the window's own pointer (XDefineCursor), where
+    // it has one; over the frame, and without one, Windows' choice (the
+    // class's arrow, the frame's resize arrows).
+    case WM_SETCURSOR:
+        if (d && d->cursor && LOWORD(lparam) == HTCLIENT) {
+            SetCursor(d->cursor);
+            return TRUE;
+        }
+        return DefWindowProcW(hwnd, message, wparam, lparam);
 
     // The class asks for double clicks (CS_DBLCLKS), so the second press of
     // a quick double click arrives as WM_xBUTTONDBLCLK in place of
@@ -567,12 +631,13 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     // Fonts were added or removed, or the way text is smoothed changed: a
     // loaded font may now map to other glyphs or render them otherwise, so
     // what was measured and rendered with it goes (both go to every
-    // top-level window).
+    // top-level window); a change of smoothing also makes the fonts again
+    // in the quality it now asks for.
     case WM_FONTCHANGE: forget_font_renderings(); return 0;
     case WM_SETTINGCHANGE:
         if (wparam == SPI_SETFONTSMOOTHING || wparam == SPI_SETFONTSMOOTHINGTYPE ||
             wparam == SPI_SETFONTSMOOTHINGCONTRAST || wparam == SPI_SETFONTSMOOTHINGORIENTATION)
-            forget_font_renderings();
+            follow_font_smoothing();
         return DefWindowProcW(hwnd, message, wparam, lparam);
 
     default: return DefWindowProcW(hwnd, message, wparam, lparam);

@@ -18,11 +18,13 @@
 //   display.cpp      the display, drawables and back buffers, windows, presentation
 //   gc.cpp           graphics contexts, apply_gc and its GDI object caches, clearing
 //   draw.cpp         the drawing requests, their batch forms, direct fills
+//   arcs.cpp         the pixels of arcs of whole quadrants, by X's rule
 //   fonts.cpp        the font table, font names to GDI fonts, text
 //   text_runs.cpp    the cache of rendered text runs
 //   stamps.cpp       the pixels of pen and brush requests GDI drew before
 //   images.cpp       pixmaps, bitmaps and client-side images
 //   window_proc.cpp  the window procedure: Win32 messages to X events
+//   cursors.cpp      pointer shapes: the cursor font's glyphs as system pointers
 //   events.cpp       the queue, draining Win32 messages, the reading calls, atoms
 //   keys.cpp         virtual keys to keysyms, the key-text store, key lookups
 //   colors.cpp       colour allocation and names
@@ -31,6 +33,8 @@
 //                    its Ctrl+C, Ctrl+Break and close as close requests;
 //                    UTF-8 written to it as its characters
 //   locale.cpp       the user's regional settings (the decimal separator)
+//   close_request.h  asking a process's windows to close, from anywhere
+//   console_twin.cpp the console twin (tabrisk.com) of a GUI program, apart
 #pragma once
 
 #include <windows.h>
@@ -39,6 +43,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <pvx.h>
+
+#include "close_request.h"
 
 #include <cstdint>
 #include <deque>
@@ -132,9 +138,13 @@ struct DrawableImpl {
     uint32_t* bits = nullptr; // row-major, top row first, stride = width pixels
     int width = 0;
     int height = 0;
+    // A window's size as Windows last reported its client area; its buffer
+    // is at least as large (see fit_window).
+    int window_width = 0;
+    int window_height = 0;
     uint32_t depth = 0;      // 32 for the root and windows; as asked for pixmaps
     uint32_t background = 0; // pixel used by clearing and by resize_dib
-    uint32_t event_mask = 0; // from XSelectInput; filters Expose and ConfigureNotify only
+    uint32_t event_mask = 0; // from XSelectInput; filters Expose, ConfigureNotify and crossings
     Atom wm_protocol = 0;    // first atom given to XSetWMProtocols
     bool mapped = false;
     // Advanced each time a GC is applied to this drawable for drawing; part
@@ -143,12 +153,15 @@ struct DrawableImpl {
     DcState dc;    // reset whenever hdc is made or deleted
     Damage damage; // kept for windows only: drawing into a pixmap shows nowhere
 
+    HCURSOR cursor = nullptr; // XDefineCursor's pointer; null: the class's arrow
+
     // Input state the window procedure keeps for a window.
-    unsigned buttons_down = 0; // bit b - 1 for each button b pressed here and not released
-    int pointer_x = 0;         // where the last pointer message put the pointer,
-    int pointer_y = 0;         // in client coordinates
-    int wheel = 0;             // wheel rotation not yet turned into steps, |wheel| < 120
-    uint32_t paint_expose = 0; // serial of the Expose that the last WM_PAINT queued
+    unsigned buttons_down = 0;   // bit b - 1 for each button b pressed here and not released
+    int pointer_x = 0;           // where the last pointer message put the pointer,
+    int pointer_y = 0;           // in client coordinates
+    int wheel = 0;               // wheel rotation not yet turned into steps, |wheel| < 120
+    uint32_t paint_expose = 0;   // serial of the Expose that the last WM_PAINT queued
+    bool pointer_inside = false; // since a WM_MOUSEMOVE, until WM_MOUSELEAVE
 };
 
 // Advances of one font per UTF-16 code unit, filled a block at a time the
@@ -164,6 +177,9 @@ struct FontImpl {
     XFontStruct* info = nullptr;
     std::shared_ptr<AdvanceTable> advances; // made by the first XTextWidth
     std::shared_ptr<TextRuns> runs;         // made by the first XDrawString
+    // GDI draws the glyphs without smoothing (see renders_aliased): its
+    // text goes to TextOutW whole.
+    bool aliased = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -199,10 +215,10 @@ constexpr Window kRoot = 1;
 constexpr Colormap kColormap = 1;
 constexpr VisualID kVisualId = 33;
 
-// Mask bits the window procedure honours, and the class name.
+// Mask bits the window procedure honours (the class name, kWindowClass, is
+// close_request.h's).
 constexpr uint32_t kExposureMask = 0x8000;
 constexpr uint32_t kStructureNotifyMask = 0x20000;
-extern const wchar_t kWindowClass[]; // L"PavluneXWin32"
 
 // ---------------------------------------------------------------------------
 // Drawables and back buffers (display.cpp)
@@ -221,6 +237,12 @@ void free_dib(DrawableImpl& d);
 // and holding the old pixels at the top left. Nothing happens for a size that
 // is not positive, equal to the current one, or cannot be made.
 void resize_dib(DrawableImpl& d, int width, int height);
+// Gives a window the client size w x h. Its buffer only grows, to hold
+// that size: inside Windows' modal size loop the client does not run and
+// WM_PAINT can only copy the buffer, so pixels drawn before a drag must
+// survive the window being smaller for a while, to show again when it grows
+// back. The buffer keeps the largest size the window has had.
+void fit_window(DrawableImpl& d, int w, int h);
 // n pixels of one value from p on, eight at a time: every x86-64 processor
 // has SSE2, and the compiler does not vectorise the plain loop at -O2 (a
 // 1200 x 800 clear took a sixth of a spreadsheet repaint); long runs with
@@ -276,6 +298,10 @@ void undamage(DrawableImpl& d, const Box& presented);
 // UTF-8 to UTF-16; null or invalid-length input gives an empty string.
 std::wstring widen(const char* s);
 
+// The module's program icon (its icon group, resource 1) at the size of the
+// two system metrics, or null when it has none.
+HICON class_icon(HINSTANCE module, int width_metric, int height_metric);
+
 // Outer size of a window whose client area is width x height.
 SIZE outer_size(int width, int height);
 
@@ -294,6 +320,27 @@ void deselect_font(HFONT font);
 // ink, cached runs): after the system's fonts or its font smoothing changed,
 // the same HFONT may map to other glyphs or render them otherwise.
 void forget_font_renderings();
+
+// The quality fonts are made in, from the user's font smoothing: ClearType
+// where it is on and of that type, else DEFAULT_QUALITY, with which GDI
+// smooths as the setting says (in grey, or not at all). Remote sessions and
+// users who turned ClearType off get no coloured fringes.
+BYTE font_quality_for(bool smoothing, UINT type);
+// SPI_GETFONTSMOOTHING and SPI_GETFONTSMOOTHINGTYPE, read now; or the
+// quality g_font_quality holds when it is 0 or more (the tests run the fast
+// paths in every quality).
+BYTE font_quality();
+extern int g_font_quality;
+// Whether GDI draws a font of this quality without smoothing: asked to, or
+// asked for the default while the user's smoothing is off. Such glyphs do
+// not always stand where their characters' extents put them (Wine draws the
+// second f of "ff" in Tahoma a pixel to the left), so neither glyph runs
+// placed by those extents nor kept runs may stand in for TextOutW.
+bool renders_aliased(BYTE quality);
+// After the user changed the font smoothing: every loaded font whose
+// quality is not font_quality() is made again in it (the same identifier
+// and metrics), and what fonts measured and rendered is forgotten.
+void follow_font_smoothing();
 
 // The GDI colour order of a pixel: red and blue swapped, bits 24-31 dropped.
 inline COLORREF to_colorref(uint32_t pixel) {
@@ -635,8 +682,10 @@ bool draw_stamp(DrawableImpl& d, const _XGC& gc, unsigned needs, const StampShap
 constexpr size_t kStampCacheBytes = size_t{1} << 20;
 extern size_t g_stamp_limit;
 extern size_t g_stamp_bytes;
-// When set, every pen and brush request goes to GDI, as before stamps were
-// kept. The equality test and the benchmark run the same calls both ways.
+// When set, every pen and brush request that a stamp could serve goes to
+// GDI, as before stamps were kept (arcs of whole quadrants are X's rule's
+// either way). The equality test and the benchmark run the same calls both
+// ways.
 extern bool g_no_stamps;
 // Drops every stamp (when full, and at XCloseDisplay).
 void clear_stamps();
@@ -698,15 +747,16 @@ void record_key(uint32_t serial, KeySym keysym, const std::string* text);
 // command line): leaves a console that no other process shares, which
 // Windows made for the program when it was started from Explorer, so that
 // only the window shows; otherwise turns the console's Ctrl+C, Ctrl+Break and
-// close into close requests (console_control). `ui_thread` owns the windows.
-void setup_console(DWORD ui_thread);
+// close into close requests (console_control).
+void setup_console();
 // The console control handler. Windows calls it on a thread of its own: it
-// posts WM_CLOSE to every window of the class on the UI thread, which the
-// window procedure turns into the delete request, and answers TRUE; FALSE
-// (Windows' default: the process ends) when there is no window to ask or for
-// events other than Ctrl+C, Ctrl+Break and close. For the close event it
-// does not return: Windows ends the process as soon as the handler returns,
-// so the program's own shutdown, and its exit status, end it instead.
+// posts WM_CLOSE to every window of the class in this process
+// (close_request.h), which the window procedure turns into the delete
+// request, and answers TRUE; FALSE (Windows' default: the process ends)
+// when there is no window to ask or for events other than Ctrl+C,
+// Ctrl+Break and close. For the close event it does not return: Windows
+// ends the process as soon as the handler returns, so the program's own
+// shutdown, and its exit status, end it instead.
 BOOL WINAPI console_control(DWORD event);
 
 } // namespace x11w

@@ -324,6 +324,42 @@ TEST_F(AppTest, APressOutsideClosesTheMenu) {
     EXPECT_EQ(app->tabs.current, 1);
 }
 
+// A key the open list does not take closes it and then does what it does
+// anyway, so nothing is typed under a list left open; a modifier pressed
+// alone (Shift before a capital, AltGr) leaves the list open.
+TEST_F(AppTest, AKeyOutsideTheMenuClosesIt) {
+    click(cell_x(1), cell_y(10));
+    const struct {
+        KeySym keysym;
+        const char* text;
+        bool closes;
+    } cases[] = {
+        {XK_Shift_L, "", false},
+        {XK_Control_R, "", false},
+        {0xfe03 /* ISO_Level3_Shift */, "", false},
+        {XK_Num_Lock, "", false},
+        {'7', "7", true},
+        {XK_Down, "", true},
+        {XK_Next, "", true},
+        {XK_Return, "\r", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keysym);
+        click(20, 14); // "File"
+        ASSERT_EQ(app->menu.open, 0);
+        EXPECT_EQ(key(c.keysym, c.text), c.closes);
+        EXPECT_EQ(app->menu.open, c.closes ? -1 : 0);
+        if (!c.closes) key(XK_Escape, "\x1b");
+        EXPECT_EQ(app->menu.open, -1);
+        if (app->grid.editing) key(XK_Escape, "\x1b");
+    }
+    click(20, 14);
+    type("7");
+    EXPECT_EQ(app->menu.open, -1);
+    EXPECT_TRUE(app->grid.editing) << "the key still starts an edit";
+    EXPECT_EQ(app->entry.text, "7") << "the edit shows in the formula line";
+}
+
 TEST_F(AppTest, ChoosingAMenuItemOnlyClosesTheMenu) {
     const int help_x = app->menu.item_x(7) + 5;
     click(help_x, 14);
@@ -345,6 +381,23 @@ TEST_F(AppTest, MotionAlongTheStrip) {
     click(20, 14);
     move(edit_x, 10); // an open menu follows the pointer
     EXPECT_EQ(app->menu.open, 1);
+}
+
+// The pointer leaving the window (LeaveNotify) leaves no highlight behind
+// on the menu bar or the toolbar.
+TEST_F(AppTest, LeavingTheWindowClearsTheHover) {
+    XEvent leave = {};
+    leave.type = LeaveNotify;
+    leave.xcrossing.window = window;
+    move(app->menu.item_x(1) + 5, 10);
+    ASSERT_EQ(app->menu.hover, 1);
+    EXPECT_TRUE(app->route(leave));
+    EXPECT_EQ(app->menu.hover, -1);
+    move(20, 46); // the toolbar's first button
+    ASSERT_EQ(app->toolbar.hover, 0);
+    EXPECT_TRUE(app->route(leave));
+    EXPECT_EQ(app->toolbar.hover, -1);
+    EXPECT_FALSE(app->route(leave)) << "nothing highlighted: nothing to repaint";
 }
 
 TEST_F(AppTest, ColumnResizeStopsAt24) {
@@ -644,6 +697,53 @@ TEST_F(AppTest, ToolbarButtonsChangeOnlyTheToolbar) {
     EXPECT_TRUE(release(20, y));
     EXPECT_EQ(app->toolbar.pressed, -1);
     EXPECT_EQ(shown(1, 5), "4100");
+}
+
+// The chart plots what the grid shows: a formula its result, a failed one
+// 0, a text its leading number; the legend's latest value with it. The
+// points, drawn on a pixmap of their own, lie at those values.
+TEST_F(AppTest, TheChartPlotsWhatTheGridShows) {
+    enter(0, 2, "South"); // replaces Gadget in row 3
+    enter(1, 2, "=10*2");
+    enter(2, 2, "=B3*2");
+    enter(3, 2, "=1/0");
+    enter(4, 2, "12 boxes");
+    EXPECT_EQ(shown(1, 2), "20");
+    EXPECT_EQ(shown(2, 2), "40");
+    EXPECT_EQ(shown(3, 2), "#ERR");
+    ASSERT_EQ(series_names(), (std::vector<std::string>{"Widget", "South", "Doohickey"}));
+    const std::vector<double> south{20, 40, 0, 12};
+    EXPECT_EQ(app->chart.series[1].values, south);
+    EXPECT_EQ(XGraph::value_text(app->chart.series[1].values.back()), "12") << "the legend's";
+    enter(1, 1, "=B4/4"); // Widget's Q1 from Doohickey's
+    EXPECT_EQ(app->chart.series[0].values[0], 500);
+
+    const int screen = PVXDefaultScreen(display);
+    const Pixmap canvas = XCreatePixmap(display, PVXRootWindow(display, screen), 1200, 800,
+                                        unsigned(PVXDefaultDepth(display, screen)));
+    XGraph chart = app->chart;
+    chart.window = canvas;
+    chart.draw();
+    XSync(display, False);
+    XImage* im = XGetImage(display, canvas, 0, 0, 1200, 800, AllPlanes, ZPixmap);
+    ASSERT_NE(im, nullptr);
+    double lo, hi;
+    chart.y_range(lo, hi);
+    const int px = chart.x1 + chart.axis_width, py = chart.y1 + 6;
+    const int pw = chart.x2 - chart.x1 - chart.axis_width - 8;
+    const int ph = chart.y2 - chart.y1 - chart.x_label_height - 12;
+    for (size_t i = 0; i < south.size(); ++i) {
+        const int x = px + int((double(i) + 0.5) * pw / 4);
+        const int y = py + int(ph * (hi - south[i]) / (hi - lo));
+        // A wide line's ends and joins fall a pixel either way on X and GDI.
+        int near = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                near += (XGetPixel(im, x + dx, y + dy) & 0xffffff) == 0x3264c8u;
+        EXPECT_GE(near, 2) << "South's point " << i << " at " << x << "," << y;
+    }
+    XDestroyImage(im);
+    XFreePixmap(display, canvas);
 }
 
 // A sheet text that converts to a non-finite number reaches the chart,

@@ -2,19 +2,24 @@
 // server (Xvfb) on Linux and against our emulation under Wine on Windows.
 // Each case draws into a fresh pixmap, reads it back with XGetImage and
 // prints its pixels; draw_scene_test.py compares the two dumps. The cases
-// keep to what X and GDI define alike: fills, one-pixel rectangle outlines,
-// horizontal and vertical lines and points (also with GXxor), clip
-// rectangles and masks, area copies and images.
+// keep to what the emulation means to draw as X does: fills, one-pixel
+// rectangle outlines, horizontal and vertical lines and points (also with
+// GXxor), clip rectangles and masks, area copies and images, and arcs of
+// whole quadrants in every size the toolkit draws.
 //
 // Output: for each case a line "case NAME WIDTH HEIGHT", then HEIGHT lines
-// of WIDTH pixels as six hex digits each, separated by spaces. Exit status 1
-// when a case could not be read back.
+// of WIDTH pixels, each six hex digits, separated by spaces; a run of n > 1
+// equal pixels is written once, as "rrggbb*n". Exit status 1 when a case
+// could not be read back.
 #include "toolkit/xlib.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,30 +33,39 @@ int g_depth = 24;
 struct Scene {
     Pixmap pixmap;
     GC gc;
+    int width, height;
 };
 
-Scene begin() {
+Scene begin(int width = kW, int height = kH) {
     Scene s;
-    s.pixmap = XCreatePixmap(g_dpy, PVXRootWindow(g_dpy, 0), kW, kH, g_depth);
+    s.width = width;
+    s.height = height;
+    s.pixmap = XCreatePixmap(g_dpy, PVXRootWindow(g_dpy, 0), width, height, g_depth);
     XGCValues v;
     std::memset(&v, 0, sizeof v);
     v.foreground = kBackground;
     v.line_width = 0;
     v.graphics_exposures = False;
     s.gc = XCreateGC(g_dpy, s.pixmap, GCForeground | GCLineWidth | GCGraphicsExposures, &v);
-    XFillRectangle(g_dpy, s.pixmap, s.gc, 0, 0, kW, kH);
+    XFillRectangle(g_dpy, s.pixmap, s.gc, 0, 0, width, height);
     return s;
 }
 
 // Prints the case's pixels; false, with a line on standard error, when they
 // cannot be read back (two builds that both fail must not compare equal).
 bool finish(const char* name, Scene& s) {
-    XImage* im = XGetImage(g_dpy, s.pixmap, 0, 0, kW, kH, AllPlanes, ZPixmap);
+    XImage* im = XGetImage(g_dpy, s.pixmap, 0, 0, s.width, s.height, AllPlanes, ZPixmap);
     if (im) {
-        std::printf("case %s %d %d\n", name, kW, kH);
-        for (int y = 0; y < kH; ++y) {
-            for (int x = 0; x < kW; ++x)
-                std::printf(x ? " %06lx" : "%06lx", XGetPixel(im, x, y) & 0xffffff);
+        std::printf("case %s %d %d\n", name, s.width, s.height);
+        for (int y = 0; y < s.height; ++y) {
+            for (int x = 0; x < s.width;) {
+                const unsigned long p = XGetPixel(im, x, y) & 0xffffff;
+                int n = 1;
+                while (x + n < s.width && (XGetPixel(im, x + n, y) & 0xffffff) == p) ++n;
+                std::printf("%s%06lx", x ? " " : "", p);
+                if (n > 1) std::printf("*%d", n);
+                x += n;
+            }
             std::printf("\n");
         }
         XDestroyImage(im);
@@ -216,6 +230,124 @@ bool images() {
     return finish("images", s);
 }
 
+// Arcs of whole quadrants as the toolkit draws them (the corners of a
+// rounded face, an icon's dots): every circle from 0 to 64 pixels across,
+// in each quadrant, each half and whole, filled as pie slices and chords
+// and outlined in pens of 0, 1 and 2 pixels; ellipses; and arcs that the
+// pixmap's edges cut. One case per style and pair of angles.
+struct ArcStyle {
+    const char* name;
+    bool filled;
+    int arc_mode;
+    unsigned line_width;
+};
+const ArcStyle kArcStyles[] = {{"pie", true, ArcPieSlice, 0},
+                               {"chord", true, ArcChord, 0},
+                               {"thin", false, ArcPieSlice, 0},
+                               {"pen1", false, ArcPieSlice, 1},
+                               {"pen2", false, ArcPieSlice, 2}};
+const int kArcAngles[][2] = {{0, 90},   {90, 90},   {180, 90},  {270, 90}, {0, 180},
+                             {90, 180}, {180, 180}, {270, 180}, {0, 360}};
+
+struct Placed {
+    int x, y;
+    unsigned w, h;
+};
+
+// Boxes of the sizes laid out in rows across a pixmap kArcsWidth wide, a
+// few pixels apart (a pen of 2 reaches a pixel past its box); the height
+// that takes.
+constexpr int kArcsWidth = 400;
+std::vector<Placed> lay_out(const std::vector<std::pair<unsigned, unsigned>>& sizes, int& height) {
+    std::vector<Placed> out;
+    int x = 3, y = 3, row = 0;
+    for (const auto& s : sizes) {
+        if (x + int(s.first) + 3 > kArcsWidth) {
+            x = 3;
+            y += row + 5;
+            row = 0;
+        }
+        out.push_back(Placed{x, y, s.first, s.second});
+        x += int(s.first) + 5;
+        row = std::max(row, int(s.second));
+    }
+    height = y + row + 4;
+    return out;
+}
+
+void draw_arc(Scene& s, const ArcStyle& style, const Placed& p, int angle1, int angle2) {
+    if (style.filled)
+        XFillArc(g_dpy, s.pixmap, s.gc, p.x, p.y, p.w, p.h, angle1 * 64, angle2 * 64);
+    else
+        XDrawArc(g_dpy, s.pixmap, s.gc, p.x, p.y, p.w, p.h, angle1 * 64, angle2 * 64);
+}
+
+Scene begin_arcs(const ArcStyle& style, int height) {
+    Scene s = begin(kArcsWidth, height);
+    XGCValues v;
+    std::memset(&v, 0, sizeof v);
+    v.foreground = 0xf0e060;
+    v.line_width = int(style.line_width);
+    v.arc_mode = style.arc_mode;
+    XChangeGC(g_dpy, s.gc, GCForeground | GCLineWidth | GCArcMode, &v);
+    return s;
+}
+
+bool arcs() {
+    bool ok = true;
+    std::vector<std::pair<unsigned, unsigned>> circles, ellipses;
+    for (unsigned d = 0; d <= 64; ++d) circles.push_back({d, d});
+    for (unsigned w : {1u, 2u, 3u, 4u, 7u, 12u, 25u, 40u})
+        for (unsigned h : {1u, 2u, 5u, 6u, 13u, 30u})
+            if (w != h) ellipses.push_back({w, h});
+    int height = 0;
+    const std::vector<Placed> at = lay_out(circles, height);
+    for (const ArcStyle& style : kArcStyles) {
+        for (const auto& a : kArcAngles) {
+            Scene s = begin_arcs(style, height);
+            for (const Placed& p : at) draw_arc(s, style, p, a[0], a[1]);
+            char name[64];
+            std::snprintf(name, sizeof name, "arcs-%s-%d-%d", style.name, a[0], a[1]);
+            ok = finish(name, s) && ok;
+        }
+    }
+    // Ellipses filled, each pair of angles in its own band.
+    for (int k = 0; k < 2; ++k) {
+        const ArcStyle& style = kArcStyles[k];
+        int band = 0;
+        const std::vector<Placed> e = lay_out(ellipses, band);
+        Scene s = begin_arcs(style, band * int(sizeof kArcAngles / sizeof kArcAngles[0]));
+        int top = 0;
+        for (const auto& a : kArcAngles) {
+            for (Placed p : e) {
+                p.y += top;
+                draw_arc(s, style, p, a[0], a[1]);
+            }
+            top += band;
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "ellipses-%s", style.name);
+        ok = finish(name, s) && ok;
+    }
+    // Cut by the pixmap's four edges, and by clip rectangles.
+    for (const ArcStyle& style : kArcStyles) {
+        Scene s = begin_arcs(style, 60);
+        const Placed cut[] = {{-13, 10, 30, 30},
+                              {kArcsWidth - 17, 5, 31, 31},
+                              {60, -20, 41, 41},
+                              {120, 41, 25, 25},
+                              {200, -3, 64, 64}};
+        for (const Placed& p : cut) draw_arc(s, style, p, 0, 360);
+        XRectangle clip[] = {{270, 0, 20, 30}, {300, 30, 40, 12}};
+        XSetClipRectangles(g_dpy, s.gc, 0, 0, clip, 2, Unsorted);
+        draw_arc(s, style, Placed{265, 5, 50, 50}, 90, 270);
+        char name[64];
+        std::snprintf(name, sizeof name, "arcs-cut-%s", style.name);
+        ok = finish(name, s) && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main() {
@@ -227,7 +359,7 @@ int main() {
     g_depth = PVXDefaultDepth(g_dpy, 0);
     bool ok = true;
     for (bool (*draw)() : {fills, outlines, lines_and_points, xor_lines, clip_rectangles,
-                           clip_masks, area_copies, images})
+                           clip_masks, area_copies, images, arcs})
         ok = draw() && ok;
     XCloseDisplay(g_dpy);
     return ok ? 0 : 1;

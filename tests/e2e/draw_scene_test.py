@@ -26,7 +26,11 @@ def parse(text):
             rows = []
             cases[name] = (int(w), int(h), rows)
         elif name is not None and line.strip():
-            rows.append(line.split())
+            row = []
+            for token in line.split():
+                pixel, _, count = token.partition("*")
+                row += [pixel] * (int(count) if count else 1)
+            rows.append(row)
     return cases
 
 

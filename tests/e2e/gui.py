@@ -178,11 +178,15 @@ class Glyphs:
 class Session:
     """screen: the Xvfb's size; layout: a keyboard layout for setxkbmap
     ("de"), set before the program starts (Wine reads it then); env:
-    variables for the program (a locale, say)."""
+    variables for the program (a locale, say); emulator: what runs the
+    program (the tree's, PV_EMULATOR, by default; [] for the Linux build when
+    a test drives both); title: its window's."""
 
-    def __init__(self, exe, args=(), wm=True, screen=SCREEN, layout=None, env=None):
-        self.exe, self.args, self.wm = exe, list(args), wm
+    def __init__(self, exe, args=(), wm=True, screen=SCREEN, layout=None, env=None,
+                 emulator=None, title=xwin.TITLE):
+        self.exe, self.args, self.wm, self.title = exe, list(args), wm, title
         self.screen, self.layout, self.extra_env = screen, layout, dict(env or {})
+        self.emulator = EMULATOR if emulator is None else list(emulator)
         self.status = None
         self.out = self.err = b""
 
@@ -195,8 +199,8 @@ class Session:
             subprocess.run(["setxkbmap", self.layout], env=self.env, check=True, timeout=30)
         self.env.pop("PAVLUNE_THEME", None)
         self.env.update(self.extra_env)
-        if WINDOWS:
-            self.env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(EMULATOR[0]),
+        if self.emulator:
+            self.env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(self.emulator[0]),
                                                      "wineprefix-e2e")
             # A session lasts as long as its scenarios (the storm: minutes);
             # the test's own time limit bounds it.
@@ -208,10 +212,10 @@ class Session:
                                                stderr=subprocess.DEVNULL)
             time.sleep(0.5)
         self.x = xgrab.Display(self.display)
-        self.process = subprocess.Popen(EMULATOR + [self.exe] + self.args, env=self.env,
+        self.process = subprocess.Popen(self.emulator + [self.exe] + self.args, env=self.env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         start_new_session=True)
-        self.window = xwin.wait_for_window(self.process, self.display)
+        self.window = xwin.wait_for_window(self.process, self.display, title=self.title)
         if self.window is None:
             self.__exit__(None, None, None)
             raise RuntimeError(f"no window for {self.args}")
@@ -227,7 +231,7 @@ class Session:
     def close(self):
         """Closes the window through the window manager; the exit status."""
         if self.status is None and self.process.poll() is None:
-            subprocess.run(["wmctrl", "-c", xwin.TITLE], env=self.env)
+            subprocess.run(["wmctrl", "-c", self.title], env=self.env)
             self.status = xwin.wait_exit(self.process)
             self.out, self.err = self.process.communicate()
         return self.status
@@ -246,7 +250,7 @@ class Session:
         if self.process.poll() is None:
             xwin.stop(self.process)
         self.x.close()
-        if WINDOWS:
+        if self.emulator:
             server = "/usr/lib/wine/wineserver"
             subprocess.run([server if os.path.exists(server) else "wineserver", "-k"],
                            env=dict(self.env, WINEPREFIX=self.env["PV_WINEPREFIX"]),

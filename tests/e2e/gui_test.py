@@ -37,12 +37,14 @@ def col_header(col):
     return x, GRID_Y, w, COL_HEADER
 
 
-# Colours of the default look (no theme).
+# Colours of the default look (no theme). The selection (220, 235, 250) and
+# the header highlight (198, 220, 245) hardly differ from the cells and the
+# header band: they are drawn 15 % towards the text (20, 20, 20).
 WHITE = 0xFFFFFF
 GRID_LINE = 0xA0A0A0
 HEADER_BG = 0xE8E8E8
-HEADER_SEL = 0xC6DCF5
-SEL_BG = 0xDCEBFA
+HEADER_SEL = 0xABBED3
+SEL_BG = 0xBECBD8
 NORD_BG = 0x2E3440
 
 
@@ -301,18 +303,21 @@ def text_stops_at_a_filled_neighbour(s, st):
     return failures
 
 
-def too_wide_number_shows_marks(s, st):
-    """A number wider than its cell with a filled cell on its left shows
-    '#' marks across its width; its neighbour and the row numbers keep
-    their pixels."""
-    s.click(*centre(cell(5, 29)))  # F30: one "#" as text, to learn its glyph
-    s.type("#")
-    s.key("Return")
+def too_wide_number_is_rounded(s, st):
+    """A number wider than its cell with a filled cell on its left is shown
+    rounded to what fits, in exponent form here; its neighbour and the row
+    numbers keep their pixels. In a column too narrow for even that, the
+    cell shows '#' marks across its width."""
+    for row, ch in ((29, "#"), (30, ".")):  # F30, F31: glyphs to learn
+        s.click(*centre(cell(5, row)))
+        s.type(ch)
+        s.key("Return")
     s.click(*centre(cell(0, 8)))  # A9
     s.type("Note")
     s.key("Return")
     before = s.settle()
-    glyphs(s).learn("#", before, *inside(cell(5, 29)))
+    for row, ch in ((29, "#"), (30, ".")):
+        glyphs(s).learn(ch, before, *inside(cell(5, row)))
     s.click(*centre(cell(1, 8)))  # B9
     s.type("12345678901234567")
     s.key("Return")
@@ -323,9 +328,23 @@ def too_wide_number_shows_marks(s, st):
     header = (GRID_X + 2, cell(0, 8)[1] + 2, ROW_HEADER - 4, ROW_H - 4)
     if area(after, *header) != area(before, *header):
         failures.append("the number in B9 reaches the row numbers")
+    # The sign's glyph is not among those learnt: any reading of it will do.
     got = number_in(s, after, cell(1, 8))
-    if len(got) < 5 or set(got) != {"#"}:
-        failures.append(f"B9 shows {got!r}, want '#' marks across the cell")
+    mantissa, _, power = got.partition("E")
+    power = power[1:] if power[:1] in ("+", "?") else ""
+    digits = mantissa.replace(".", "")
+    if power != "16" or not digits.isdigit() or len(digits) < 3 or mantissa[1:2] != ".":
+        failures.append(f"B9 shows {got!r}, want 1.23...E+16")
+    elif int(digits) != round(12345678901234567 / 10 ** (17 - len(digits))):
+        failures.append(f"B9 shows {got!r}, not 1.2345678901234567E+16 rounded")
+    # Column B at its narrowest, 24 pixels: not even 1E+16 fits.
+    border = cell(2, 0)[0]
+    s.drag(border, GRID_Y + 11, cell(1, 0)[0] + 24, GRID_Y + 11)
+    narrow = s.settle()
+    marks = number_in(s, narrow, cell(1, 8, {1: 24}))
+    if not marks or set(marks) != {"#"}:
+        failures.append(f"B9 at 24 pixels shows {marks!r}, want '#' marks")
+    s.drag(cell(1, 0)[0] + 24, GRID_Y + 11, border, GRID_Y + 11)
     return failures
 
 
@@ -474,49 +493,51 @@ def short_screen_reaches_sheet2(s, st):
     return failures
 
 
-# The fill of a highlight on the bars, and the bars' face, by theme.
+# The bars' face by theme. Neither theme's selection colour shows on it
+# (solarized-light's is the face's own colour, nord's 1.17:1): the fills
+# move until they do, at 1.3:1.
 SOLARIZED_LIGHT_FACE = 0xEEE8D5
-SOLARIZED_LIGHT_LIT = 0xD8D6C7  # its selection, the face's own colour, moved towards the text
-NORD_LIT = 0x434C5E  # nord's selection, which shows as it is
+NORD_FACE = 0x3B4252
 
 
-def highlights(s, want):
+def highlights(s, face):
     """The menu title under the pointer, the hot item of the open list and
-    the toolbar button under the pointer, all filled with `want`."""
+    the toolbar button under the pointer: each fill shows on the bars' face,
+    the title's and the item's alike."""
     failures = []
     s.move(20, 14)  # over "File"
     f = s.settle()
-    if f.at(8, 5) != want:
-        failures.append(f"the hovered title is {f.at(8, 5):06x}, want {want:06x}")
+    title = f.at(8, 5)
     # Over the first toolbar button. The motion that leaves the strip only
     # ends the title's hover; the next one reaches the toolbar.
     s.move(20, 28 + 18)
     s.move(21, 28 + 18)
     f = s.settle()
-    if f.at(6, 28 + 5) != want:
-        failures.append(f"the hovered button is {f.at(6, 28 + 5):06x}, want {want:06x}")
+    button = f.at(6, 28 + 5)
     s.click(20, 14)  # File opens
     s.move(30, 28 + 2 + 24 + 12)  # over its second item
     f = s.settle()
-    if f.at(10, 28 + 2 + 24 + 6) != want:
-        failures.append(f"the hot item is {f.at(10, 28 + 2 + 24 + 6):06x}, want {want:06x}")
+    hot = f.at(10, 28 + 2 + 24 + 6)
+    for what, fill in (("hovered title", title), ("hovered button", button), ("hot item", hot)):
+        if contrast(fill, face) < 1.3:
+            failures.append(f"the {what} {fill:06x} hardly shows on {face:06x}: "
+                            f"{contrast(fill, face):.2f}:1")
+    if hot != title:
+        failures.append(f"the hot item is {hot:06x}, the hovered title {title:06x}")
     s.key("Escape")
     s.move(600, 400)
+    f = s.settle()
+    if f.at(1190, 14) != face:
+        failures.append(f"the menu bar's face is {f.at(1190, 14):06x}, want {face:06x}")
     return failures
 
 
 def light_highlights_show(s, st):
-    failures = highlights(s, SOLARIZED_LIGHT_LIT)
-    f = s.settle()
-    if f.at(1190, 14) != SOLARIZED_LIGHT_FACE:
-        failures.append(f"the menu bar's face is {f.at(1190, 14):06x}")
-    elif contrast(SOLARIZED_LIGHT_LIT, SOLARIZED_LIGHT_FACE) < 1.15:
-        failures.append("the highlight does not stand out from the bar")
-    return failures
+    return highlights(s, SOLARIZED_LIGHT_FACE)
 
 
-def dark_highlights_keep_their_colour(s, st):
-    return highlights(s, NORD_LIT)
+def dark_highlights_show(s, st):
+    return highlights(s, NORD_FACE)
 
 
 def dark_theme_screen(s, st):
@@ -536,14 +557,17 @@ def dark_theme_screen(s, st):
     got = number_in(s, f, cell(1, 5))
     if got != "2905":
         failures.append(f"B6 after B2 = 5 shows {got!r}, want '2905'")
-    # The selected tab's name must be readable: its text against the tab's
-    # fill at a contrast of 3:1 at least.
-    area = [f.at(c, r) for r in range(TABS_Y + 4, TABS_Y + 22) for c in range(10, 50)]
-    fill = max(set(area), key=area.count)
-    text = max(area, key=lambda p: contrast(p, fill))
-    if contrast(text, fill) < 3:
-        failures.append(f"the selected tab's name {text:06x} on {fill:06x}: contrast "
-                        f"{contrast(text, fill):.1f}, want at least 3")
+    # Both tabs' names must be readable: their text against the tab's fill
+    # at a contrast of 4.5:1 at least; the tabs in the theme's colours.
+    for name, x in (("selected", 10), ("other", 80)):
+        area = [f.at(c, r) for r in range(TABS_Y + 4, TABS_Y + 22) for c in range(x, x + 40)]
+        fill = max(set(area), key=area.count)
+        text = max(area, key=lambda p: contrast(p, fill))
+        if contrast(text, fill) < 4.5:
+            failures.append(f"the {name} tab's name {text:06x} on {fill:06x}: contrast "
+                            f"{contrast(text, fill):.1f}, want at least 4.5")
+        if name == "selected" and fill != NORD_BG:
+            failures.append(f"the selected tab is {fill:06x}, want nord's bg {NORD_BG:06x}")
     return failures
 
 
@@ -556,11 +580,11 @@ SESSIONS = [
     ([], [start_screen, type_at_start, edit_a_cell, type_a_formula, select_a_column,
           drag_a_selection, resize_a_column, switch_sheets, open_and_close_a_menu,
           type_into_the_formula_line, blind_edit, text_stops_at_a_filled_neighbour,
-          too_wide_number_shows_marks, ctrl_page_keys_switch_sheets,
+          too_wide_number_is_rounded, ctrl_page_keys_switch_sheets,
           edit_mirrored_in_the_formula_line, wheel_while_editing_then_a_key,
           chart_click_keeps_the_current_cell, a_click_on_a_cell_closes_the_menu,
           shift_arrows_extend_the_selection], "close"),
-    (["--theme", "nord"], [dark_theme_screen, dark_highlights_keep_their_colour], "close"),
+    (["--theme", "nord"], [dark_theme_screen, dark_highlights_show], "close"),
     (["--theme", "solarized-light"], [light_highlights_show],
      "close" if gui.WINDOWS else "destroy"),
 ]

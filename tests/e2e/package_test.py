@@ -17,7 +17,10 @@ spaces and Cyrillic letters, and the programs are run from there under Wine
 on a display of their own: tabrisk.exe --version, sheetcalc.exe on a sheet
 in that folder (by its full Windows path, by its name, on standard input),
 and tabrisk.exe, whose window shows and which ends with status 0 at the
-delete request. The Wine prefix is the window tests' (wineprefix-e2e).
+delete request. Then as typed in cmd (`wine cmd /c`), where `tabrisk` and
+`gallery` are the console twins: their output, standard error and status,
+redirected to files too, and tabrisk's window, closed, ending the twin with
+status 0. The Wine prefix is the window tests' (wineprefix-e2e).
 """
 import hashlib
 import os
@@ -34,7 +37,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "scripts"))
 import readme_text  # noqa: E402
 
-PROGRAMS = ["tabrisk.exe", "sheetcalc.exe", "gallery.exe"]
+PROGRAMS = ["tabrisk.exe", "tabrisk.com", "sheetcalc.exe", "gallery.exe", "gallery.com"]
 
 # --- README.txt from README.md
 
@@ -266,6 +269,69 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
+def closed(process, window, env, what):
+    """Sends the window the delete request: what is wrong with how the
+    process then ends (it must end with status 0, having printed nothing)."""
+    xwin.send_delete_request(window, env["DISPLAY"])
+    status = xwin.wait_exit(process)
+    out, err = process.communicate()
+    if (status, out, err) != (0, b"", b""):
+        return [f"{what} closed: status {status}, {out!r}, {err!r}"]
+    return []
+
+
+def cmd(folder, env, line, stdin=b""):
+    """`line` run by cmd in the folder: (status, stdout, stderr)."""
+    r = subprocess.run(EMULATOR + ["cmd", "/c", line], cwd=folder, env=env, input=stdin,
+                       capture_output=True, timeout=120)
+    return r.returncode, r.stdout, r.stderr
+
+
+def run_in_cmd(folder, version, env):
+    """The programs as typed in a console: cmd finds the twins (PATHEXT
+    lists .COM before .EXE), which print where the console is, wait for the
+    program and end with its status."""
+    fails = []
+    status, out, _ = cmd(folder, env, "echo %PATHEXT%")
+    exts = out.decode(errors="replace").strip().lower().split(";")
+    if ".com" not in exts or ".exe" not in exts or exts.index(".com") > exts.index(".exe"):
+        fails.append(f"cmd's PATHEXT {exts}: .com does not come before .exe")
+    usage = b"error: unknown option --bogus\r\n"
+    for line, want in [
+        ("tabrisk --version", (0, f"Tabrisk {version}\r\n".encode(), b"")),
+        ("tabrisk.com --version", (0, f"Tabrisk {version}\r\n".encode(), b"")),
+        ("gallery --version", (0, f"gallery {version}\r\n".encode(), b"")),
+    ]:
+        got = cmd(folder, env, line)
+        if got != want:
+            fails.append(f"cmd /c {line}: {got!r}, want {want!r}")
+    status, out, err = cmd(folder, env, "tabrisk --bogus")
+    if (status, out, err[:len(usage)]) != (2, b"", usage):
+        fails.append(f"cmd /c tabrisk --bogus: {status}, {out!r}, {err[:80]!r}")
+    status, out, err = cmd(folder, env, "tabrisk --help")
+    if status != 0 or b"--geometry WxH" not in out or err:
+        fails.append(f"cmd /c tabrisk --help: {status}, {out[:80]!r}, {err!r}")
+    # Redirected by the shell, to files in a folder with Cyrillic letters.
+    status, _, _ = cmd(folder, env, "tabrisk --version > out.txt & tabrisk --bogus 2> err.txt")
+    with open(os.path.join(folder, "out.txt"), "rb") as f:
+        out = f.read()
+    with open(os.path.join(folder, "err.txt"), "rb") as f:
+        err = f.read()
+    if (status, out, err[:len(usage)]) != (2, f"Tabrisk {version}\r\n".encode(), usage):
+        fails.append(f"cmd /c with redirections: {status}, {out!r}, {err[:80]!r}")
+    # The window through the twin: the shell waits until it is closed.
+    p = subprocess.Popen(EMULATOR + ["cmd", "/c", "tabrisk"], cwd=folder, env=env,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+    window = xwin.wait_for_window(p, env["DISPLAY"])
+    if window is None:
+        xwin.stop(p)
+        return fails + ["cmd /c tabrisk: no window"]
+    time.sleep(1)
+    if p.poll() is not None:
+        fails.append(f"cmd /c tabrisk: ended with {p.returncode} while its window was open")
+    return fails + closed(p, window, env, "cmd /c tabrisk")
+
+
 def run_unpacked(folder, version, env):
     fails = []
     tabrisk = os.path.join(folder, "tabrisk.exe")
@@ -293,6 +359,8 @@ def run_unpacked(folder, version, env):
         if (r.returncode, r.stdout, r.stderr) != (0, text_out, b""):
             fails.append(f"sheetcalc.exe {what}: {r.returncode}, {r.stdout!r}, {r.stderr!r}")
 
+    fails += run_in_cmd(folder, version, env)
+
     p = subprocess.Popen(EMULATOR + [tabrisk], cwd=folder, env=env, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, start_new_session=True)
     window = xwin.wait_for_window(p, env["DISPLAY"])
@@ -314,12 +382,7 @@ def run_unpacked(folder, version, env):
         time.sleep(0.1)
     if ((w, h), colour) != ((1200, 800), "#ffffff"):
         fails.append(f"tabrisk.exe: window {w}x{h} showing {colour} at an empty cell")
-    xwin.send_delete_request(window, env["DISPLAY"])
-    status = xwin.wait_exit(p)
-    out, err = p.communicate()
-    if (status, out, err) != (0, b"", b""):
-        fails.append(f"tabrisk.exe closed: status {status}, {out!r}, {err!r}")
-    return fails
+    return fails + closed(p, window, env, "tabrisk.exe")
 
 
 def main():

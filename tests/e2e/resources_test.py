@@ -3,6 +3,8 @@
 
     resources_test.py tabrisk.exe sheetcalc.exe gallery.exe
 
+(and the console twins tabrisk.com and gallery.com found beside them)
+
 icoutils' wrestool takes each resource out of the PE file; this test reads
 them as Windows does:
 - the version information (VS_VERSIONINFO): the fixed part's numbers and the
@@ -13,12 +15,13 @@ them as Windows does:
   namespaces Windows looks in (a misspelt one is ignored without a word): the
   identity of an x86-64 program (another architecture and Windows refuses
   to start it), system DPI awareness, the Windows 10 supportedOS entry, the
-  UTF-8 code page, no elevation;
-- tabrisk.exe's icon group, as a .ico: its four sizes in 32 bits, each with a
-  transparent corner, an opaque middle, an AND mask that agrees with the
-  alpha channel, and the chart's blue line;
+  UTF-8 code page, long paths, no elevation;
+- tabrisk.exe's icon group, as a .ico: its four sizes in 32 bits, each
+  with a transparent corner, an opaque middle, an AND mask that agrees with
+  the alpha channel, and the chart's blue line; gallery.exe's is the same;
 - the PE header: an x86-64 image without a link time stamp, so that the
-  same sources give the same bytes.
+  same sources give the same bytes, of the GUI subsystem for the programs
+  with a window and of the console subsystem for sheetcalc and the twins.
 """
 import os
 import struct
@@ -35,6 +38,7 @@ ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPAT = "{urn:schemas-microsoft-com:compatibility.v1}"
 SETTINGS_2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
 SETTINGS_2019 = "{http://schemas.microsoft.com/SMI/2019/WindowsSettings}"
 WINDOWS_10 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 
@@ -129,7 +133,7 @@ def check_version(exe, name, version, description):
         "ProductName": "Tabrisk",
         "FileDescription": description,
         "OriginalFilename": name,
-        "InternalName": name[:-len(".exe")],
+        "InternalName": os.path.splitext(name)[0],
         "CompanyName": "the Tabrisk authors",
     }
     for key, value in want.items():
@@ -165,6 +169,8 @@ def check_manifest(exe, name, version):
     expect("dpiAware", None if aware is None else aware.text.strip().lower(), "true")
     page = None if settings is None else settings.find(SETTINGS_2019 + "activeCodePage")
     expect("activeCodePage", None if page is None else page.text.strip(), "UTF-8")
+    long_paths = None if settings is None else settings.find(SETTINGS_2016 + "longPathAware")
+    expect("longPathAware", None if long_paths is None else long_paths.text.strip().lower(), "true")
     expect("supportedOS", [e.get("Id") for e in
                            root.findall(f"{COMPAT}compatibility/{COMPAT}application/"
                                         f"{COMPAT}supportedOS")], [WINDOWS_10])
@@ -238,7 +244,10 @@ def check_icon(data, name):
     return fails
 
 
-def check_pe_header(exe, name):
+GUI, CONSOLE = 2, 3  # IMAGE_SUBSYSTEM_WINDOWS_GUI, IMAGE_SUBSYSTEM_WINDOWS_CUI
+
+
+def check_pe_header(exe, name, subsystem):
     with open(exe, "rb") as f:
         head = f.read(4096)
     at = struct.unpack_from("<I", head, 0x3C)[0]
@@ -248,6 +257,12 @@ def check_pe_header(exe, name):
         fails.append(f"{name}: PE signature {signature!r}, machine {machine:#x}, want x86-64")
     if stamp != 0:
         fails.append(f"{name}: link time stamp {stamp:#x}, want 0")
+    # The optional header follows the 20 bytes of the file header; its
+    # Subsystem field lies 68 bytes in, in PE32 and PE32+ alike.
+    got = struct.unpack_from("<H", head, at + 24 + 68)[0]
+    if got != subsystem:
+        fails.append(f"{name}: subsystem {got}, want {subsystem} "
+                     f"({'GUI' if subsystem == GUI else 'console'})")
     return fails
 
 
@@ -259,8 +274,16 @@ def main():
         return 1
     version = out.split()[1]
     fails = []
-    for exe in (tabrisk, sheetcalc, gallery):
+    # The programs with a window are GUI programs (no console from
+    # Explorer); their twins beside them (tabrisk.com) and sheetcalc are
+    # console programs.
+    twins = [os.path.splitext(p)[0] + ".com" for p in (tabrisk, gallery)]
+    kinds = {tabrisk: GUI, gallery: GUI, sheetcalc: CONSOLE, twins[0]: CONSOLE, twins[1]: CONSOLE}
+    for exe in (tabrisk, sheetcalc, gallery, *twins):
         name = os.path.basename(exe)
+        if not os.path.exists(exe):
+            fails.append(f"{name}: missing")
+            continue
         # The description is the line under the usage line of --help, up to
         # a colon where a sentence goes on.
         status, help_text = run(exe, "--help")
@@ -268,14 +291,17 @@ def main():
         description = lines[1].split(":")[0] if status == 0 and len(lines) > 1 else None
         fails += check_version(exe, name, version, description)
         fails += check_manifest(exe, name, version)
-        fails += check_pe_header(exe, name)
+        fails += check_pe_header(exe, name, kinds[exe])
     status, out = run(gallery, "--version")
     if out != f"gallery {version}\n":
         fails.append(f"gallery.exe --version {out!r}, want the version of tabrisk.exe")
     fails += check_icon(resource(tabrisk, 14, raw=False), "tabrisk.exe")
+    # The gallery's window carries the same icon.
+    if resource(gallery, 14, raw=False) != resource(tabrisk, 14, raw=False):
+        fails.append("gallery.exe: its icon group is not tabrisk.exe's")
     for f in fails:
         print("FAIL", f)
-    print(f"resources of 3 programs, version {version}: {len(fails)} failures")
+    print(f"resources of 3 programs and 2 twins, version {version}: {len(fails)} failures")
     return 1 if fails else 0
 
 

@@ -81,11 +81,11 @@ def find_window(display=None, title=TITLE):
     return int(ids[0]) if r.returncode == 0 and ids else None
 
 
-def wait_for_window(process, display=None, seconds=60):
+def wait_for_window(process, display=None, seconds=60, title=TITLE):
     """Waits until the window shows or the process ends; the window or None."""
     deadline = time.monotonic() + seconds
     while process.poll() is None and time.monotonic() < deadline:
-        w = find_window(display)
+        w = find_window(display, title)
         if w is not None:
             return w
         time.sleep(0.1)
@@ -149,6 +149,42 @@ def send_delete_request(window, display=None):
     x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(e))
     x11.XFlush(dpy)
     x11.XCloseDisplay(dpy)
+
+
+class _CursorImage(ctypes.Structure):
+    # XFixesCursorImage: the pointer's picture and, since XFixes 2, its name.
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort),
+                ("yhot", ctypes.c_ushort), ("cursor_serial", ctypes.c_ulong),
+                ("pixels", ctypes.c_void_p), ("atom", ctypes.c_ulong),
+                ("name", ctypes.c_char_p)]
+
+
+def cursor_name(display=None):
+    """The name of the pointer's shape now, as XFixes reports it: the cursor
+    font's glyph name for a pointer a client made with XCreateFontCursor
+    ("left_ptr", "sb_h_double_arrow"); "" for one without a name."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes") or "libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    name = (display or os.environ["DISPLAY"]).encode()
+    dpy = x11.XOpenDisplay(name)
+    if not dpy:
+        raise RuntimeError("cannot open display " + name.decode())
+    try:
+        image = xfixes.XFixesGetCursorImage(dpy)
+        if not image:
+            return ""
+        shape = image.contents.name or b""
+        x11.XFree(image)
+        return shape.decode()
+    finally:
+        x11.XCloseDisplay(dpy)
 
 
 def wait_exit(process, seconds=20):

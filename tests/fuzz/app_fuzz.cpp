@@ -33,8 +33,9 @@
 //     the keys;
 //   - while no edit is open, the grid holds the current sheet's texts, and a
 //     sheet not shown keeps its texts;
-//   - the chart's series are what the current sheet's rows 2 to 4 give, read
-//     with the C library's strtod;
+//   - the chart's series are what the grid shows in the current sheet's
+//     rows 2 to 4: numbers' and formulas' values, texts read with the C
+//     library's strtod;
 //   - at most one gesture (a drag, a column resize, a toolbar press) is
 //     under way, and after a release of button 1 none is;
 //   - the menu's open index, hover and hot item, the toolbar's pressed and
@@ -495,9 +496,15 @@ void check_chart(const App& app) {
         const XGraph::Series& series = chart.series[k++];
         check(series.name == name && series.kind == 0 && series.values.size() == 4);
         check(series.color == (Srgb{50, 100, 200}));
-        for (int c = 1; c <= 4; ++c)
-            check(same_number(series.values[size_t(c - 1)],
-                              std::strtod(sheet_text(s, c, r).c_str(), nullptr)));
+        // What the grid shows: a number's or formula's value, a text's
+        // leading number.
+        for (int c = 1; c <= 4; ++c) {
+            const XSpreadsheet::Cell& cell = app.grid.cells[size_t(c)][size_t(r)];
+            const double shown = cell.is_number || cell.is_formula
+                                     ? cell.value
+                                     : std::strtod(sheet_text(s, c, r).c_str(), nullptr);
+            check(same_number(series.values[size_t(c - 1)], shown));
+        }
     }
     check(k == chart.series.size());
     check(chart.x_labels == (std::vector<std::string>{"Q1", "Q2", "Q3", "Q4"}));

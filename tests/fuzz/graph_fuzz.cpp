@@ -147,8 +147,7 @@ std::string label(Random& r) {
 void check_range(const XGraph& g) {
     double lo, hi;
     g.y_range(lo, hi);
-    if (!(std::isfinite(lo) && std::isfinite(hi) && lo < hi && std::isfinite(hi - lo)))
-        __builtin_trap();
+    if (!(std::isfinite(lo) && std::isfinite(hi) && lo < hi)) __builtin_trap();
     const std::vector<double> t = XGraph::ticks(lo, hi);
     if (t.size() > size_t(XGraph::max_ticks)) __builtin_trap();
     for (size_t k = 0; k < t.size(); ++k) {

@@ -4,7 +4,9 @@
 #include "widget_fixture.h"
 
 #include "toolkit/widgets/graph.h"
+#include "toolkit/xf/draw.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -162,6 +164,57 @@ TEST(GraphTicksTest, DegenerateRanges) {
     for (double t : wide) EXPECT_TRUE(std::isfinite(t));
 }
 
+// Tick labels as the chart writes them, where fmt's two decimals do not
+// tell the ticks apart or would not fit: more decimals, or the exponent form
+// with as few digits as do; the ticks of a flat series all read as its
+// value. Here a label fits in up to 14 characters.
+TEST(GraphTicksTest, LabelsTellTheTicksApart) {
+    const auto fits = [](const std::string& t) { return t.size() <= 14; };
+    const struct {
+        const char* what;
+        double lo, hi;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"fmt's own", 850, 3300, {"1000", "1500", "2000", "2500", "3000"}},
+        {"steps of 0.005",
+         0.0076,
+         0.0524,
+         {"0.01", "0.015", "0.02", "0.025", "0.03", "0.035", "0.04", "0.045", "0.05"}},
+        {"steps of 0.000005",
+         0.000005,
+         0.000031,
+         {"0.00001", "0.000015", "0.00002", "0.000025", "0.00003"}},
+        {"too wide in full",
+         -1e20,
+         5e20,
+         {"-1E+20", "0", "1E+20", "2E+20", "3E+20", "4E+20", "5E+20"}},
+        {"two digits to tell them apart",
+         1.15e50,
+         1.95e50,
+         {"1.2E+50", "1.3E+50", "1.4E+50", "1.5E+50", "1.6E+50", "1.7E+50", "1.8E+50", "1.9E+50"}},
+        {"flat at 5", 5 - 1e-9, 5 + 1e-9, std::vector<std::string>(11, "5")},
+        {"a span wider than a double",
+         -1.12e308,
+         1.12e308,
+         {"-1E+308", "-5E+307", "0", "5E+307", "1E+308"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(XGraph::tick_labels(XGraph::ticks(c.lo, c.hi), fits), c.labels);
+    }
+    EXPECT_TRUE(XGraph::tick_labels({}, fits).empty());
+}
+
+// Legend and readout values: fmt's up to 1e15, the exponent form beyond.
+TEST(GraphFmtTest, ValueText) {
+    EXPECT_EQ(XGraph::value_text(3200), "3200");
+    EXPECT_EQ(XGraph::value_text(-1e15), "-1000000000000000");
+    EXPECT_EQ(XGraph::value_text(1.23456789e20), "1.23457E+20");
+    EXPECT_EQ(XGraph::value_text(-1e308), "-1E+308");
+    EXPECT_EQ(XGraph::value_text(kInf), "inf");
+    EXPECT_EQ(XGraph::value_text(kNaN), "nan");
+}
+
 // ---- Vertical range ----
 
 TEST(GraphRangeTest, Table) {
@@ -193,11 +246,16 @@ TEST(GraphRangeTest, Table) {
              g.series = {line({1e300, 1e300, 1e300, 1e300})};
          },
          false, 0, 0},
-        {"-DBL_MAX..DBL_MAX",
+        {"-DBL_MAX..DBL_MAX: the margin stops at the largest doubles",
          [](XGraph& g) {
              g.series = {line({-DBL_MAX, DBL_MAX})};
          },
-         false, 0, 0},
+         true, -DBL_MAX, DBL_MAX},
+        {"-1e308..1e308: a span wider than a double, with its margin",
+         [](XGraph& g) {
+             g.series = {line({-1e308, 1e308})};
+         },
+         true, -1e308 - (1e308 * 0.12 + 1e-9), 1e308 + (1e308 * 0.12 + 1e-9)},
         {"view_count beyond the data",
          [](XGraph& g) {
              g.series = {line({1, 2, 3})};
@@ -297,13 +355,13 @@ TEST(GraphRangeTest, Table) {
              g.y_max = -kInf;
          },
          true, -1e-9, 1e-9},
-        {"fixed range of an infinite span",
+        {"fixed range of a span wider than a double: as it stands",
          [](XGraph& g) {
              g.auto_y = false;
              g.y_min = -DBL_MAX;
              g.y_max = DBL_MAX;
          },
-         true, -DBL_MAX / 4, DBL_MAX / 4},
+         true, -DBL_MAX, DBL_MAX},
         {"fixed 1e300..1e300",
          [](XGraph& g) {
              g.auto_y = false;
@@ -320,7 +378,7 @@ TEST(GraphRangeTest, Table) {
             EXPECT_EQ(lo, c.lo) << c.name;
             EXPECT_EQ(hi, c.hi) << c.name;
         }
-        EXPECT_TRUE(std::isfinite(lo) && std::isfinite(hi) && lo < hi && std::isfinite(hi - lo))
+        EXPECT_TRUE(std::isfinite(lo) && std::isfinite(hi) && lo < hi)
             << c.name << ": " << lo << ".." << hi;
         const std::vector<double> t = XGraph::ticks(lo, hi);
         EXPECT_LE(t.size(), size_t(XGraph::max_ticks)) << c.name;
@@ -339,10 +397,13 @@ TEST(GraphRangeTest, FlatAtLargeMagnitudes) {
         g.series = {line({v, v, v, v})};
         double lo, hi;
         g.y_range(lo, hi);
-        const double inside = std::clamp(v, -DBL_MAX / 4, DBL_MAX / 4);
-        EXPECT_LT(lo, inside) << v;
-        EXPECT_GT(hi, inside) << v;
-        EXPECT_TRUE(std::isfinite(hi - lo)) << v;
+        // Around the value itself; at the largest double only below it.
+        EXPECT_LT(lo, v) << v;
+        if (v < DBL_MAX) {
+            EXPECT_GT(hi, v) << v;
+        } else {
+            EXPECT_EQ(hi, v);
+        }
     }
     // 1e7 +- 1e-9 rounds to the neighbouring doubles themselves.
     XGraph g = offline();
@@ -547,7 +608,8 @@ TEST_F(GraphTest, InvisibleDrawsNothing) {
 
 // The axis area: the widest tick label (8 pixels a byte here) and 14, within
 // min_axis_width and a third of the widget; min_axis_width wins over a
-// smaller third.
+// smaller third. Labels wider than that room are written in exponent form
+// ("1E+06": 40 + 14), which a smaller third still cuts.
 TEST_F(GraphTest, AxisWidth) {
     const struct {
         int width;
@@ -556,10 +618,11 @@ TEST_F(GraphTest, AxisWidth) {
     } cases[] = {
         {604, 1, 56, 56},     // "0.2": 38
         {600, 1e6, 56, 70},   // "1000000": 56 + 14
-        {180, 1e6, 56, 60},   // a third of 180
+        {180, 1e6, 56, 56},   // "1000000" is wider than a third of 180: "1E+06"
         {150, 1e6, 56, 56},   // a third is 50: the minimum wins
         {600, 1e12, 56, 118}, // "1000000000000": 104 + 14
-        {300, 1e12, 56, 100}, {150, 1, 80, 80}, {100, 1e12, 10, 33},
+        {300, 1e12, 56, 56},  // "1E+12" in a third of 300
+        {150, 1, 80, 80},     {100, 1e12, 10, 33},
     };
     for (const auto& c : cases) {
         auto g = chart(10, 10, c.width, 300);
@@ -925,23 +988,24 @@ TEST_F(GraphTest, CrosshairOnAPlotOfNoWidth) {
     g->draw();
     const std::string text = "  v=" + XGraph::fmt(p.hi - (p.hi - p.lo));
     const int tw = int(text.size()) * 8, bx = p.px - tw - 10;
-    // Left of the frame, a vertical line at px here.
+    ASSERT_LT(bx, g->x1) << "the box would begin left of the widget";
+    // Left of the frame, a vertical line at px here; the box is cut at the
+    // widget's frame.
     const std::vector<int> top = columns(grab(), kAxis, g->y1 + 12, 0, p.px - 1);
     ASSERT_FALSE(top.empty());
-    EXPECT_EQ(top.front(), bx);
+    EXPECT_EQ(top.front(), g->x1 + 1);
     EXPECT_EQ(top.back(), bx + tw + 8);
 }
 
 // Degenerate data draw something sane and stay inside the widget (its
-// outline included). The readout of a value of hundreds of digits is wider
-// than the plot and reaches left of the widget: hover only where it is short.
+// outline included), the readout too.
 TEST_F(GraphTest, ExtremesStayInsideTheWidget) {
     const struct Case {
         const char* name;
         bool hover;
         std::function<void(XGraph&)> setup;
     } cases[] = {
-        {"huge values", false,
+        {"huge values", true,
          [](XGraph& g) {
              g.series = {line({-DBL_MAX, DBL_MAX, 0, 1e300})};
          }},
@@ -949,7 +1013,7 @@ TEST_F(GraphTest, ExtremesStayInsideTheWidget) {
          [](XGraph& g) {
              g.series = {line({1e7, 1e7, 1e7, 1e7})};
          }},
-        {"flat 1e300", false,
+        {"flat 1e300", true,
          [](XGraph& g) {
              g.series = {line({1e300, 1e300})};
          }},
@@ -974,7 +1038,7 @@ TEST_F(GraphTest, ExtremesStayInsideTheWidget) {
              g.view_start = -1e300;
              g.view_count = 1e300;
          }},
-        {"fixed 1e300", false,
+        {"fixed 1e300", true,
          [](XGraph& g) {
              g.series = {line({1, 2, 3})};
              g.auto_y = false;
@@ -993,8 +1057,296 @@ TEST_F(GraphTest, ExtremesStayInsideTheWidget) {
         EXPECT_EQ(box, (Box{300, 200, 700, 500, box.count})) << c.name;
         double lo, hi;
         g->y_range(lo, hi);
-        EXPECT_TRUE(lo < hi && std::isfinite(hi - lo)) << c.name;
+        EXPECT_TRUE(std::isfinite(lo) && std::isfinite(hi) && lo < hi) << c.name;
     }
+}
+
+// ---- Inside the frame at any value ---------------------------------------------
+
+// The chart as the application has it: at (600, 92), 600 x 682, in its
+// style, three line series of four values under Q1..Q4.
+class GraphFrameTest : public GraphTest {
+  protected:
+    static constexpr int kX1 = 600, kY1 = 92, kW1 = 600, kH1 = 682;
+
+    std::unique_ptr<XGraph> sales(std::vector<std::vector<double>> rows,
+                                  SStyle_Manager* m = nullptr) {
+        auto g = chart(kX1, kY1, kW1, kH1, m ? m : manager.get());
+        const char* names[] = {"Widget", "Gadget", "Doohickey"};
+        for (size_t i = 0; i < rows.size(); ++i) g->series.push_back(line(rows[i], names[i % 3]));
+        g->x_labels = {"Q1", "Q2", "Q3", "Q4"};
+        return g;
+    }
+    static std::vector<std::vector<double>> sample() {
+        return {{1200, 1500, 1800, 2100}, {900, 1100, 1300, 1600}, {2000, 2400, 2800, 3200}};
+    }
+
+    // The chart as it was drawn before it was held inside its frame, in
+    // plain Xlib calls (the documented steps: the shell, grid lines and
+    // tick labels from fmt, the series clipped to the plot, the baseline,
+    // the item labels, the plot frame, the legend, the outline), for data
+    // whose labels fit. No crosshair.
+    Pixels painted_as_before(XGraph& g) {
+        clear(kPaper);
+        const SStyle S = g.manager->resolve(g.style_name);
+        auto px = [this](Srgb c) { return pixel(rgb_of(c)); };
+        auto lines = [this](int w) {
+            XSetLineAttributes(display, gc, unsigned(w), LineSolid, CapButt, JoinMiter);
+        };
+        auto segment = [this](int64_t xa, int64_t ya, int64_t xb, int64_t yb) {
+            XDrawLine(display, canvas, gc, xf::to_x16(xa), xf::to_x16(ya), xf::to_x16(xb),
+                      xf::to_x16(yb));
+        };
+        auto width = [&S](const std::string& t) {
+            return S.font ? XTextWidth(S.font, t.data(), int(t.size())) : int(t.size()) * 8;
+        };
+        lines(1);
+        XSetClipMask(display, gc, None);
+        XSetForeground(display, gc, px(g.bg_color));
+        xf::draw_shell(display, canvas, gc, S, g.bg_color, true, 1.0, g.x1, g.y1, g.x2, g.y2, true);
+        double lo, hi;
+        g.y_range(lo, hi);
+        const double range = hi - lo;
+        const std::vector<double> ticks = XGraph::ticks(lo, hi);
+        int widest = 0;
+        for (double t : ticks) widest = std::max(widest, width(XGraph::fmt(t)));
+        const int third = (g.x2 - g.x1) / 3;
+        const int axis =
+            std::clamp(widest + 14, g.min_axis_width, std::max(third, g.min_axis_width));
+        const int64_t ppx = g.x1 + axis, ppy = g.y1 + 6, ppw = g.x2 - g.x1 - axis - 8;
+        const int64_t pph = g.y2 - g.y1 - g.x_label_height - 12, ppb = ppy + pph;
+        size_t n = 0;
+        for (const auto& ser : g.series) n = std::max({n, ser.values.size(), ser.bars.size()});
+        const double w = n ? double(ppw) / double(n) : double(ppw);
+        auto part = [](double v) { return int64_t(std::clamp(v, -1e9, 1e9)); };
+        auto x_of = [&](size_t i) { return ppx + part((double(i) + 0.5) * w); };
+        auto y_of = [&](double v) { return ppy + part(double(pph) * (hi - v) / range); };
+        XSetForeground(display, gc, px(g.grid_color));
+        for (double t : ticks) segment(ppx, y_of(t), ppx + ppw, y_of(t));
+        if (S.font)
+            for (double t : ticks) {
+                const std::string label = XGraph::fmt(t);
+                xf::draw_text_at(display, canvas, gc, S, int(ppx - width(label) - 6),
+                                 int(y_of(t) + 4), label);
+            }
+        XRectangle clip = xf::rect16(ppx, ppy, ppx + ppw + 1, ppb + 1);
+        XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
+        for (const auto& ser : g.series) {
+            if (ser.kind == 0) {
+                std::vector<XPoint> points;
+                for (size_t i = 0; i < ser.values.size(); ++i)
+                    points.push_back(XPoint{xf::to_x16(x_of(i)), xf::to_x16(y_of(ser.values[i]))});
+                XSetForeground(display, gc, px(ser.color));
+                lines(2);
+                if (points.size() >= 2)
+                    XDrawLines(display, canvas, gc, points.data(), int(points.size()),
+                               CoordModeOrigin);
+                lines(1);
+                continue;
+            }
+            const int64_t body = std::max<int64_t>(1, part(w * 0.6));
+            for (size_t i = 0; i < ser.bars.size(); ++i) {
+                const XGraphBar& b = ser.bars[i];
+                XSetForeground(display, gc, px(b.close >= b.open ? ser.up_color : ser.down_color));
+                segment(x_of(i), y_of(b.high), x_of(i), y_of(b.low));
+                const int64_t left = x_of(i) - body / 2, top = y_of(std::max(b.open, b.close));
+                const int64_t h = std::max<int64_t>(1, y_of(std::min(b.open, b.close)) - top);
+                const XRectangle r = xf::rect16(left, top, left + body, top + h);
+                XFillRectangle(display, canvas, gc, r.x, r.y, r.width, r.height);
+            }
+        }
+        XSetClipMask(display, gc, None);
+        XSetForeground(display, gc, px(g.axis_color));
+        segment(ppx, ppb, ppx + ppw, ppb);
+        const int64_t most = ppw > 179 ? ppw / 90 : 1;
+        const int64_t stride = std::max<int64_t>(1, int64_t(std::ceil(double(n) / double(most))));
+        for (size_t i = 0; i < std::min(n, g.x_labels.size()); i += size_t(stride)) {
+            XSetForeground(display, gc, px(g.axis_color));
+            segment(x_of(i), ppb, x_of(i), ppb + 4);
+            if (S.font)
+                xf::draw_text_at(display, canvas, gc, S, int(x_of(i) - width(g.x_labels[i]) / 2),
+                                 int(ppb + 16), g.x_labels[i]);
+        }
+        XSetForeground(display, gc, px(g.axis_color));
+        const XRectangle frame = xf::rect16(ppx, ppy, ppx + ppw, ppb);
+        XDrawRectangle(display, canvas, gc, frame.x, frame.y, frame.width, frame.height);
+        lines(2);
+        for (size_t k = 0; k < g.series.size(); ++k) {
+            const auto& ser = g.series[k];
+            const int64_t ly = g.y1 + 18 + 16 * int64_t(k);
+            XSetForeground(display, gc, px(ser.color));
+            segment(ppx + 8, ly, ppx + 26, ly);
+            if (!S.font) continue;
+            std::string label = ser.name;
+            if (ser.kind == 0 && !ser.values.empty()) label += " " + XGraph::fmt(ser.values.back());
+            if (ser.kind != 0 && !ser.bars.empty())
+                label += " " + XGraph::fmt(ser.bars.back().close);
+            xf::draw_text_at(display, canvas, gc, S, int(ppx + 32), int(ly + 4), label);
+        }
+        lines(1);
+        XSetForeground(display, gc, S.border_pixel);
+        const XRectangle outline = xf::rect16(g.x1, g.y1, g.x2, g.y2);
+        XDrawRectangle(display, canvas, gc, outline.x, outline.y, outline.width, outline.height);
+        XSync(display, False);
+        return grab();
+    }
+
+    Pixels drawn(XGraph& g) {
+        clear(kPaper);
+        g.draw();
+        XSync(display, False);
+        return grab();
+    }
+};
+
+// Values people chart, up to 1e15: every pixel as the chart drew it before
+// it was held inside its frame. The application's sample, in two themes and
+// narrower; signs and fractions; the largest magnitudes of the range; steps
+// of a twentieth; the demonstration's candles. (A flat series, whose top
+// tick lies at the plot's very top, has its plot lowered by two pixels for
+// that tick's label; ticks closer than fmt's hundredths get the decimals
+// that tell them apart: GraphTicksTest.)
+TEST_F(GraphFrameTest, TheWorkingRangeIsDrawnAsBefore) {
+    struct Case {
+        const char* what;
+        const char* theme;
+        std::vector<std::vector<double>> rows;
+        int width;
+    } cases[] = {
+        {"the sample", nullptr, sample(), kW1},
+        {"the sample in nord", "nord", sample(), kW1},
+        {"the sample in solarized-light", "solarized-light", sample(), kW1},
+        {"the sample, narrower", nullptr, sample(), 300},
+        {"signs and fractions", nullptr, {{-3.5, 2.25, -0.75, 4}, {0.1, 0.2, 0.3, 0.4}}, kW1},
+        {"up to 1e15", nullptr, {{0, 1e15, 5e14, 2.5e14}}, kW1},
+        {"-1e15..1e15", nullptr, {{-1e15, 1e15, 3, -7}}, kW1},
+        {"twentieths", nullptr, {{0.1, 0.5, 0.3, 0.2}}, kW1},
+        {"the demonstration's candles", nullptr, {}, kW1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThemeScope theme(c.theme);
+        SStyle_Manager styles(display, canvas, screen, gc);
+        styles.add_theme_style("default", 6, 1, kAppFont);
+        auto g = sales(c.rows, &styles);
+        g->x2 = g->x1 + c.width;
+        if (c.rows.empty()) *g = XGraph(display, screen, canvas, gc, &styles, kX1, kY1, kW1, kH1);
+        const Pixels now = drawn(*g);
+        const Pixels before = painted_as_before(*g);
+        const Box diff = now.differing(0xff000000u); // everything: compared below
+        ASSERT_GT(diff.count, 0);
+        int differ = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (now.at(x, y) != before.at(x, y) && differ++ < 5)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << now.at(x, y)
+                                  << " against " << before.at(x, y) << std::dec;
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// Values far beyond: the chart stays inside its frame (nothing outside the
+// outline differs from the paper), the ticks are labelled in a form that
+// fits the axis (the exponent form) and tells them apart, and a value that
+// is not finite is left out: its item has no point, the range and labels
+// are those of the other values.
+TEST_F(GraphFrameTest, FarValuesStayInsideTheFrame) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<double>> rows;
+        const char* top_label; // the highest tick's; empty: fmt's own
+    } cases[] = {
+        {"1e50 in B2", {{1e50, 1500, 1800, 2100}, {900, 1100, 1300, 1600}}, "1E+50"},
+        {"1e300 in E2", {{1200, 1500, 1800, 1e300}, {900, 1100, 1300, 1600}}, "1E+300"},
+        {"1e308 in E2", {{1200, 1500, 1800, 1e308}, {900, 1100, 1300, 1600}}, "1E+308"},
+        {"-1e308 in E2", {{1200, 1500, 1800, -1e308}, {900, 1100, 1300, 1600}}, "0"},
+        {"-1e308 and 1e308", {{1200, 1500, 1800, -1e308}, {1e308, 1100, 1300, 1600}}, "1E+308"},
+        {"-DBL_MAX and DBL_MAX", {{-DBL_MAX, 0, DBL_MAX, 1}}, "1.5E+308"},
+        {"inf in B2", {{kInf, 1500, 1800, 2100}, {900, 1100, 1300, 1600}}, ""},
+        {"-inf and nan", {{-kInf, 1500, kNaN, 2100}, {900, 1100, 1300, 1600}}, ""},
+    };
+    const SStyle s = manager->resolve("");
+    ASSERT_NE(s.font, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto g = sales(c.rows);
+        const Pixels p = drawn(*g);
+        // Nothing outside the outline.
+        const Box all = p.differing(kPaper);
+        EXPECT_EQ(all, (Box{g->x1, g->y1, std::min(g->x2, kWidth - 1), g->y2, all.count}));
+        // The labels: close to their ticks, fitting a third of the widget.
+        double lo, hi;
+        g->y_range(lo, hi);
+        const std::vector<double> ticks = XGraph::ticks(lo, hi);
+        ASSERT_GE(ticks.size(), 3u);
+        const auto fits = [&](const std::string& t) {
+            return XTextWidth(s.font, t.data(), int(t.size())) + 14 <= kW1 / 3;
+        };
+        const std::vector<std::string> labels = XGraph::tick_labels(ticks, fits);
+        ASSERT_EQ(labels.size(), ticks.size());
+        for (size_t k = 0; k < labels.size(); ++k) {
+            EXPECT_TRUE(fits(labels[k])) << labels[k];
+            if (k) {
+                EXPECT_NE(labels[k], labels[k - 1]);
+            }
+        }
+        if (*c.top_label) {
+            EXPECT_EQ(labels.back(), c.top_label);
+        } else {
+            EXPECT_LT(hi, 1e4) << "the range of the finite values";
+            EXPECT_EQ(labels.back(), XGraph::fmt(ticks.back()));
+        }
+        // The tick labels' ink lies in the axis area, inside the frame.
+        const int px = g->x1 + g->axis_width;
+        EXPECT_GT(p.differing(kBg, g->x1 + 1, g->y1 + 1, px - g->x1 - 1, kH1 - 2).count, 20);
+        // The grid lines spread over the plot, one a tick (those on the
+        // plot's frame hidden under it).
+        const std::vector<int> lines = rows(p, kGrid, px + 100, g->y1 + 7, g->y2 - 27);
+        EXPECT_GE(lines.size() + 2, ticks.size());
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_GT(lines.back() - lines.front(), (kH1 - 32) / 2);
+    }
+}
+
+// A legend or item label longer than the chart is wide is cut at the
+// frame: the chart is painted over the grid, and nothing of it reaches the
+// widgets around.
+TEST_F(GraphFrameTest, LongTextsAreCutAtTheFrame) {
+    auto g = chart(200, 150, 400, 300, manager.get());
+    g->series = {line({1, 2, 3}, std::string(120, 'W'))};
+    g->x_labels = {std::string(100, 'Q'), "b", std::string(100, 'Q')};
+    const Pixels p = drawn(*g);
+    const Box all = p.differing(kPaper);
+    EXPECT_EQ(all, (Box{200, 150, 600, 450, all.count}));
+    EXPECT_GT(p.differing(kBg, 590, g->y1 + 10, 10, 16).count, 0) << "the legend reaches the frame";
+}
+
+// The top tick of an empty chart (the range 0..1) lies at the very top of
+// the plot: its label is drawn whole, its line inside the frame, which puts
+// the plot a little lower.
+TEST_F(GraphFrameTest, TheTopLabelOfAnEmptyChartIsInsideTheFrame) {
+    const SStyle s = manager->resolve("");
+    ASSERT_NE(s.font, nullptr);
+    auto g = chart(kX1, kY1, kW1, kH1, manager.get());
+    g->x_labels = {"Q1", "Q2", "Q3", "Q4"};
+    const Pixels p = drawn(*g);
+    // "1" alone, as the font draws it.
+    clear(kBg);
+    XSetFont(display, gc, s.font->fid);
+    XSetForeground(display, gc, s.fg_pixel);
+    XDrawString(display, canvas, gc, 100, 100, "1", 1);
+    XSync(display, False);
+    const Box alone = grab().differing(kBg, 80, 80, 40, 40);
+    ASSERT_GT(alone.count, 0);
+    // The label's ink in the axis area's top rows.
+    const int px = g->x1 + g->axis_width;
+    const Box top = p.differing(kBg, g->x1 + 1, g->y1 + 1, px - g->x1 - 2, 20);
+    EXPECT_EQ(top.count, alone.count) << top;
+    EXPECT_EQ(top.bottom - top.top, alone.bottom - alone.top);
+    // Its line, the font's ascent above the baseline, lies inside the
+    // outline: a font whose glyphs fill their ascent is not cut either.
+    const int baseline = top.top + (100 - alone.top);
+    EXPECT_GT(baseline - s.font->ascent, g->y1);
 }
 
 } // namespace

@@ -446,43 +446,36 @@ TEST_F(MenuBarDrawTest, OpenListWithItsHotRow) {
             << "row " << row;
 }
 
-// The hover and hot fills show on the strip and the list in every theme:
-// where a theme's selection colour is (nearly) its surface colour, they are
-// mixed 15 % towards the text; the others keep the theme's colour exactly.
+// The hover and hot fills show on the strip and the list in every theme: a
+// theme's selection colour that differs from its surface by 1.3:1 and
+// carries the highlight's text at 4.5:1 is drawn exactly; any other is
+// moved until it shows (its text is the legibility test's).
 TEST_F(MenuBarDrawTest, TheHighlightShowsInEveryTheme) {
-    // The fills of the themes whose selection hardly differs from the face.
-    struct Mixed {
-        const char* theme;
-        Srgb fill;
-    } const mixed[] = {
-        {"tokyo-night", {64, 69, 93}},
-        {"solarized-dark", {28, 70, 80}},
-        {"github-light", {193, 213, 223}},
-        {"solarized-light", {216, 214, 199}},
-    };
+    int moved = 0;
     in_every_theme([&](const char* name, SStyle_Manager& styles) {
         const SStyle face = styles.resolve("");
         GtkMenuBar b = bar(&styles);
-        Srgb want = b.highlight;
-        for (const Mixed& m : mixed)
-            if (name && std::string(name) == m.theme) want = m.fill;
         b.hover = 2; // View, lit on the strip while no list is open
         clear(kPaper);
         b.draw();
-        EXPECT_EQ(grab(0, 0, kX + kW + 10, kY2).at(b.item_x(2) + 1, kY + 3), rgb_of(want))
-            << "the hovered title";
+        const uint32_t fill = grab(0, 0, kX + kW + 10, kY2).at(b.item_x(2) + 1, kY + 3);
         b.open = 1; // Edit's list, with its third row hot
         b.hot = 2;
         clear(kPaper);
         b.draw();
         const Pixels p = grab(0, 0, kX + kW + 10, kY2 + 200);
         const int row = kY2 + 2 + 2 * 24;
-        EXPECT_EQ(p.at(b.item_x(1) + 1, kY + 3), rgb_of(want)) << "the open title";
-        EXPECT_EQ(p.at(b.item_x(1) + 3, row + 1), rgb_of(want)) << "the hot row";
+        EXPECT_EQ(p.at(b.item_x(1) + 1, kY + 3), fill) << "the open title";
+        EXPECT_EQ(p.at(b.item_x(1) + 3, row + 1), fill) << "the hot row";
         EXPECT_EQ(p.at(kX + kW - 20, kY + 10), rgb_of(face.bg)) << "the strip's face";
         EXPECT_EQ(p.at(b.item_x(1) + 3, kY2 + 2 + 24 + 1), rgb_of(face.bg)) << "the list's";
-        EXPECT_GE(xf::contrast_ratio(want, face.bg), 1.15);
+        const bool was_moved = check_highlight(fill, b.highlight, face.bg, b.highlight_text);
+        moved += was_moved;
+        if (name && std::string(name) == "nord") {
+            EXPECT_TRUE(was_moved) << "1.17:1 on its surface";
+        }
     });
+    EXPECT_GT(moved, 0);
 }
 
 TEST_F(MenuBarDrawTest, IndexesOutsideTheContentHighlightNothing) {

@@ -5,6 +5,7 @@
 #include "widget_fixture.h"
 
 #include "toolkit/widgets/notebook.h"
+#include "toolkit/xf/design.h"
 
 #include <memory>
 #include <string>
@@ -45,17 +46,17 @@ TEST_F(NotebookTest, BuiltInContentAndColours) {
         EXPECT_EQ(n.current_bg, (Srgb{245, 245, 245}));
         EXPECT_EQ(n.tab_bg, (Srgb{195, 195, 195}));
         EXPECT_EQ(n.tab_fg, (Srgb{70, 70, 70}));
-        EXPECT_FALSE(n.readable_labels);
         EXPECT_EQ(n.x2, kX + kW);
         EXPECT_EQ(n.y2, kY + kH);
         EXPECT_TRUE(n.visible && n.enabled && !n.focused);
     }
+    // A theme's tabs: the current one in its background, the others in its
+    // surface 15 % towards its text (nord: #3b4252 towards #eceff4).
     ThemeScope nord("nord");
     GtkNotebook n(display, screen, canvas, gc, bare.get(), kX, kY, kW, kH);
+    EXPECT_EQ(n.current_bg, (Srgb{0x2e, 0x34, 0x40}));
+    EXPECT_EQ(n.tab_bg, (Srgb{86, 92, 106}));
     EXPECT_EQ(n.tab_fg, (Srgb{0xd8, 0xde, 0xe9}));
-    EXPECT_TRUE(n.readable_labels);
-    ThemeScope light("github-light");
-    EXPECT_FALSE(GtkNotebook(display, screen, canvas, gc, bare.get(), 0, 0, 9, 9).readable_labels);
 }
 
 TEST_F(NotebookTest, TabRects) {
@@ -334,16 +335,17 @@ TEST_F(NotebookDrawTest, DisabledColour) {
     }
 }
 
-// The light tab fills keep light themes' labels as they are; in dark themes
-// the theme's light text would vanish on them (nord's fg has a contrast of
-// about 1.06:1 against the current tab's fill), so those labels turn black.
+// A tab's label is drawn in its own colour where that reads at 4.5:1 on the
+// tab (without a theme, and both of nord's), else in the nearest colour
+// that does (the muted text of solarized-light's other tabs, 3.05:1, or
+// dracula's, 1.6:1); the page text keeps the style's colours.
 TEST_F(NotebookDrawTest, LabelContrast) {
     struct Case {
         const char* theme;
-        bool switched;
+        bool current_kept, other_kept;
     } cases[] = {
-        {nullptr, false}, {"github-light", false}, {"solarized-light", false},
-        {"nord", true},   {"dracula", true},       {"solarized-dark", true},
+        {nullptr, true, true},        {"nord", true, true},     {"solarized-light", true, false},
+        {"github-dark", true, false}, {"dracula", true, false},
     };
     for (const Case& c : cases) {
         ThemeScope scope(c.theme);
@@ -355,15 +357,17 @@ TEST_F(NotebookDrawTest, LabelContrast) {
         const Pixels p = grab(0, 0, kX + kW + 1, kY + kH + 1);
         const Rect t0 = n.tab_rect(0), t1 = n.tab_rect(1);
         const char* name = c.theme ? c.theme : "no theme";
-        if (c.switched) {
-            EXPECT_GT(inside(p, 0x000000, t0), 0) << name;
-            EXPECT_GT(inside(p, 0x000000, t1), 0) << name;
-            EXPECT_EQ(inside(p, rgb_of(s.fg), t0), 0) << name;
+        ASSERT_EQ(xf::contrast_ratio(s.fg, n.current_bg) >= xf::kTextContrast, c.current_kept)
+            << name;
+        ASSERT_EQ(xf::contrast_ratio(n.tab_fg, n.tab_bg) >= xf::kTextContrast, c.other_kept)
+            << name;
+        const Srgb current_fg = xf::legible_on(s.fg, {n.current_bg});
+        const Srgb other_fg = xf::legible_on(n.tab_fg, {n.tab_bg});
+        EXPECT_GT(inside(p, rgb_of(current_fg), t0), 0) << name;
+        EXPECT_GT(inside(p, rgb_of(other_fg), t1), 0) << name;
+        EXPECT_GE(xf::contrast_ratio(other_fg, n.tab_bg), xf::kTextContrast) << name;
+        if (!c.other_kept) {
             EXPECT_EQ(inside(p, rgb_of(n.tab_fg), t1), 0) << name;
-        } else {
-            EXPECT_GT(inside(p, rgb_of(s.fg), t0), 0) << name;
-            EXPECT_GT(inside(p, rgb_of(n.tab_fg), t1), 0) << name;
-            EXPECT_EQ(inside(p, 0x000000, t0) + inside(p, 0x000000, t1), 0) << name;
         }
         EXPECT_GT(p.count(rgb_of(s.fg), kX + 1, t0.bottom + 5, kW - 1, kH - 40), 0)
             << name << ": the page text keeps the style's colours";

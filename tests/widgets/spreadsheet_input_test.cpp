@@ -671,6 +671,10 @@ TEST_F(SpreadsheetInputTest, ResizeZoneIsThreePixelsEitherSideOfABorder) {
             g->col_widths[size_t(col)] = 90;
             const int edge = g->col_left(col) + 90;
             ASSERT_NE(border, edge);
+            // Where the pointer shows the resize arrow: where a press resizes.
+            EXPECT_EQ(g->resize_border_at(edge + dx, kY + 5), dx >= -3 && dx <= 3 ? col : -1)
+                << "scroll " << scroll << " dx " << dx;
+            EXPECT_EQ(g->resize_border_at(edge + dx, kY + 30), -1) << "among the cells";
             EXPECT_TRUE(g->on_button_press(edge + dx, kY + 5, 1));
             if (dx >= -3 && dx <= 3) {
                 EXPECT_EQ(g->resize_col, col) << "scroll " << scroll << " dx " << dx;
@@ -689,8 +693,15 @@ TEST_F(SpreadsheetInputTest, ResizeZoneIsThreePixelsEitherSideOfABorder) {
     // The frozen column's border is a resize zone too, and wins over the
     // first scrolled column's left edge.
     auto g = make(bare.get());
+    EXPECT_EQ(g->resize_border_at(kCellsLeft + 84 + 1, kY + 5), 0);
     EXPECT_TRUE(g->on_button_press(kCellsLeft + 84 + 1, kY + 5, 1));
     EXPECT_EQ(g->resize_col, 0);
+    // A hidden or disabled grid has no border to drag.
+    g->enabled = false;
+    EXPECT_EQ(g->resize_border_at(kCellsLeft + 84, kY + 5), -1);
+    g->enabled = true;
+    g->visible = false;
+    EXPECT_EQ(g->resize_border_at(kCellsLeft + 84, kY + 5), -1);
 }
 
 TEST_F(SpreadsheetInputTest, HeaderClicksSelectWholeColumnsAndRows) {

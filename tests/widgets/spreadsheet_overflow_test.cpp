@@ -7,6 +7,7 @@
 #include "spreadsheet_fixture.h"
 
 #include "toolkit/style.h"
+#include "toolkit/widgets/number_text.h"
 #include "toolkit/xf/design.h"
 
 #include <algorithm>
@@ -61,8 +62,9 @@ class SpreadsheetOverflowTest : public SpreadsheetTest {
     // The grid painted as it was before values were fitted to their
     // neighbours: every value drawn whole where its alignment puts it, with
     // nothing clipped but to the widget. Plain Xlib calls in the documented
-    // painting order (shell, cells, column and row headers, corner, freeze
-    // line, current cell and editor, outline), in the plain look.
+    // painting order (shell, selection fill, cells, column and row headers,
+    // corner, freeze line, current cell and editor, outline), in the plain
+    // look and the colours the contrast floors give.
     Pixels painted_as_before(const XSpreadsheet& g) {
         clear(kPaper);
         auto px = [this](Srgb c) { return pixel(rgb_of(c)); };
@@ -100,29 +102,38 @@ class SpreadsheetOverflowTest : public SpreadsheetTest {
         XRectangle clip{short(g.x1), short(g.y1), (unsigned short)(g.x2 - g.x1),
                         (unsigned short)(g.y2 - g.y1)};
         XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
+        const Srgb sel = xf::visible_on(g.sel_bg, g.cell_bg, s.fg);
+        const unsigned long value_fg = px(xf::legible_on(s.fg, {g.cell_bg, sel}));
+        const Srgb header_fg = xf::legible_on(s.fg, {g.header_bg});
+        const Srgb header_sel = xf::visible_on(g.header_sel_bg, g.header_bg, header_fg);
+        for (int c : columns)
+            for (int r : rows) {
+                const bool current = c == g.cur_col && r == g.cur_row;
+                if (!current && in(c, g.cur_col, g.sel_col) && in(r, g.cur_row, g.sel_row))
+                    fill(px(sel), g.col_left(c), g.row_top(r), g.col_width(c), rh);
+            }
         for (int c : columns) {
             for (int r : rows) {
                 const int x = g.col_left(c), y = g.row_top(r), w = g.col_width(c);
                 const bool current = c == g.cur_col && r == g.cur_row;
-                if (!current && in(c, g.cur_col, g.sel_col) && in(r, g.cur_row, g.sel_row))
-                    fill(px(g.sel_bg), x, y, w, rh);
                 frame(px(g.grid_color), g.grid_line_width, x, y, w, rh);
                 const std::string shown = g.display_text(c, r);
                 if (g.editing && current) continue;
                 const XSpreadsheet::Cell& cell = g.cells[size_t(c)][size_t(r)];
                 const bool right = cell.is_number || cell.is_formula;
-                text(s.fg_pixel, right ? x + w - width(shown) - 4 : x + 4, y + rh - 5, shown);
+                text(value_fg, right ? x + w - width(shown) - 4 : x + 4, y + rh - 5, shown);
             }
         }
-        const unsigned long on_highlight = px(xf::readable_on(g.header_sel_bg, s.fg));
+        const unsigned long on_band = px(header_fg);
+        const unsigned long on_highlight = px(xf::legible_on(header_fg, {header_sel}));
         fill(px(g.header_bg), g.x1, g.y1, g.x2 - g.x1, g.col_header_height);
         for (int c : columns) {
             const int x = g.col_left(c), w = g.col_width(c);
             const bool lit = in(c, g.cur_col, g.sel_col);
-            if (lit) fill(px(g.header_sel_bg), x, g.y1, w, g.col_header_height);
+            if (lit) fill(px(header_sel), x, g.y1, w, g.col_header_height);
             frame(px(g.grid_color), g.grid_line_width, x, g.y1, w, g.col_header_height);
             const std::string label = name(c, 0).substr(0, name(c, 0).size() - 1);
-            text(lit ? on_highlight : s.fg_pixel, x + (w - width(label)) / 2,
+            text(lit ? on_highlight : on_band, x + (w - width(label)) / 2,
                  g.y1 + g.col_header_height - 6, label);
         }
         fill(px(g.header_bg), g.x1, g.y1 + g.col_header_height, g.row_header_width,
@@ -130,10 +141,10 @@ class SpreadsheetOverflowTest : public SpreadsheetTest {
         for (int r : rows) {
             const int y = g.row_top(r);
             const bool lit = in(r, g.cur_row, g.sel_row);
-            if (lit) fill(px(g.header_sel_bg), g.x1, y, g.row_header_width, rh);
+            if (lit) fill(px(header_sel), g.x1, y, g.row_header_width, rh);
             frame(px(g.grid_color), g.grid_line_width, g.x1, y, g.row_header_width, rh);
             const std::string label = std::to_string(r + 1);
-            text(lit ? on_highlight : s.fg_pixel, g.x1 + (g.row_header_width - width(label)) / 2,
+            text(lit ? on_highlight : on_band, g.x1 + (g.row_header_width - width(label)) / 2,
                  y + rh - 5, label);
         }
         fill(px(g.header_bg), g.x1, g.y1, g.row_header_width, g.col_header_height);
@@ -227,7 +238,7 @@ TEST_F(SpreadsheetOverflowTest, SheetsThatFitDrawAsBefore) {
              g.recalculate();
              g.cur_col = 1; // the spilled text runs through the current cell
              g.cur_row = g.sel_row = 11;
-             g.sel_col = 2; // and under a selection, which is drawn over it
+             g.sel_col = 2; // and over a selection
          }},
         {"frozen and scrolled rows, narrow columns, a dark theme", "nord",
          [&](XSpreadsheet& g) {
@@ -320,20 +331,31 @@ TEST_F(SpreadsheetOverflowTest, TheOldDrawingMixedTheTexts) {
 
 // ---- Numbers wider than their cells ------------------------------------------
 
-// Where a number has not room enough, its cell shows "#" marks across its
-// width (4-pixel margins, right-aligned as numbers are) and its neighbours
-// keep their pixels; the row numbers are never written over.
+// Where a number has not room enough even in its shortest form (one digit
+// in exponent form), its cell shows "#" marks across its width (4-pixel
+// margins, right-aligned as numbers are) and its neighbours keep their
+// pixels; the row numbers are never written over. The room (the cell
+// less its 4-pixel right margin, or two cells where the number may reach
+// over the empty one on its left) is a pixel narrower than that form.
 TEST_F(SpreadsheetOverflowTest, ANumberWithoutRoomShowsMarks) {
     struct Case {
         const char* what;
         std::vector<Entry> others;
         Entry number;
+        const char* shortest; // what would fit one pixel more
     } cases[] = {
-        {"a filled neighbour on the left", {{0, 8, "Average"}}, {1, 8, "12345678901234567"}},
-        {"the first column: the row numbers on its left", {}, {0, 8, "12345678901234567"}},
-        {"more than the empty cells beside it", {}, {1, 8, "123456789012345678901234567890"}},
-        {"a formula result", {{0, 8, "x"}}, {1, 8, "=99999999999999*99"}},
-        {"an error in a column at its narrowest", {{0, 8, "x"}}, {1, 8, "=1/0"}},
+        {"a filled neighbour on the left",
+         {{0, 8, "Average"}},
+         {1, 8, "12345678901234567"},
+         "1E+16"},
+        {"the first column: the row numbers on its left", {}, {0, 8, "12345678901234567"}, "1E+16"},
+        {"more than the empty cells beside it",
+         {},
+         {1, 8, "123456789012345678901234567890"},
+         "1E+29"},
+        {"a formula result", {{0, 8, "x"}}, {1, 8, "=99999999999999*99"}, "1E+16"},
+        {"a small number", {{0, 8, "x"}}, {1, 8, "0.000123456"}, "1E-04"},
+        {"an error in a column at its narrowest", {{0, 8, "x"}}, {1, 8, "=1/0"}, "#ERR"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,8 +363,11 @@ TEST_F(SpreadsheetOverflowTest, ANumberWithoutRoomShowsMarks) {
         auto g = sheet(c.others);
         g->set_cell_text(c.number.col, c.number.row, c.number.text);
         g->recalculate();
-        if (std::string(c.number.text) == "=1/0") {
-            g->col_widths[1] = alone->col_widths[1] = 24; // "#ERR" is 24 pixels wide
+        const int narrow = width(c.shortest) + 4 - 1; // a number may start at the cell's edge
+        const bool two = c.others.empty() && c.number.col == 1;
+        for (XSpreadsheet* grid : {alone.get(), g.get()}) {
+            grid->col_widths[size_t(c.number.col)] = two ? (narrow + 1) / 2 : narrow;
+            if (two) grid->col_widths[0] = narrow / 2;
         }
         const Pixels a = drawn(*alone);
         const Pixels p = drawn(*g);
@@ -362,14 +387,131 @@ TEST_F(SpreadsheetOverflowTest, ANumberWithoutRoomShowsMarks) {
         XSync(display, False);
         const Pixels want = grab();
         EXPECT_TRUE(same(want, p, Box{x + 1, y + 1, x + w - 1, y + 19}));
-        EXPECT_GT(want.differing(kWhite, x + 1, y + 1, w - 1, 19).count, 0);
+        if (count > 0) {
+            EXPECT_GT(want.differing(kWhite, x + 1, y + 1, w - 1, 19).count, 0);
+        }
+    }
+}
+
+// A result too wide for its column is rounded to what fits, as any
+// spreadsheet shows it: the cell holds exactly the rounded text, right-
+// aligned as numbers are, in place of "#" marks. Text in the cell on the
+// left keeps the number to its own cell. Each column is as wide as the
+// expected text needs (the cell less its right margin); 84 pixels is the
+// application's width, where the expected text is the widest of its
+// roundings that fits in this font.
+TEST_F(SpreadsheetOverflowTest, ATooWideNumberIsRoundedToWhatFits) {
+    auto widest_fitting = [&](std::vector<std::string> candidates) {
+        for (const std::string& c : candidates)
+            if (width(c) + 4 <= 84) return c;
+        return std::string();
+    };
+    struct Case {
+        const char* typed;
+        std::string expected;
+        int column;                  // 0: as wide as the expected text needs
+        const char* separator = "."; // the user's decimal separator
+    } cases[] = {
+        {"=8200/3", "2733.333", 0},
+        {"=8200/3",
+         widest_fitting({"2733.333333", "2733.33333", "2733.3333", "2733.333", "2733.33"}), 84},
+        {"-0.000123456", "-0.00012", 0},
+        {"-0.000123456", "-1E-04", 0},
+        {"1e20", "1E+20", 84},
+        {"1e20", "1E+20", 0},
+        {"=-1e20/3", "-3.33E+19", 0},
+        {"9999.9996", "10000", 0},
+        {"=99999.9999*1", "1E+05", 0},
+        {"12345678901234567", "1.2346E+16", 0},
+        // Measured and drawn as shown with the user's separator.
+        {"=8200/3", "2733,333", 0, ","},
+        {"-0,000123456", "-0,00012", 0, ","},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " as " + c.expected);
+        ASSERT_FALSE(c.expected.empty());
+        const int w = c.column ? c.column : width(c.expected) + 4;
+        auto alone = sheet({{0, 8, "x"}});
+        auto g = sheet({{0, 8, "x"}});
+        g->decimal_separator = c.separator;
+        g->set_cell_text(1, 8, c.typed);
+        g->recalculate();
+        alone->col_widths[1] = g->col_widths[1] = w;
+        const std::string full = g->display_text(1, 8);
+        // In a narrow font the full text may fit 84 pixels: then it is drawn.
+        if (c.expected != full) {
+            ASSERT_GT(width(full) + 4, w) << "too wide as it is";
+        }
+        const Pixels p = drawn(*g);
+        // What is drawn is the row without the number, with the rounded text
+        // where a number ends.
+        clear(kPaper);
+        alone->draw();
+        const int x = g->col_left(1), y = g->row_top(8);
+        XSetFont(display, gc, s.font->fid);
+        XSetForeground(display, gc, s.fg_pixel);
+        XDrawString(display, canvas, gc, x + w - 4 - width(c.expected), y + 15, c.expected.data(),
+                    int(c.expected.size()));
+        XSync(display, False);
+        EXPECT_TRUE(same(grab(), p, Box{kCellsLeft, y, kW - 2, y + 20}));
+        EXPECT_EQ(
+            g->display_text(1, 8),
+            pv_localize_number(XSpreadsheet::format_number(g->cells[1][8].value), c.separator))
+            << "the value's own text is unchanged";
+    }
+}
+
+// A text spilling from A over selected cells is drawn over the selection's
+// fill: each of its ink pixels has the colour it has without the selection,
+// and around them the cells are the selection's colour. The selection as
+// the cells B8:D9 and as the whole of column C.
+TEST_F(SpreadsheetOverflowTest, TextSpillingOverASelectionStaysReadable) {
+    const std::string long_text = "Quarterly figures for the northern region";
+    struct Case {
+        const char* what;
+        int cur_col, cur_row, sel_col, sel_row;
+        int first, last; // the selected columns the text runs over
+    } cases[] = {
+        {"B8:D9, the current cell at D9", 3, 8, 1, 7, 1, 2},
+        {"column C", 2, 0, 2, 39, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plain = sheet({{0, 7, long_text.c_str()}});
+        auto selected = sheet({{0, 7, long_text.c_str()}});
+        selected->cur_col = c.cur_col;
+        selected->cur_row = c.cur_row;
+        selected->sel_col = c.sel_col;
+        selected->sel_row = c.sel_row;
+        const Pixels a = drawn(*plain);
+        const Pixels b = drawn(*selected);
+        const uint32_t ink = rgb_of(s.fg),
+                       fill = b.at(selected->col_left(c.first) + 2, selected->row_top(7) + 2);
+        EXPECT_NE(fill, kWhite) << "the cells are selected";
+        const int y = selected->row_top(7);
+        int inked = 0;
+        for (int col = c.first; col <= c.last; ++col) {
+            const int x = selected->col_left(col);
+            // Inside the grid lines, clear of the current cell's frame.
+            for (int py = y + 2; py < y + 19; ++py)
+                for (int px = x + 2; px < x + selected->col_width(col) - 1; ++px) {
+                    if (a.at(px, py) == ink) {
+                        ++inked;
+                        EXPECT_EQ(b.at(px, py), ink) << px << "," << py;
+                    } else if (a.at(px, py) == kWhite) {
+                        EXPECT_EQ(b.at(px, py), fill) << px << "," << py;
+                    }
+                }
+        }
+        EXPECT_GT(inked, 20) << "the text runs over the selected cells";
     }
 }
 
 // A number reaching left and a text running right into the same empty
 // cells: each keeps its own pixels, as when drawn alone, while the number
-// has room beside the text (and a 4-pixel gap); without room the number
-// shows marks and the text stops at its cell.
+// has room beside the text (and a 4-pixel gap); without room for all its
+// digits the number is shown in the shorter form that fits there, and the
+// text keeps its pixels up to the gap.
 TEST_F(SpreadsheetOverflowTest, ANumberAndATextShareTheEmptyCellsBetweenThem) {
     const Entry text{0, 20, "Twenty characters.."}; // ends in B
     auto probe = sheet({text});
@@ -398,14 +540,26 @@ TEST_F(SpreadsheetOverflowTest, ANumberAndATextShareTheEmptyCellsBetweenThem) {
         ASSERT_EQ(shown.size(), number.size());
         ASSERT_EQ(right - width(shown) >= text_end + 4, c.fits) << "the case is what it says";
         const Box row{kCellsLeft + 1, y + 1, both->col_left(3) - 1, y + 19};
+        // Every pixel is the text's or the number's, as each drew it alone.
+        EXPECT_TRUE(same(t, b, Box{row.left, row.top, text_end - 1, row.bottom}));
         if (c.fits) {
-            // Every pixel is the text's or the number's, as each drew it alone.
-            EXPECT_TRUE(same(t, b, Box{row.left, row.top, text_end - 1, row.bottom}));
             EXPECT_TRUE(same(n, b, Box{text_end, row.top, row.right, row.bottom}));
         } else {
-            EXPECT_TRUE(same(t, b, Box{row.left, row.top, both->col_left(2) - 1, row.bottom}));
-            EXPECT_FALSE(same(n, b, Box{both->col_left(2) + 1, row.top, row.right, row.bottom}))
-                << "marks, not the number";
+            const std::string fitted =
+                XSpreadsheet::fitted_number(both->cells[2][20].value, [&](const std::string& f) {
+                    return right - width(f) >= text_end + 4;
+                });
+            ASSERT_FALSE(fitted.empty());
+            EXPECT_LT(fitted.size(), shown.size());
+            // The text alone, and the short form where a number ends.
+            clear(kPaper);
+            text_alone->draw();
+            XSetFont(display, gc, s.font->fid);
+            XSetForeground(display, gc, s.fg_pixel);
+            XDrawString(display, canvas, gc, right - width(fitted), y + 15, fitted.data(),
+                        int(fitted.size()));
+            XSync(display, False);
+            EXPECT_TRUE(same(grab(), b, row)) << fitted;
         }
     }
 }

@@ -14,7 +14,10 @@
 namespace {
 
 constexpr uint32_t kWhite = 0xffffff, kGrid = 0xa0a0a0;
-constexpr uint32_t kSelBg = 0xdcebfa, kHeaderBg = 0xe8e8e8, kHeaderSelBg = 0xc6dcf5;
+// The fallback selection (220, 235, 250) and header highlight (198, 220,
+// 245) hardly differ from white and from the header band (1.21:1, 1.14:1):
+// they are drawn 15 % towards the probe style's text (0, 0, 250).
+constexpr uint32_t kSelBg = 0xbbc8fa, kHeaderBg = 0xe8e8e8, kHeaderSelBg = 0xa8bbf6;
 
 class SpreadsheetViewTest : public SpreadsheetTest {
   protected:
@@ -110,7 +113,10 @@ TEST_F(SpreadsheetViewTest, ColoursComeFromTheActiveTheme) {
     // surface (59, 66, 82) moved 8 % towards fg (236, 239, 244):
     // 73.16, 79.84 and 94.96, rounded.
     EXPECT_EQ(g.header_bg, (Srgb{73, 80, 95}));
-    EXPECT_EQ(g.header_sel_bg, (Srgb{198, 220, 245})); // the same in every theme
+    EXPECT_EQ(g.header_sel_bg, (Srgb{0x43, 0x4c, 0x5e})); // selection too
+    ThemeScope none(nullptr);
+    EXPECT_EQ(XSpreadsheet(display, screen, canvas, gc, bare.get(), 0, 0, 10, 10).header_sel_bg,
+              (Srgb{198, 220, 245}));
 }
 
 TEST_F(SpreadsheetViewTest, SampleContentIsCalculated) {
@@ -446,11 +452,13 @@ TEST_F(SpreadsheetViewTest, GridLinesKeepTheirGreyInADarkTheme) {
     EXPECT_EQ(p.at(kX + 3, gy + 3), rgb_of(g->header_bg));
 }
 
-// The header highlight is the same light blue in every theme. A dark
-// theme's light labels would vanish on it, so they turn dark there; a light
-// theme's labels keep the style's own text colour.
+// The header highlight takes the theme's selection colour (no light blue
+// in a dark theme), moved where it would not show on the band or carry its
+// labels; the labels of the selected column read on it at 4.5:1, and
+// without a theme they keep the style's own text colour.
 TEST_F(SpreadsheetViewTest, HighlightedHeaderLabelsStayReadable) {
-    for (const char* theme : {"nord", "dracula", static_cast<const char*>(nullptr)}) {
+    for (const char* theme :
+         {"nord", "dracula", "github-light", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(theme ? theme : "no theme");
         ThemeScope scope(theme);
         SStyle_Manager styles(display, canvas, screen, gc);
@@ -461,19 +469,24 @@ TEST_F(SpreadsheetViewTest, HighlightedHeaderLabelsStayReadable) {
         clear(kPaper);
         g->draw();
         const Pixels p = grab(0, kY, 300, 24);
-        const Srgb fill{198, 220, 245};
+        const uint32_t fill = p.at(g->col_left(2) + 2, kY + 2);
+        if (theme) {
+            EXPECT_GE(xf::contrast_ratio(srgb_of(fill), g->header_bg), xf::kFillContrast);
+            if (pv_theme_active_ref()->dark) {
+                EXPECT_LT(xf::luminance(srgb_of(fill)), 0.2) << "a dark theme's highlight is dark";
+            }
+        }
         double best = 1;
         bool style_fg = false;
         for (int y = kY + 2; y < kY + 21; ++y)
             for (int x = g->col_left(2) + 2; x < g->col_left(2) + 82; ++x) {
                 const uint32_t px = p.at(x, y);
-                const Srgb c{int(px >> 16), int(px >> 8 & 255), int(px & 255)};
-                best = std::max(best, xf::contrast_ratio(c, fill));
+                best = std::max(best, xf::contrast_ratio(srgb_of(px), srgb_of(fill)));
                 style_fg |= px == rgb_of(s.fg);
             }
-        EXPECT_GE(best, 3.0) << "the label of the selected column cannot be read";
+        EXPECT_GE(best, xf::kTextContrast) << "the label of the selected column";
         if (!theme) {
-            EXPECT_TRUE(style_fg) << "a light theme keeps the style's text colour";
+            EXPECT_TRUE(style_fg) << "the style's text colour reads there";
         }
     }
 }

@@ -405,36 +405,29 @@ TEST_F(ToolbarDrawTest, PressedAndHoverHighlights) {
     }
 }
 
-// The pressed and hovered fill shows on the bar in every theme: where it
-// is (nearly) the bar's colour it is mixed 15 % towards the text; elsewhere
-// it is the theme's selection colour exactly.
+// The pressed and hovered fill shows on the bar in every theme: a theme's
+// selection colour that differs from its surface by 1.3:1 and carries the
+// labels at 4.5:1 is drawn exactly; any other is moved until it shows.
 TEST_F(ToolbarDrawTest, TheHighlightShowsInEveryTheme) {
-    struct Mixed {
-        const char* theme;
-        Srgb fill;
-    } const mixed[] = {
-        {nullptr, {177, 188, 205}},           {"tokyo-night", {64, 69, 93}},
-        {"solarized-dark", {28, 70, 80}},     {"github-light", {193, 213, 223}},
-        {"solarized-light", {216, 214, 199}},
-    };
+    int moved = 0;
     in_every_theme([&](const char* name, SStyle_Manager& styles) {
         const SStyle face = styles.resolve("");
         GtkToolbar t = bar(&styles, 400);
         t.button_width = 80;
-        Srgb want = t.highlight;
-        for (const Mixed& m : mixed)
-            if ((name && m.theme && std::string(name) == m.theme) || (!name && !m.theme))
-                want = m.fill;
         t.hover = 1;
         t.pressed = 3;
         clear(kPaper);
         t.draw();
         const Pixels p = grab(0, kY, kX + 401, kH + 1);
-        for (int button : {1, 3})
-            EXPECT_EQ(p.at(kX + 3 + 80 * button + 2, kY + 4), rgb_of(want)) << button;
+        const uint32_t fill = p.at(kX + 3 + 80 + 2, kY + 4);
+        EXPECT_EQ(p.at(kX + 3 + 80 * 3 + 2, kY + 4), fill) << "pressed as hovered";
         EXPECT_EQ(p.at(kX + 3 + 80 * 2 + 2, kY + 4), rgb_of(face.bg)) << "the bar's face";
-        EXPECT_GE(xf::contrast_ratio(want, face.bg), 1.15);
+        moved += check_highlight(fill, t.highlight, face.bg, face.fg);
+        if (!name) {
+            EXPECT_EQ(fill, 0xb1bccdu) << "15 % towards the text";
+        }
     });
+    EXPECT_GT(moved, 0);
 }
 
 // A highlight that comes out empty is not drawn: X would take its negative

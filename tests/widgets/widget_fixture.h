@@ -16,6 +16,7 @@
 #include "toolkit/style.h"
 #include "toolkit/theme.h"
 #include "toolkit/xf/cache.h"
+#include "toolkit/xf/design.h"
 #include "toolkit/xlib.h"
 
 #include <algorithm>
@@ -95,6 +96,22 @@ struct Pixels {
 };
 
 inline uint32_t rgb_of(Srgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b); }
+inline Srgb srgb_of(uint32_t rgb) {
+    return Srgb{int(rgb >> 16), int(rgb >> 8 & 0xff), int(rgb & 0xff)};
+}
+
+// A highlight drawn as `fill` on `face`: it shows there at the fill floor,
+// and where the widget's own colour already met both floors (carrying
+// `text`), it is that colour exactly. Returns whether it was moved.
+inline bool check_highlight(uint32_t fill, Srgb own, Srgb face, Srgb text) {
+    EXPECT_GE(xf::contrast_ratio(srgb_of(fill), face), xf::kFillContrast);
+    const bool meets = xf::contrast_ratio(own, face) >= xf::kFillContrast &&
+                       xf::contrast_ratio(text, own) >= xf::kTextContrast;
+    if (meets) {
+        EXPECT_EQ(fill, rgb_of(own)) << "kept exactly";
+    }
+    return !meets;
+}
 
 // Makes a theme active for the scope (null: no theme) and restores the one
 // before. Components read the theme in their constructors.

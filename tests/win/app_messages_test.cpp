@@ -30,6 +30,10 @@ class AppMessages : public ::testing::Test {
                                      PVXBlackPixel(display, s), PVXWhitePixel(display, s));
         ASSERT_NE(window, 0u);
         hwnd = x11w::drawable(window)->hwnd;
+        // What the program selects (app/sheet.cpp): the pointer's leaving too.
+        XSelectInput(display, window,
+                     KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                         LeaveWindowMask | ExposureMask | StructureNotifyMask);
         app = std::make_unique<App>(display, s, window, PVXDefaultGC(display, s));
     }
     void TearDown() override {
@@ -86,6 +90,60 @@ TEST_F(AppMessages, AltTabDuringAColumnResizeLeavesTheWidthItHad) {
     EXPECT_EQ(app->grid.resize_col, -1);
     send(WM_MOUSEMOVE, 0, border + 200, kGridY + 10);
     EXPECT_EQ(app->grid.col_widths[0], kColWidth + 40);
+}
+
+// The pointer over a column letter's right border (where a press resizes
+// the column) is the horizontal resize arrow, and during the drag; over the
+// cells and the letters it is the arrow.
+TEST_F(AppMessages, OverAColumnBorderThePointerIsTheResizeArrowElsewhereTheArrow) {
+    const auto shape_at = [&](WPARAM buttons, int x, int y) {
+        send(WM_MOUSEMOVE, buttons, x, y);
+        SetCursor(nullptr);
+        SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    const HCURSOR resize = LoadCursor(nullptr, IDC_SIZEWE);
+    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    const int border = kRowHeader + kColWidth; // the right edge of A
+    const int header = kGridY + 10;
+    EXPECT_EQ(shape_at(0, cell_x(2), cell_y(3)), arrow);
+    EXPECT_EQ(shape_at(0, border, header), resize);
+    EXPECT_EQ(shape_at(0, border - 3, header), resize); // the zone: 3 pixels either side
+    EXPECT_EQ(shape_at(0, border + 3, header), resize);
+    EXPECT_EQ(shape_at(0, border + 4, header), arrow);
+    EXPECT_EQ(shape_at(0, border, cell_y(3)), arrow);           // the same x among the cells
+    EXPECT_EQ(shape_at(0, border + kColWidth, header), resize); // B's border
+    // A drag keeps the arrow it started with, wherever it goes.
+    send(WM_LBUTTONDOWN, MK_LBUTTON, border, header);
+    EXPECT_EQ(shape_at(MK_LBUTTON, border + 60, cell_y(8)), resize);
+    send(WM_LBUTTONUP, 0, border + 60, cell_y(8));
+    EXPECT_EQ(shape_at(0, border + 60, cell_y(8)), arrow);
+}
+
+// Leaving the window takes the hover highlight off the toolbar's button
+// and the menu bar's title, and asks for a repaint.
+TEST_F(AppMessages, LeavingTheWindowClearsTheToolbarsAndTheMenuBarsHover) {
+    send(WM_MOUSEMOVE, 0, 20, 46); // the toolbar's first button
+    ASSERT_EQ(app->toolbar.hover, 0);
+    SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+    XEvent e;
+    ASSERT_EQ(XPending(display), 1);
+    XNextEvent(display, &e);
+    ASSERT_EQ(e.type, LeaveNotify);
+    EXPECT_TRUE(app->route(e));
+    EXPECT_EQ(app->toolbar.hover, -1);
+
+    send(WM_MOUSEMOVE, 0, 20, 14); // the menu bar's first title
+    ASSERT_EQ(app->menu.hover, 0);
+    SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+    route_queued();
+    EXPECT_EQ(app->menu.hover, -1);
+    // Nothing was highlighted: nothing to repaint.
+    SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+    ASSERT_EQ(XPending(display), 1);
+    XNextEvent(display, &e);
+    EXPECT_FALSE(app->route(e));
 }
 
 TEST_F(AppMessages, ATouchpadScrollsTheGridByNotchesNotByMessages) {

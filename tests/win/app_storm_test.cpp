@@ -95,9 +95,18 @@ TEST_F(AppStorm, HundredThousandEventsLeaveGdiObjectsBounded) {
     // every 16th event, and always at the end, so that the storm paints
     // thousands of frames in every state it reaches without taking minutes.
     // A first repaint makes what every repaint shares (the window's buffer
-    // and its DC, the fonts of the styles); from then on only the caches
-    // may keep objects.
+    // and its DC, the fonts of the styles), and the pointer over a column
+    // border and away from it loads the system's two pointers, which the
+    // process keeps; from then on only the caches may keep objects.
     app->redraw();
+    for (const int x : {46 + 84, 300}) {
+        XEvent e = {};
+        e.type = MotionNotify;
+        e.xmotion.window = window;
+        e.xmotion.x = x;
+        e.xmotion.y = 100;
+        app->route(e);
+    }
     const GdiCount start = count_gdi();
     const size_t pens = x11w::g_pen_cache.size(), brushes = x11w::g_brush_cache.size(),
                  regions = x11w::g_clip_cache.size();

@@ -1,6 +1,7 @@
 // The console: left when the program has it alone, kept when shared, and
 // its Ctrl+C, Ctrl+Break and close turned into close requests for the
 // windows. Children (console_child.exe) get consoles of their own.
+#include "console_twin.h"
 #include "sibling_process.h"
 #include "win_fixture.h"
 
@@ -111,6 +112,114 @@ TEST(ConsoleEventsWithoutWindows, AreLeftToWindows) {
     XCloseDisplay(d);
     EXPECT_EQ(x11w::console_control(CTRL_C_EVENT), FALSE);
     EXPECT_EQ(x11w::console_control(CTRL_CLOSE_EVENT), FALSE); // returns at once
+}
+
+// ---------------------------------------------------------------------------
+// The console twin (tabrisk.com): the program it runs and its command line,
+// and the console's events forwarded to the program it started.
+
+TEST(ConsoleTwin, RunsTheProgramOfItsOwnNameWithExe) {
+    const struct {
+        const wchar_t* twin;
+        const wchar_t* program;
+    } cases[] = {
+        {L"C:\\Tabrisk\\tabrisk.com", L"C:\\Tabrisk\\tabrisk.exe"},
+        {L"C:\\Tabrisk\\GALLERY.COM", L"C:\\Tabrisk\\GALLERY.exe"},
+        {L"C:\\tabrisk-1.0.0\\tabrisk",
+         L"C:\\tabrisk-1.0.0\\tabrisk.exe"}, // a dot in the folder only
+        {L"Z:\\\u041c\u043e\u0438 "
+         L"\u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b\\tabrisk.com",
+         L"Z:\\\u041c\u043e\u0438 "
+         L"\u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b\\tabrisk.exe"},
+        {L"tabrisk.com", L"tabrisk.exe"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(x11w::twin_program(c.twin), c.program);
+}
+
+TEST(ConsoleTwin, PassesEverythingAfterItsOwnNameAsItStands) {
+    const std::wstring p = L"C:\\Tabrisk\\tabrisk.exe";
+    const struct {
+        const wchar_t* command;
+        const wchar_t* rest; // after the quoted program and a blank
+    } cases[] = {
+        {L"tabrisk --version", L"--version"},
+        {L"tabrisk.com --theme nord", L"--theme nord"},
+        {L"\"C:\\My Tabrisk\\tabrisk.com\" --theme=nord", L"--theme=nord"},
+        {L"\"C:\\My Tabrisk\\tabrisk.com\"--help", L"--help"}, // no blank after the quote
+        {L"tabrisk\t \t-h", L"-h"},
+        {L"tabrisk  a \"b c\"  \\\"d e^& %PATH%", L"a \"b c\"  \\\"d e^& %PATH%"},
+        {L"tabrisk", nullptr},
+        {L"tabrisk   ", nullptr},
+        {L"\"unterminated quote", nullptr},
+        {L"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::wstring want = L"\"" + p + L"\"" + (c.rest ? L" " + std::wstring(c.rest) : L"");
+        EXPECT_EQ(x11w::twin_command_line(p, c.command), want);
+    }
+}
+
+struct TwinCall {
+    DWORD event;
+    HANDLE child;
+    DWORD child_id;
+    BOOL result = -1;
+};
+DWORD WINAPI call_twin_control(void* p) {
+    auto* call = static_cast<TwinCall*>(p);
+    call->result = x11w::twin_control(call->event, call->child, call->child_id);
+    return 0;
+}
+// The twin's handler as Windows calls it, on a thread of its own.
+BOOL twin_handler(DWORD event, const PROCESS_INFORMATION& child) {
+    TwinCall call{event, child.hProcess, child.dwProcessId};
+    HANDLE thread = CreateThread(nullptr, 0, call_twin_control, &call, 0, nullptr);
+    WaitForSingleObject(thread, 20000);
+    CloseHandle(thread);
+    return call.result;
+}
+
+DWORD exit_status(HANDLE process) {
+    DWORD code = DWORD(-1);
+    if (WaitForSingleObject(process, 30000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process, &code);
+    else
+        TerminateProcess(process, 1);
+    CloseHandle(process);
+    return code;
+}
+
+// Ctrl+C, Ctrl+Break and the console's close, in the twin's console, ask
+// the program's window to close: it ends through its own shutdown (the
+// child's loop exits with 42 on the delete request).
+TEST(ConsoleTwin, ConsoleEventsCloseTheProgramsWindowAndItEndsThroughItsShutdown) {
+    for (DWORD event : {DWORD{CTRL_C_EVENT}, DWORD{CTRL_BREAK_EVENT}, DWORD{CTRL_CLOSE_EVENT}}) {
+        SCOPED_TRACE(event);
+        const std::string name =
+            "pv-twin-ready-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(event);
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+        const PROCESS_INFORMATION child =
+            start_sibling(L"console_child.exe", L"loop " + std::wstring(name.begin(), name.end()),
+                          DETACHED_PROCESS);
+        ASSERT_NE(child.hProcess, nullptr);
+        ASSERT_EQ(WaitForSingleObject(ready, 20000), WAIT_OBJECT_0);
+        CloseHandle(ready);
+        EXPECT_EQ(twin_handler(event, child), TRUE);
+        EXPECT_EQ(exit_status(child.hProcess), 42u);
+    }
+}
+
+// Before the program has a window (or when it never makes one) a Ctrl+C
+// ends it as it ends a console program; events other than Ctrl+C,
+// Ctrl+Break and close are left to Windows.
+TEST(ConsoleTwin, CtrlCBeforeAnyWindowEndsTheProgramAsAConsoleProgramEnds) {
+    const PROCESS_INFORMATION child = start_sibling(L"child_exit.exe", L"wait", DETACHED_PROCESS);
+    ASSERT_NE(child.hProcess, nullptr);
+    EXPECT_EQ(twin_handler(CTRL_LOGOFF_EVENT, child), FALSE);
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 300), DWORD(WAIT_TIMEOUT));
+    EXPECT_EQ(twin_handler(CTRL_C_EVENT, child), TRUE);
+    EXPECT_EQ(exit_status(child.hProcess), DWORD(STATUS_CONTROL_C_EXIT));
+    EXPECT_EQ(x11w::twin_control(CTRL_C_EVENT, nullptr, 0), FALSE);
 }
 
 // UTF-8 reaches a console as its characters, whatever the console's code

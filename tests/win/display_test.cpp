@@ -369,6 +369,51 @@ TEST_F(HiddenWindowTest, ProtocolsKeepOnlyTheFirstAtom) {
 }
 
 // ---------------------------------------------------------------------------
+// The program's icon
+
+// The size of an icon's picture.
+SIZE icon_size(HICON icon) {
+    ICONINFO info = {};
+    SIZE size = {0, 0};
+    if (!icon || !GetIconInfo(icon, &info)) return size;
+    BITMAP bm = {};
+    if (GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm)) {
+        size.cx = bm.bmWidth;
+        size.cy = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+    }
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return size;
+}
+
+// The window class carries the executable's icon group (this test has the
+// programs' one) at the sizes the system draws, and WM_GETICON answers with
+// them, as the shell and Alt+Tab ask; an icon set with WM_SETICON comes first.
+TEST_F(HiddenWindowTest, TheClassCarriesTheProgramsIconAndWmGetIconAnswersWithIt) {
+    const HICON big = reinterpret_cast<HICON>(GetClassLongPtrW(hwnd, GCLP_HICON));
+    const HICON small = reinterpret_cast<HICON>(GetClassLongPtrW(hwnd, GCLP_HICONSM));
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(icon_size(big).cx, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(icon_size(big).cy, GetSystemMetrics(SM_CYICON));
+    EXPECT_EQ(icon_size(small).cx, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(icon_size(small).cy, GetSystemMetrics(SM_CYSMICON));
+    // The module's own icon group, not the system's.
+    EXPECT_EQ(big, x11w::class_icon(GetModuleHandleW(nullptr), SM_CXICON, SM_CYICON));
+    const auto get = [&](WPARAM which) {
+        return reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, which, 0));
+    };
+    EXPECT_EQ(get(ICON_BIG), big);
+    EXPECT_EQ(get(ICON_SMALL), small);
+    EXPECT_EQ(get(ICON_SMALL2), small);
+    const HICON other = LoadIcon(nullptr, IDI_WARNING);
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(other));
+    EXPECT_EQ(get(ICON_BIG), other);
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, 0);
+    EXPECT_EQ(get(ICON_BIG), big);
+}
+
+// ---------------------------------------------------------------------------
 // Resizing through real WM_SIZE messages
 
 TEST_F(WindowTest, GrowingKeepsOldPixelsTopLeftOverTheBackground) {
@@ -400,20 +445,45 @@ TEST_F(WindowTest, GrowingKeepsOldPixelsTopLeftOverTheBackground) {
     EXPECT_EQ(events.back().xexpose.height, 170);
 }
 
-TEST_F(HiddenWindowTest, ShrinkingCutsAndResizeWindowSetsTheClientSize) {
+// The window's size is the client area's; its buffer only grows, and keeps
+// what lies outside a window made smaller.
+unsigned geometry_width(Display* d, Window w) {
+    unsigned int width = 0;
+    XGetGeometry(d, w, nullptr, nullptr, nullptr, &width, nullptr, nullptr, nullptr);
+    return width;
+}
+unsigned geometry_height(Display* d, Window w) {
+    unsigned int height = 0;
+    XGetGeometry(d, w, nullptr, nullptr, nullptr, nullptr, &height, nullptr, nullptr);
+    return height;
+}
+
+TEST_F(HiddenWindowTest, ShrinkingKeepsTheBufferAndResizeWindowSetsTheClientSize) {
     buffer()->bits[5 * kWidth + 5] = 0x00abcdef;
-    XSelectInput(display, window, KeyPressMask); // no StructureNotifyMask
+    buffer()->bits[kHeight * kWidth - 1] = 0x00123456; // outside the smaller window
+    XSelectInput(display, window, KeyPressMask);       // no StructureNotifyMask
     EXPECT_EQ(XResizeWindow(display, window, 130, 50), 1);
     RECT client;
     GetClientRect(hwnd, &client);
     EXPECT_EQ(client.right, 130);
     EXPECT_EQ(client.bottom, 50);
-    EXPECT_EQ(buffer()->width, 130);
-    EXPECT_EQ(buffer()->height, 50);
+    EXPECT_EQ(geometry_width(display, window), 130u);
+    EXPECT_EQ(geometry_height(display, window), 50u);
+    XWindowAttributes a;
+    ASSERT_EQ(XGetWindowAttributes(display, window, &a), 1);
+    EXPECT_EQ(a.width, 130);
+    EXPECT_EQ(a.height, 50);
+    EXPECT_EQ(buffer()->width, kWidth);
+    EXPECT_EQ(buffer()->height, kHeight);
     EXPECT_EQ(pixel(5, 5), 0x00abcdefu);
+    EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), 0x00123456u);
     EXPECT_EQ(XPending(display), 0); // neither ConfigureNotify nor Expose was selected
     EXPECT_EQ(XMoveResizeWindow(display, window, 10, 20, 300, 40), 1);
     EXPECT_EQ(buffer()->width, 300);
+    EXPECT_EQ(buffer()->height, kHeight);
+    EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), 0x00123456u);
+    EXPECT_EQ(geometry_width(display, window), 300u);
+    EXPECT_EQ(geometry_height(display, window), 40u);
 
     // X refuses an empty size and leaves the window as it was.
     for (unsigned int size : {0u, 0x80000000u}) {
@@ -423,27 +493,74 @@ TEST_F(HiddenWindowTest, ShrinkingCutsAndResizeWindowSetsTheClientSize) {
         GetClientRect(hwnd, &client);
         EXPECT_EQ(client.right, 300);
         EXPECT_EQ(client.bottom, 40);
-        EXPECT_EQ(buffer()->width, 300);
-        EXPECT_EQ(buffer()->height, 40);
+        EXPECT_EQ(geometry_width(display, window), 300u);
+        EXPECT_EQ(geometry_height(display, window), 40u);
     }
 }
 
-TEST_F(HiddenWindowTest, TheBufferKeepsTheSizeWindowsGrantsWhenItRefusesTheOneAsked) {
+TEST_F(HiddenWindowTest, TheWindowKeepsTheSizeWindowsGrantsWhenItRefusesTheOneAsked) {
     // Windows keeps a framed window at least its minimum tracking size wide.
     EXPECT_EQ(XResizeWindow(display, window, 8, 30), 1);
     RECT client;
     GetClientRect(hwnd, &client);
     EXPECT_GT(client.right, 8);
     EXPECT_EQ(client.bottom, 30);
-    EXPECT_EQ(buffer()->width, client.right);
-    EXPECT_EQ(buffer()->height, 30);
-    unsigned int w = 0;
-    XGetGeometry(display, window, nullptr, nullptr, nullptr, &w, nullptr, nullptr, nullptr);
-    EXPECT_EQ(w, unsigned(client.right));
+    EXPECT_EQ(geometry_width(display, window), unsigned(client.right));
+    EXPECT_EQ(geometry_height(display, window), 30u);
     std::vector<XEvent> events = drain();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].type, ConfigureNotify);
     EXPECT_EQ(events[0].xconfigure.width, client.right);
+}
+
+// Windows' modal size loop, as a drag of the frame runs it: the client does
+// not run until the mouse is let go, while the window is sized step by step
+// (each step's WM_SIZE) and repainted from the buffer (WM_PAINT). Made
+// smaller and then larger than it was in one drag, the window shows the
+// picture drawn before the drag where it had one, and the background where
+// it grew past it; the client hears of each size and gets one Expose.
+TEST_F(WindowTest, AShrinkAndGrowInOneDragShowsThePictureDrawnBefore) {
+    XSetWindowBackground(display, window, 0x00000077);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            buffer()->bits[y * kWidth + x] = 0x00010000u * uint32_t(x) + uint32_t(y);
+    x11w::damage_all(*buffer());
+    XFlush(display);
+    XSync(display, True);
+    SendMessageW(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+    for (const SIZE client : {SIZE{150, 90}, SIZE{120, 40}, SIZE{130, 70}, SIZE{200, 150}}) {
+        const SIZE outer = x11w::outer_size(client.cx, client.cy);
+        SetWindowPos(hwnd, nullptr, 0, 0, outer.cx, outer.cy,
+                     SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        UpdateWindow(hwnd); // the loop's repaint: WM_PAINT now
+    }
+    SendMessageW(hwnd, WM_EXITSIZEMOVE, 0, 0);
+
+    RECT r;
+    GetClientRect(hwnd, &r);
+    ASSERT_EQ(r.right, 200);
+    ASSERT_EQ(r.bottom, 150);
+    HDC dc = GetDC(hwnd);
+    const auto shown = [&](int x, int y) {
+        const COLORREF c = GetPixel(dc, x, y);
+        return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    };
+    for (const POINT p : {POINT{0, 0}, POINT{100, 60}, POINT{kWidth - 1, kHeight - 1},
+                          POINT{70, 100}, POINT{150, 10}})
+        EXPECT_EQ(shown(p.x, p.y), 0x00010000u * uint32_t(p.x) + uint32_t(p.y))
+            << p.x << ", " << p.y;
+    EXPECT_EQ(shown(kWidth + 10, 5), 0x00000077u); // grown past the picture
+    EXPECT_EQ(shown(5, kHeight + 10), 0x00000077u);
+    ReleaseDC(hwnd, dc);
+
+    std::vector<int> widths;
+    int exposes = 0;
+    for (const XEvent& e : drain()) {
+        if (e.type == ConfigureNotify) widths.push_back(e.xconfigure.width);
+        if (e.type == Expose) ++exposes;
+    }
+    EXPECT_EQ(widths, (std::vector<int>{150, 120, 130, 200}));
+    EXPECT_EQ(exposes, 1);
 }
 
 TEST_F(WindowTest, MinimisingLeavesTheBufferAlone) {

@@ -470,25 +470,19 @@ TEST(ArcPoints, StartAndEndFollowXAnglesAndNeverCoincide) {
 }
 
 TEST_F(Arcs, AQuarterFromZeroIsTheUpperRightAndNegativeExtentsTurnClockwise) {
-    // GDI stops an arc where it meets the end point's ray, so the flat top
-    // of the quarter may end a pixel or two short of x = 20.
+    // As X draws it in the GC's pen of 1 (arcs_test holds every such arc
+    // against X): from the top of the circle to the row above its centre,
+    // whose row belongs to the lower quarter.
     XDrawArc(display, canvas, gc, 10, 5, 20, 20, 0, 90 * 64);
     Box box = touched();
-    EXPECT_EQ(at(30, 15), kInk); // starts at the right end of the horizontal axis
-    EXPECT_GE(box.left, 20) << box;
-    EXPECT_LE(box.left, 23) << box;
-    EXPECT_EQ(box.top, 5) << box;
-    EXPECT_EQ(box.right, 30) << box;
-    EXPECT_EQ(box.bottom, 15) << box;
+    EXPECT_EQ(at(20, 5), kInk); // the top of the vertical axis
+    EXPECT_EQ(box, (Box{20, 5, 30, 14})) << box;
 
     fill(kBackground);
     XDrawArc(display, canvas, gc, 10, 5, 20, 20, 0, -90 * 64);
-    box = touched(); // the lower right quarter, drawn from the bottom towards (30, 15)
-    EXPECT_GE(box.left, 20) << box;
-    EXPECT_GE(box.top, 15) << box;
-    EXPECT_LE(box.top, 16) << box;
-    EXPECT_EQ(box.right, 30) << box;
-    EXPECT_EQ(box.bottom, 25) << box;
+    box = touched(); // the lower right quarter, from the horizontal axis down
+    EXPECT_EQ(at(30, 15), kInk);
+    EXPECT_EQ(box, (Box{20, 15, 30, 25})) << box;
 }
 
 TEST_F(Arcs, ATinyExtentDrawsAShortArcAndANearlyFullOneNearlyTheWholeEllipse) {
@@ -549,10 +543,12 @@ TEST_F(Arcs, FilledArcsArePieSlicesOrChordsByArcMode) {
     EXPECT_EQ(at(21, 14), kBackground); // the chord cuts the centre off
     EXPECT_EQ(at(26, 9), kInk);
 
+    // A full turn fills the pixels whose centres lie inside the circle,
+    // which spans the box's 20 by 20 pixels as X fills a rectangle.
     fill(kBackground);
     XFillArc(display, canvas, gc, 10, 5, 20, 20, 0, 360 * 64);
     EXPECT_EQ(at(20, 15), kInk);
-    EXPECT_EQ(touched(), (Box{10, 5, 30, 25}));
+    EXPECT_EQ(touched(), (Box{10, 5, 29, 24}));
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "utf8_text.h"
 #include "win_fixture.h"
 
+#include <X11/cursorfont.h>
+
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -700,6 +702,102 @@ TEST_F(Events, MotionReportsClientAndScreenPositions) {
     EXPECT_EQ(m.x_root, p.x);
     EXPECT_EQ(m.y_root, p.y);
     EXPECT_EQ(m.is_hint, 0);
+}
+
+// The pointer entering (its first motion) and leaving (WM_MOUSELEAVE, which
+// TrackMouseEvent asks Windows for) the client area, for a window that
+// selected them; a window that did not hears nothing of it.
+TEST_F(Events, ThePointerLeavingIsALeaveNotifyAndItsComingBackAnEnterNotify) {
+    constexpr long kCrossing = EnterWindowMask | LeaveWindowMask;
+    const long mask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                      ExposureMask | StructureNotifyMask;
+    XSelectInput(display, window, mask | kCrossing);
+    SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0); // wherever the pointer was: outside now
+    drain();
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 20));
+    std::vector<XEvent> events = drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, EnterNotify);
+    EXPECT_EQ(events[1].type, MotionNotify);
+    EXPECT_TRUE(buffer()->pointer_inside);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(12, 21));
+    events = drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, MotionNotify);
+
+    SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+    events = drain();
+    ASSERT_EQ(events.size(), 1u);
+    const XCrossingEvent& c = events[0].xcrossing;
+    POINT p = {12, 21};
+    ClientToScreen(hwnd, &p);
+    EXPECT_EQ(c.type, LeaveNotify);
+    EXPECT_EQ(c.window, window);
+    EXPECT_EQ(c.root, 1u);
+    EXPECT_EQ(c.x, 12); // where the pointer was last seen
+    EXPECT_EQ(c.y, 21);
+    EXPECT_EQ(c.x_root, p.x);
+    EXPECT_EQ(c.y_root, p.y);
+    EXPECT_EQ(c.mode, NotifyNormal);
+    EXPECT_EQ(c.detail, NotifyAncestor);
+    EXPECT_EQ(c.same_screen, 1);
+    EXPECT_NE(c.time, 0u);
+    EXPECT_FALSE(buffer()->pointer_inside);
+
+    XSelectInput(display, window, mask);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 20));
+    SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+    events = drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, MotionNotify);
+}
+
+// WM_SETCURSOR over the client area shows the window's pointer
+// (XDefineCursor), and the class's arrow without one; over the frame,
+// Windows' own pointers.
+TEST_F(Events, OverTheClientAreaThePointerIsTheOneTheWindowDefined) {
+    const auto shape_over = [&](WORD hit) {
+        SetCursor(nullptr);
+        SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+                     MAKELPARAM(hit, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    const auto system = [](LPCTSTR id) { return LoadCursor(nullptr, id); };
+    const struct {
+        unsigned int glyph;
+        LPCTSTR pointer;
+    } cases[] = {
+        {XC_sb_h_double_arrow, IDC_SIZEWE},
+        {XC_sb_v_double_arrow, IDC_SIZENS},
+        {XC_left_ptr, IDC_ARROW},
+        {XC_xterm, IDC_IBEAM},
+        {XC_watch, IDC_WAIT},
+        {XC_hand2, IDC_HAND},
+        {XC_crosshair, IDC_CROSS},
+        {XC_fleur, IDC_SIZEALL},
+        {XC_question_arrow, IDC_HELP},
+        {XC_X_cursor, IDC_NO},
+        {XC_top_left_arrow, IDC_ARROW},
+        {4, IDC_ARROW}, // a glyph without a counterpart
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.glyph);
+        const Cursor cursor = XCreateFontCursor(display, c.glyph);
+        ASSERT_NE(cursor, None);
+        EXPECT_EQ(XDefineCursor(display, window, cursor), 1);
+        EXPECT_EQ(shape_over(HTCLIENT), system(c.pointer));
+        EXPECT_EQ(XFreeCursor(display, cursor), 1);
+    }
+    XDefineCursor(display, window, XCreateFontCursor(display, XC_xterm));
+    EXPECT_EQ(shape_over(HTTOP), system(IDC_SIZENS)); // the frame's own
+    EXPECT_EQ(XUndefineCursor(display, window), 1);
+    EXPECT_EQ(shape_over(HTCLIENT), system(IDC_ARROW));
+    XDefineCursor(display, window, XCreateFontCursor(display, XC_xterm));
+    XDefineCursor(display, window, None);
+    EXPECT_EQ(shape_over(HTCLIENT), system(IDC_ARROW));
+    // Glyphs past the font and the masks' odd glyphs are no shapes.
+    EXPECT_EQ(XCreateFontCursor(display, XC_num_glyphs), None);
+    EXPECT_EQ(XCreateFontCursor(display, XC_left_ptr + 1), None);
 }
 
 // The steps one wheel message made: + for button 4 pairs, - for button 5,

@@ -702,6 +702,23 @@ class Runs : public FastPaths {
 
     x11w::DrawableImpl& fast_buffer() const { return *x11w::drawable(fast); }
 
+    // The GC's clip, changed at random: none, the mask, or up to three
+    // rectangles about the canvas at a small origin. `n` numbers the step.
+    void random_clip(std::mt19937& rng, int n) {
+        XRectangle r[3];
+        for (XRectangle& e : r) e = random_rect(rng, 70, 50);
+        const uint32_t c = rng() % 4;
+        note("#%d clip %u", n, c);
+        if (c == 0)
+            XSetClipMask(display, gc, None);
+        else if (c == 1)
+            XSetClipMask(display, gc, mask);
+        else
+            XSetClipRectangles(display, gc, static_cast<int>(rng() % 5),
+                               static_cast<int>(rng() % 5), r, static_cast<int>(rng() % 4),
+                               Unsorted);
+    }
+
     // `draw` both ways, as `both` does; on a window, every pixel the fast
     // side changed must lie in the damage it marked.
     template <class Draw> void compared(Draw&& draw) {
@@ -883,6 +900,62 @@ TEST_F(Runs, RepeatedStringsAndOutlinesDrawTheSamePixelsAndDamageWithTheCacheOnA
             EXPECT_EQ(x11w::g_run_bytes, 0u);
         }
         expect_dc_matches_its_record();
+    }
+}
+
+// Fonts come in the quality the user's font smoothing gives (DEFAULT_QUALITY
+// or ClearType; grey or no smoothing through DEFAULT_QUALITY): in each, the
+// tables, the glyph runs and the cache of runs give what plain GDI gives.
+// (Without smoothing Wine draws the second f of "ff" in Tahoma a pixel left
+// of where the extents put it, which the glyph runs did not follow.)
+TEST_F(Runs, EveryFontQualityDrawsTheSamePixelsBothWays) {
+    struct Restore {
+        ~Restore() { x11w::g_font_quality = -1; }
+    } restore;
+    uint32_t seed = 41;
+    for (const BYTE quality :
+         {BYTE{DEFAULT_QUALITY}, BYTE{NONANTIALIASED_QUALITY}, BYTE{ANTIALIASED_QUALITY},
+          BYTE{CLEARTYPE_QUALITY}, BYTE{CLEARTYPE_NATURAL_QUALITY}}) {
+        SCOPED_TRACE(static_cast<int>(quality));
+        x11w::g_font_quality = quality;
+        for (XFontStruct*& f : fonts) {
+            XFreeFont(display, f);
+            f = nullptr;
+        }
+        fonts.clear();
+        for (const char* name : kFontNames) fonts.push_back(XLoadQueryFont(display, name));
+        fonts.push_back(XLoadQueryFont(display, "-*-helvetica-bold-i-normal--40-*"));
+        for (XFontStruct* f : fonts) {
+            LOGFONTW lf = {};
+            GetObjectW(x11w::g_fonts.at(f->fid).hfont, sizeof lf, &lf);
+            ASSERT_EQ(lf.lfQuality, quality);
+        }
+        x11w::clear_runs();
+        x11w::release_dropped_runs();
+        use_windows();
+        paper = XCreateGC(display, fast, 0, nullptr);
+        x11w::fill_dib(*x11w::drawable(fast), kPaper);
+        x11w::fill_dib(*x11w::drawable(plain), kPaper);
+        std::mt19937 rng(seed++);
+        random_runs(rng, 700);
+        if (HasFatalFailure()) return;
+        random_runs(rng, 300, true);
+        if (HasFatalFailure()) return;
+        // Glyphs drawn without smoothing do not stand where their extents
+        // put them: nothing is kept of them, and TextOutW draws them.
+        if (x11w::renders_aliased(quality))
+            EXPECT_EQ(x11w::g_run_bytes, 0u);
+        else
+            EXPECT_GT(x11w::g_run_bytes, 0u);
+        for (int n = 0; n < 400; ++n) {
+            random_step(rng, n);
+            ASSERT_EQ(first_difference(), -1) << "after " << last;
+        }
+        for (int i = 0; i < 300; ++i) {
+            const std::string text = random_text(rng, 12);
+            XFontStruct* f = fonts[rng() % fonts.size()];
+            ASSERT_EQ(width_of(f, text), gdi_width(f, text)) << text;
+        }
     }
 }
 
@@ -1213,18 +1286,7 @@ class Stamps : public Runs {
         for (int n = 0; n < steps; ++n) {
             const uint32_t k = rng() % 100;
             if (k < 8) {
-                XRectangle r[3];
-                for (XRectangle& e : r) e = random_rect(rng, 70, 50);
-                const uint32_t c = rng() % 4;
-                note("#%d clip %u", n, c);
-                if (c == 0)
-                    XSetClipMask(display, gc, None);
-                else if (c == 1)
-                    XSetClipMask(display, gc, mask);
-                else
-                    XSetClipRectangles(display, gc, static_cast<int>(rng() % 5),
-                                       static_cast<int>(rng() % 5), r, static_cast<int>(rng() % 4),
-                                       Unsorted);
+                random_clip(rng, n);
                 continue;
             }
             if (k < 11) {
@@ -1303,15 +1365,19 @@ TEST_F(Stamps, AShapeComesFromItsStampWhereItWasDrawnWithTheSameGcOnly) {
         ShapeRequest shape;
         bool clipped; // drawn with a clip rectangle across it
     };
-    const ShapeRequest corner = {1,       12,        12,          90 * 64, 90 * 64, 1,
+    // Arcs that GDI draws: a slice off the quadrants, an ellipse's outline
+    // (arcs of whole quadrants are drawn by X's rule, without GDI).
+    const ShapeRequest corner = {1,       12,        12,          45 * 64, 90 * 64, 1,
                                  CapButt, JoinMiter, ArcPieSlice, {},      0};
-    const ShapeRequest outline = {0,       12,        12,          180 * 64, 90 * 64, 1,
+    const ShapeRequest outline = {0,       16,        12,          180 * 64, 90 * 64, 1,
                                   CapButt, JoinMiter, ArcPieSlice, {},       0};
     const ShapeRequest chart = {
         2, 0, 0, 0, 0, 2, CapButt, JoinMiter, 0, {{0, 10}, {14, 4}, {28, 20}, {40, 2}}, 4};
     const Case cases[] = {
-        {"a rounded corner", corner, false},      {"a rounded corner, clipped", corner, true},
-        {"a corner's outline", outline, false},   {"a chart's line", chart, false},
+        {"a slice", corner, false},
+        {"a slice, clipped", corner, true},
+        {"an ellipse's outline", outline, false},
+        {"a chart's line", chart, false},
         {"a chart's line, clipped", chart, true},
     };
     // Whether GDI drew on a fresh canvas (its DC then holds a pen).
@@ -1433,6 +1499,67 @@ TEST_F(Runs, OutlinesOfEverySizeDrawTheSamePixelsAsGdi) {
                         expect_same("an outline");
                         if (HasFatalFailure()) return;
                     }
+    }
+}
+
+// Arcs of whole quadrants are drawn by X's rule (arcs.cpp): their rows are
+// written directly where the direct writes serve the GC, and go through
+// GDI's PatBlt otherwise (the plain path, a clip mask, other functions).
+// Both ways give the same pixels and damage, over what earlier requests
+// left, in every style, cut by the canvas's edges and by clip rectangles,
+// with GXxor; and neither asks GDI to draw an arc.
+TEST_F(Runs, ArcsOfWholeQuadrantsDrawTheSamePixelsAndDamageDirectlyAndThroughGdi) {
+    for (const bool windows : {false, true}) {
+        SCOPED_TRACE(windows ? "windows" : "pixmaps");
+        if (windows) use_windows();
+        x11w::fill_dib(*x11w::drawable(fast), kPaper);
+        x11w::fill_dib(*x11w::drawable(plain), kPaper);
+        std::mt19937 rng(windows ? 77 : 78);
+        static const uint32_t inks[] = {0x3264c8, 0xffffff, 0xff102030, 0xd0d7de};
+        for (int n = 0; n < 3000; ++n) {
+            const uint32_t k = rng() % 100;
+            if (k < 6) {
+                random_clip(rng, n);
+                continue;
+            }
+            if (k < 10) {
+                const int f = rng() % 3 ? GXcopy : rng() % 2 ? GXxor : GXinvert;
+                note("#%d function %d", n, f);
+                XSetFunction(display, gc, f);
+                continue;
+            }
+            const unsigned w = rng() % 65, h = rng() % 3 ? w : rng() % 65;
+            const int x = static_cast<int>(rng() % (kW + 40)) - 40;
+            const int y = static_cast<int>(rng() % (kH + 40)) - 40;
+            const int a1 = (static_cast<int>(rng() % 9) - 4) * 90 * 64;
+            const int a2 = (static_cast<int>(rng() % 11) - 5) * 90 * 64;
+            const bool filled = rng() % 2;
+            const unsigned lw = rng() % 3;
+            XSetLineAttributes(display, gc, lw, LineSolid, rng() % 4 ? CapButt : CapNotLast,
+                               JoinMiter);
+            XGCValues v = {};
+            v.arc_mode = rng() % 2 ? ArcChord : ArcPieSlice;
+            XChangeGC(display, gc, GCArcMode, &v);
+            XSetForeground(display, gc, inks[rng() % 4]);
+            note("#%d %s %d %d %u %u from %d over %d, width %u", n, filled ? "fill" : "arc", x, y,
+                 w, h, a1 / 64, a2 / 64, lw);
+            compared([&](Drawable d) {
+                return filled ? XFillArc(display, d, gc, x, y, w, h, a1, a2)
+                              : XDrawArc(display, d, gc, x, y, w, h, a1, a2);
+            });
+            expect_same("an arc");
+            if (HasFatalFailure()) return;
+        }
+        XSetFunction(display, gc, GXcopy);
+        XSetClipMask(display, gc, None);
+        // A circle's corner as the toolkit draws it, on a canvas whose DC
+        // has drawn nothing yet: no pen was ever selected, so GDI drew no arc.
+        Pixmap fresh = XCreatePixmap(display, 1, kW, kH, 32);
+        XSetLineAttributes(display, gc, 1, LineSolid, CapButt, JoinMiter);
+        XFillArc(display, fresh, gc, 10, 10, 12, 12, 90 * 64, 90 * 64);
+        XDrawArc(display, fresh, gc, 10, 10, 12, 12, 90 * 64, 90 * 64);
+        EXPECT_EQ(x11w::drawable(fresh)->dc.pen, nullptr);
+        XFreePixmap(display, fresh);
     }
 }
 

@@ -53,8 +53,75 @@ TEST_F(Fonts, NamesChooseFaceSizeWeightAndSlant) {
         const bool mono = std::wstring(c.face) == L"Consolas";
         EXPECT_EQ(lf.lfPitchAndFamily,
                   mono ? (FF_MODERN | FIXED_PITCH) : (FF_SWISS | VARIABLE_PITCH));
-        EXPECT_EQ(lf.lfQuality, CLEARTYPE_QUALITY);
+        EXPECT_EQ(lf.lfQuality, x11w::font_quality()); // the user's font smoothing
     }
+}
+
+// ---------------------------------------------------------------------------
+// The user's font smoothing
+
+TEST(FontQuality, ClearTypeOnlyWhereTheUserSmoothsWithIt) {
+    EXPECT_EQ(x11w::font_quality_for(false, 0), DEFAULT_QUALITY);
+    EXPECT_EQ(x11w::font_quality_for(false, FE_FONTSMOOTHINGCLEARTYPE), DEFAULT_QUALITY);
+    EXPECT_EQ(x11w::font_quality_for(true, FE_FONTSMOOTHINGSTANDARD), DEFAULT_QUALITY);
+    EXPECT_EQ(x11w::font_quality_for(true, FE_FONTSMOOTHINGCLEARTYPE), CLEARTYPE_QUALITY);
+}
+
+TEST_F(Fonts, FontsAreMadeInTheQualityTheUsersSettingGives) {
+    BOOL smoothing = FALSE;
+    UINT type = 0;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETFONTSMOOTHING, 0, &smoothing, 0));
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE, 0, &type, 0));
+    const BYTE want = x11w::font_quality_for(smoothing != FALSE, type);
+    EXPECT_EQ(x11w::font_quality(), want);
+    XFontStruct* f = XLoadQueryFont(display, "-misc-fixed-medium-r-normal--13-*");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(logfont_of(f).lfQuality, want);
+}
+
+// When the user changes the smoothing (Windows tells every top-level
+// window), the loaded fonts are made again in the new quality: the same
+// identifiers and metrics, a new GDI font, drawn as GDI draws that font.
+TEST_F(Fonts, AChangeOfSmoothingMakesTheLoadedFontsAgainInTheNewQuality) {
+    struct Restore {
+        ~Restore() { x11w::g_font_quality = -1; }
+    } restore;
+    Window w = XCreateSimpleWindow(display, PVXRootWindow(display, 0), 0, 0, 40, 30, 0, 0, 0);
+    ASSERT_NE(w, 0u);
+    x11w::g_font_quality = NONANTIALIASED_QUALITY;
+    XFontStruct* f = XLoadQueryFont(display, "helvetica");
+    ASSERT_NE(f, nullptr);
+    const Font fid = f->fid;
+    const int ascent = f->ascent, width = XTextWidth(f, "Wy", 2);
+    XSetFont(display, gc, fid);
+    XDrawString(display, canvas, gc, 2, 20, "Wy", 2); // the DC holds the old font
+    const HFONT old = x11w::g_fonts.at(fid).hfont;
+    EXPECT_EQ(logfont_of(f).lfQuality, NONANTIALIASED_QUALITY);
+
+    x11w::g_font_quality = ANTIALIASED_QUALITY;
+    SendMessageW(x11w::drawable(w)->hwnd, WM_SETTINGCHANGE, SPI_SETFONTSMOOTHINGTYPE, 0);
+    EXPECT_EQ(logfont_of(f).lfQuality, ANTIALIASED_QUALITY);
+    EXPECT_NE(x11w::g_fonts.at(fid).hfont, old);
+    EXPECT_EQ(GetObjectType(old), 0u); // deleted, and no DC holds it
+    EXPECT_EQ(f->fid, fid);
+    EXPECT_EQ(f->ascent, ascent);
+    EXPECT_EQ(XTextWidth(f, "Wy", 2), width);
+
+    // What it draws now is what GDI draws with the new font.
+    fill(0xffffff);
+    XSetForeground(display, gc, 0x202020);
+    XDrawString(display, canvas, gc, 2, 20, "Wy", 2);
+    const std::vector<uint32_t> drawn = pixels();
+    fill(0xffffff);
+    HDC dc = buffer()->hdc;
+    HGDIOBJ before = SelectObject(dc, x11w::g_fonts.at(fid).hfont);
+    SetTextColor(dc, RGB(0x20, 0x20, 0x20));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_BASELINE);
+    TextOutW(dc, 2, 20, L"Wy", 2);
+    SelectObject(dc, before);
+    GdiFlush();
+    EXPECT_EQ(pixels(), drawn);
 }
 
 TEST_F(Fonts, ANullNameIsFixedAndEveryLoadIsANewFont) {

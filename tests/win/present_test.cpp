@@ -135,6 +135,9 @@ class Present : public ::testing::Test {
     }
 
     // What the screen shows of the client area, the buffer's size, as 0xRRGGBB.
+    // What the screen shows of the window, as the buffer holds it: the
+    // buffer's size, where the window is as large (a buffer larger than
+    // the window, which never shrinks, is compared over the window only).
     static std::vector<uint32_t> screen() {
         const x11w::DrawableImpl* d = win();
         x11w::DrawableImpl copy;
@@ -168,6 +171,7 @@ class Present : public ::testing::Test {
         int count = 0, first = -1;
         for (size_t i = 0; i < held.size(); ++i) {
             const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+            if (x >= win()->window_width || y >= win()->window_height) continue;
             if (shown[i] != held[i] && !damaged(x, y)) {
                 if (count++ == 0) first = static_cast<int>(i);
             }

@@ -6,6 +6,7 @@
 // values may all be far outside what a drawable can show.
 #include "toolkit/widgets/graph.h"
 
+#include "toolkit/widgets/number_forms.h"
 #include "toolkit/widgets/number_text.h"
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/draw.h"
@@ -17,14 +18,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
 
 namespace {
 
 // Far outside the data a view shows nothing, and up to here item indices are
 // exact doubles.
 constexpr double kFarItem = 4503599627370496.0; // 2^52
-// The range's ends stay within this, so that its span and margin are finite.
-constexpr double kRangeLimit = DBL_MAX / 4;
+// Up to here a value's legend and readout text is fmt's; beyond, fmt's
+// integer digits would run past the frame.
+constexpr double kPlainLimit = 1e15;
 
 // The integer part that positions are made of, far beyond any drawable but
 // safe to convert; NaN (from 0 * inf on a plot of no height) counts as 0.
@@ -62,19 +67,20 @@ Span in_view(double start, double shown, size_t size) {
     return b < e ? Span{int64_t(b), int64_t(e)} : Span{};
 }
 
-// A range whose ends are finite and lo < hi, and whose span is finite.
-bool usable(double lo, double hi) {
-    return std::isfinite(lo) && std::isfinite(hi) && lo < hi && std::isfinite(hi - lo);
-}
+// A range whose ends are finite and lo < hi. Its span may still exceed the
+// largest double (-DBL_MAX..DBL_MAX): half of it never does.
+bool usable(double lo, double hi) { return std::isfinite(lo) && std::isfinite(hi) && lo < hi; }
 
-// The widening shared by data and fixed ranges: the margin, and the
-// neighbouring doubles where the margin is lost in rounding.
+double half_span(double lo, double hi) { return hi * 0.5 - lo * 0.5; }
+
+// The widening shared by data and fixed ranges: the margin, which stops at
+// the largest doubles, and the neighbouring doubles where the margin is
+// lost in rounding.
 void widen(double& lo, double& hi) {
-    lo = std::clamp(lo, -kRangeLimit, kRangeLimit);
-    hi = std::clamp(hi, -kRangeLimit, kRangeLimit);
-    const double m = (hi - lo) * 0.06 + 1e-9;
-    lo -= m;
-    hi += m;
+    const double span = hi - lo;
+    const double m = (std::isfinite(span) ? span * 0.06 : half_span(lo, hi) * 0.12) + 1e-9;
+    lo = std::max(lo - m, -DBL_MAX);
+    hi = std::min(hi + m, DBL_MAX);
     if (!(lo < hi)) {
         lo = std::nextafter(lo, -DBL_MAX);
         hi = std::nextafter(hi, DBL_MAX);
@@ -102,7 +108,12 @@ double tick_step(double raw) {
     if (e < 308 && power_of_ten(e + 1) <= raw) ++e;
     const double m = power_of_ten(e);
     const double r = raw / m;
-    return m * (r < 1.5 ? 1 : r < 3.5 ? 2 : r < 7.5 ? 5 : 10);
+    const double wanted = r < 1.5 ? 1 : r < 3.5 ? 2 : r < 7.5 ? 5 : 10;
+    // Near the largest doubles the step the scale asks for may not exist
+    // (2e308): the next smaller one of the scale does, as m itself does.
+    for (double multiplier : {10.0, 5.0, 2.0})
+        if (multiplier <= wanted && std::isfinite(m * multiplier)) return m * multiplier;
+    return m;
 }
 
 int64_t text_width(const SStyle& style, const std::string& text) {
@@ -133,8 +144,45 @@ struct Plot {
     double lo = 0, hi = 1, range = 1;
 
     int64_t x(int64_t item) const { return px + part((double(item) - start + 0.5) * w); }
-    int64_t y(double v) const { return py + part(double(ph) * (hi - v) / range); }
+    // Near the largest doubles ph * (hi - v) overflows: there the fraction
+    // is taken first, and for a range wider than the largest double from
+    // halves, which scale exactly.
+    int64_t y(double v) const {
+        const double scaled = double(ph) * (hi - v);
+        if (std::isfinite(scaled) && std::isfinite(range)) return py + part(scaled / range);
+        const double f =
+            std::isfinite(range) ? (hi - v) / range : (hi * 0.5 - v * 0.5) / half_span(lo, hi);
+        return py + part(double(ph) * f);
+    }
+    // The value at a fraction of the plot's height from its top.
+    double at(double fraction) const {
+        if (std::isfinite(range)) return hi - fraction * range;
+        return (hi * 0.5 - fraction * half_span(lo, hi)) * 2;
+    }
 };
+
+// Tick labels in one form: t -> text, empty where the form cannot write t.
+// They serve when each is written and close to its tick: within half the
+// step between ticks, which tells neighbours apart, or within a ten
+// thousandth of the tick itself, which lets the ticks of a flat series all
+// read as its value ("1", not "0.9999999997"). must_fit: each must also fit.
+template <class Form>
+bool labels_in(const std::vector<double>& ticks, double step,
+               const std::function<bool(const std::string&)>* must_fit, Form&& form,
+               std::vector<std::string>& out) {
+    std::vector<std::string> labels;
+    for (double t : ticks) {
+        labels.push_back(form(t));
+        const std::string& label = labels.back();
+        const char* stop = nullptr;
+        const double read = pv_strtod(label.data(), label.data() + label.size(), &stop);
+        if (label.empty() || !(std::fabs(read - t) <= std::max(step / 2, std::fabs(t) * 1e-4)))
+            return false;
+        if (must_fit && !(*must_fit)(label)) return false;
+    }
+    out = std::move(labels);
+    return true;
+}
 
 } // namespace
 
@@ -196,11 +244,6 @@ void XGraph::y_range(double& lo, double& hi) const {
         lo = y_min;
         hi = y_max;
         if (usable(lo, hi)) return;
-        if (std::isfinite(lo) && std::isfinite(hi) && lo < hi) { // only the span overflows
-            lo = std::max(lo, -kRangeLimit);
-            hi = std::min(hi, kRangeLimit);
-            return;
-        }
         lo = hi = std::isfinite(y_min) ? y_min : std::isfinite(y_max) ? y_max : 0.0;
         widen(lo, hi);
         return;
@@ -252,12 +295,47 @@ std::string XGraph::fmt(double v) {
     return s;
 }
 
-std::string XGraph::shown(double v) const { return pv_localize_number(fmt(v), decimal_separator); }
+std::string XGraph::shown(double v) const {
+    return pv_localize_number(value_text(v), decimal_separator);
+}
+
+std::string XGraph::value_text(double v) {
+    return std::fabs(v) <= kPlainLimit || !std::isfinite(v) ? fmt(v) : pv_exponent_form(v, 5);
+}
+
+std::vector<std::string> XGraph::tick_labels(const std::vector<double>& ticks,
+                                             const std::function<bool(const std::string&)>& fits) {
+    double step = 0;
+    for (size_t k = 1; k < ticks.size(); ++k)
+        if (k == 1 || ticks[k] - ticks[k - 1] < step) step = ticks[k] - ticks[k - 1];
+    std::vector<std::string> out;
+    if (labels_in(ticks, step, &fits, fmt, out)) return out;
+    // More decimals than fmt's two, as few as are close enough.
+    for (int decimals = 3; decimals <= 15; ++decimals) {
+        auto fixed = [decimals](double t) {
+            return t == 0                       ? std::string("0")
+                   : std::fabs(t) < kPlainLimit ? pv_fixed_form(t, decimals)
+                                                : std::string();
+        };
+        if (labels_in(ticks, step, nullptr, fixed, out)) {
+            if (std::all_of(out.begin(), out.end(), fits)) return out;
+            break;
+        }
+    }
+    for (int decimals = 0; decimals < 14; ++decimals) {
+        auto exponent = [decimals](double t) { return pv_exponent_form(t, decimals); };
+        if (labels_in(ticks, step, nullptr, exponent, out)) return out;
+    }
+    out.clear();
+    for (double t : ticks) out.push_back(pv_exponent_form(t, 14));
+    return out;
+}
 
 std::vector<double> XGraph::ticks(double lo, double hi) {
     std::vector<double> out;
     if (!usable(lo, hi)) return out;
-    const double step = tick_step((hi - lo) / 6);
+    const double span = hi - lo;
+    const double step = tick_step(std::isfinite(span) ? span / 6 : half_span(lo, hi) / 3);
     if (!(step > 0)) return out;
     // Integer multiples of the step, never a running sum: 0.1 + 0.2 drifts.
     const double first = std::ceil(lo / step);
@@ -288,37 +366,56 @@ void XGraph::draw() {
     XSetClipMask(display, gc, None);
     XSetForeground(display, gc, bg);
     xf::draw_shell(display, d, gc, S, bg_color, true, 1.0, x1, y1, x2, y2, true);
+    // Everything else lies inside the frame: the chart is painted over the
+    // grid, and nothing it draws may reach the cells or the headers.
+    const XRectangle inside = xf::rect16(int64_t(x1) + 1, int64_t(y1) + 1, x2, y2);
+    auto clip_inside = [&] {
+        XRectangle r = inside;
+        XSetClipRectangles(display, gc, 0, 0, &r, 1, Unsorted);
+    };
+    clip_inside();
 
     // 2. Vertical range.
     Plot p;
     y_range(p.lo, p.hi);
     p.range = p.hi - p.lo;
 
-    // 3. Ticks.
+    // 3. Ticks, labelled in a form that fits the most room the axis may
+    // take and tells them apart.
     const std::vector<double> tick_values = ticks(p.lo, p.hi);
-    std::vector<std::string> tick_labels;
+    const int64_t third = (int64_t(x2) - x1) / 3;
+    const int64_t most = std::max<int64_t>(third, min_axis_width);
+    std::vector<std::string> labels = tick_labels(tick_values, [&](const std::string& t) {
+        return text_width(S, pv_localize_number(t, decimal_separator)) + 14 <= most;
+    });
     std::vector<int64_t> tick_widths;
     int64_t widest = 0;
-    for (double t : tick_values) {
-        tick_labels.push_back(shown(t));
-        tick_widths.push_back(text_width(S, tick_labels.back()));
+    for (std::string& label : labels) {
+        label = pv_localize_number(label, decimal_separator);
+        tick_widths.push_back(text_width(S, label));
         widest = std::max(widest, tick_widths.back());
     }
 
     // 4. Axis width: the widest label and a gap, within min_axis_width and a
     // third of the widget; min_axis_width wins over a smaller third.
-    const int64_t third = (int64_t(x2) - x1) / 3;
-    axis_width = int(
-        std::clamp<int64_t>(widest + 14, min_axis_width, std::max<int64_t>(third, min_axis_width)));
+    axis_width = int(std::clamp<int64_t>(widest + 14, min_axis_width, most));
     const size_t n = item_count(series);
     p.px = int64_t(x1) + axis_width;
-    p.py = int64_t(y1) + 6;
     p.pw = int64_t(x2) - x1 - axis_width - 8;
-    p.ph = int64_t(y2) - y1 - x_label_height - 12;
-    p.pb = p.py + p.ph;
     p.start = view_origin(view_start);
     p.shown = shown_count(view_count, n);
     p.w = item_w();
+    // The plot starts 6 pixels below the top, lower where the label of a
+    // tick at its top would reach above the frame (the range 0..1 of an
+    // empty chart has one at its very top).
+    for (int64_t lower = 0;; ++lower) {
+        p.py = int64_t(y1) + 6 + lower;
+        p.ph = int64_t(y2) - y1 - x_label_height - 12 - lower;
+        p.pb = p.py + p.ph;
+        if (!S.font || tick_values.empty() || lower >= S.font->ascent ||
+            p.y(tick_values.back()) + 4 - S.font->ascent > y1)
+            break;
+    }
 
     // 5. Grid lines and tick labels.
     XSetForeground(display, gc, grid);
@@ -329,11 +426,13 @@ void XGraph::draw() {
     if (S.font)
         for (size_t k = 0; k < tick_values.size(); ++k)
             draw_text(display, d, gc, S, p.px - tick_widths[k] - 6, p.y(tick_values[k]) + 4,
-                      tick_labels[k]);
+                      labels[k]);
 
-    // 6. Series, clipped to the plot and its frame.
+    // 6. Series, clipped to the plot and its frame (inside the widget's).
     if (p.pw >= 0 && p.ph >= 0) {
-        XRectangle clip = xf::rect16(p.px, p.py, p.px + p.pw + 1, p.pb + 1);
+        XRectangle clip =
+            xf::rect16(std::max<int64_t>(p.px, inside.x), std::max<int64_t>(p.py, inside.y),
+                       std::min<int64_t>(p.px + p.pw + 1, x2), std::min<int64_t>(p.pb + 1, y2));
         XSetClipRectangles(display, gc, 0, 0, &clip, 1, Unsorted);
     } else {
         XSetClipRectangles(display, gc, 0, 0, nullptr, 0, Unsorted);
@@ -385,7 +484,7 @@ void XGraph::draw() {
             }
         }
     }
-    XSetClipMask(display, gc, None);
+    clip_inside();
 
     // 7. Baseline.
     XSetForeground(display, gc, axis);
@@ -448,7 +547,7 @@ void XGraph::draw() {
         }
         std::string readout;
         if (item >= 0 && size_t(item) < x_labels.size()) readout = x_labels[size_t(item)];
-        const double v = p.ph > 0 ? p.hi - double(hover_y - p.py) / double(p.ph) * p.range : p.hi;
+        const double v = p.ph > 0 ? p.at(double(hover_y - p.py) / double(p.ph)) : p.hi;
         readout += "  v=" + shown(v);
         for (const Series& s : series) {
             if (item < 0) break;
@@ -471,7 +570,9 @@ void XGraph::draw() {
         draw_text(display, d, gc, S, bx + 4, int64_t(y1) + 24, readout);
     }
 
-    // 12. Outline, unless the background was a card with its own border.
+    // 12. Outline, on the frame, unless the background was a card with its
+    // own border.
+    XSetClipMask(display, gc, None);
     if (xf::shell_rounded_flag()) {
         xf::shell_rounded_flag() = false;
     } else {

@@ -27,9 +27,20 @@
 //   - A vertical range that is degenerate is widened: a flat series gets
 //     the margin of 1e-9 on either side, and where that is below the
 //     resolution of doubles (1e300, say) the range reaches the neighbouring
-//     doubles instead. Ends beyond +-DBL_MAX / 4 are pulled in to it, so
-//     that the span and its margin stay finite; what lies beyond is drawn at
-//     the edge of the plot.
+//     doubles instead. The margin stops at +-DBL_MAX. A span wider than the
+//     largest double (-1e308..1e308) is worked with in halves: positions,
+//     the tick step and the readout come from half the span, and a step of
+//     the 1-2-5 scale that does not exist (2e308) gives way to the next
+//     smaller one.
+//   - Tick labels are fmt's where each fits the most room the axis may take
+//     (a third of the widget) and tells its tick apart from its neighbours
+//     (fmt writes the ticks 0.001 to 0.004 all as 0); otherwise they have
+//     as many decimals as do, or, where that is wider than the room, the
+//     exponent form with as many digits as do (1E+50, 1.2E+50). The ticks
+//     of a flat series all read as its value. Legend and readout values
+//     beyond 1e15 are written in exponent form with six digits.
+//   - The plot gives the label of a tick at its very top (an empty chart's
+//     1) the room to lie inside the frame, starting lower.
 //   - With auto_y false, a fixed range that is not usable (y_max <= y_min,
 //     or an end that is not finite) counts as a flat series at y_min (at
 //     y_max when y_min is not finite, at 0 when neither is) and is widened
@@ -43,16 +54,19 @@
 //   - Every coordinate handed to X is pinned to the 16-bit range of X's
 //     points: a huge value runs off the edge instead of wrapping around to
 //     the other side of the window.
-//   - Series are clipped to the plot rectangle (frame included). A fixed
-//     range or a fractional view_start otherwise lets lines and bars run
-//     over the tick labels, the item labels and past the widget onto the
-//     neighbouring widgets, since the chart is painted over the grid.
+//   - Everything is drawn inside the frame (the outline, which lies on
+//     x1..x2 and y1..y2 as XDrawRectangle draws the widget's rectangle),
+//     since the chart is painted over the grid: a long legend or item label
+//     is cut at the frame. Series are clipped to the plot rectangle (its
+//     frame included): a fixed range or a fractional view_start otherwise
+//     lets lines and bars run over the tick labels and the item labels.
 #pragma once
 
 #include "toolkit/srgb.h"
 #include "toolkit/style.h"
 #include "toolkit/xlib.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,8 +129,9 @@ class XGraph {
 
     double item_w() const;
 
-    // The vertical range of the items in view, always finite with lo < hi:
-    // 0..1 when no value is in view (without a margin).
+    // The vertical range of the items in view, always finite with lo < hi
+    // (the span hi - lo may be too wide for a double): 0..1 when no value
+    // is in view (without a margin).
     void y_range(double& lo, double& hi) const;
 
     // Printf's "%.2f", then trailing zeros and a bare "." removed: 3, 2.5,
@@ -124,9 +139,23 @@ class XGraph {
     // special values on every platform.
     static std::string fmt(double v);
 
-    // fmt's text as the chart shows it: with decimal_separator for its
-    // point (tick labels, the legend, the readout).
+    // value_text as the chart shows it, with decimal_separator for its
+    // point (the legend, the readout).
     std::string shown(double v) const;
+
+    // A value in the legend and the readout: fmt up to 1e15 in magnitude
+    // (and for values that are not finite), beyond it the exponent form
+    // with six significant digits (1.23457E+20).
+    static std::string value_text(double v);
+
+    // The labels of ticks (in increasing order), each close to its tick
+    // (within half the step between ticks, or a ten thousandth of the tick):
+    // fmt's where each is close and fits; else the fixed form with the
+    // fewest decimals past two that are close, where each fits; else the
+    // exponent form with the fewest digits that are close.
+    static std::vector<std::string>
+    tick_labels(const std::vector<double>& ticks,
+                const std::function<bool(const std::string&)>& fits);
 
     // The tick values of a range: k * step for the integers k with
     // lo <= k * step <= hi, in order, where the step is range / 6 rounded to

@@ -210,13 +210,14 @@ void GtkMenuBar::draw() {
     line.line_style = LineSolid;
     XChangeGC(display, gc, GCLineWidth | GCLineStyle, &line);
     // The highlight lies on the strip's face and the list's, both the
-    // style's bg: where a theme makes it that colour, it moves towards the
-    // text so that the pointer's place still shows.
-    const unsigned long fill =
-        pixel_of(*this, s.has_rgb ? xf::visible_on(highlight, s.bg, s.fg) : highlight);
+    // style's bg: where it hardly differs from that (a theme whose
+    // selection colour is its surface colour), or its text would not read
+    // on it, it moves until both hold; the text then reads on the fill.
+    const Srgb lit = s.has_rgb ? xf::visible_on(highlight, s.bg, highlight_text) : highlight;
+    const unsigned long fill = pixel_of(*this, lit);
     SStyle on_fill = s;
-    on_fill.fg_pixel = pixel_of(*this, highlight_text);
-    on_fill.fg = highlight_text;
+    on_fill.fg = xf::legible_on(highlight_text, {lit});
+    on_fill.fg_pixel = pixel_of(*this, on_fill.fg);
     const int ascent = s.font ? s.font->ascent : 0, descent = s.font ? s.font->descent : 0;
 
     // The strip. A face too small for its corners is filled in the GC's

@@ -139,8 +139,8 @@ void GtkNotebook::draw() {
         if (!is_current) t.fg = tab_fg;
         if (!enabled)
             t.fg = disabled_fg;
-        else if (readable_labels && (known_fg || !is_current))
-            t.fg = xf::readable_on(t.bg, t.fg);
+        else if (known_fg || !is_current)
+            t.fg = xf::legible_on(t.fg, {t.bg});
         t.has_rgb = true;
         t.bg_pixel = pixel_of(*this, t.bg);
         if (t.fg != s.fg) t.fg_pixel = pixel_of(*this, t.fg);

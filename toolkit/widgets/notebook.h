@@ -12,14 +12,17 @@
 // as no current tab, and a tab or page area of no size is neither drawn nor
 // hit.
 //
-// In dark themes the light tab fills carry the theme's light text, which
-// cannot be read on them; with readable_labels set, a label whose contrast
-// against its fill is below 3:1 is drawn in black or white instead. Disabled
-// labels keep their deliberately dim colour.
+// Colours. Without a theme the tabs are light greys; a theme gives the
+// current tab its background (the colour of the sheet it shows) and the
+// others its surface moved 15 % towards its text, as the greys lie around
+// the page's. A label that would not read at 4.5:1 on its tab is drawn in
+// the nearest colour that does; disabled labels keep their deliberately
+// dim colour.
 #pragma once
 
 #include "toolkit/srgb.h"
 #include "toolkit/style.h"
+#include "toolkit/xf/design.h"
 #include "toolkit/xlib.h"
 
 #include <functional>
@@ -53,18 +56,20 @@ struct GtkNotebook {
     int tab_width = 0;    // fixed width; 0 or less: from the label (side tabs: 96)
     int tab_position = 0; // 0 top, 1 bottom, 2 left, 3 right
     Srgb disabled_fg{140, 140, 140};
-    Srgb current_bg{245, 245, 245};
-    Srgb tab_bg{195, 195, 195};
-    Srgb tab_fg;
+    Srgb current_bg;                          // theme bg, else (245, 245, 245)
+    Srgb tab_bg;                              // theme surface 15 % towards fg, else (195, 195, 195)
+    Srgb tab_fg;                              // theme muted, else (70, 70, 70)
     std::function<void(int index)> on_change; // a press chose a different tab
-    bool readable_labels;                     // set when the active theme is dark
 
     // The colours that depend on the theme are read once, here.
     GtkNotebook(Display* display, int screen, Window window, GC gc, SStyle_Manager* manager, int x,
                 int y, int w, int h)
         : display(display), screen(screen), window(window), gc(gc), manager(manager), x1(x), y1(y),
-          x2(x + w), y2(y + h), tab_fg(pv_theme_color(&PvTheme::muted, {70, 70, 70})),
-          readable_labels(pv_theme_active_ref() && pv_theme_active_ref()->dark) {}
+          x2(x + w), y2(y + h), current_bg(pv_theme_color(&PvTheme::bg, {245, 245, 245})),
+          tab_bg(pv_theme_active_ref() ? xf::mix_rgb(pv_theme_color(&PvTheme::surface, {}),
+                                                     pv_theme_color(&PvTheme::fg, {}), 0.15)
+                                       : Srgb{195, 195, 195}),
+          tab_fg(pv_theme_color(&PvTheme::muted, {70, 70, 70})) {}
 
     // ---- Geometry ----
 

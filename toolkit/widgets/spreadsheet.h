@@ -138,7 +138,7 @@ class XSpreadsheet {
     Srgb cell_bg{255, 255, 255};       // cells, the editor, the shell
     Srgb grid_color{205, 205, 205};    // grid lines
     Srgb header_bg{232, 232, 232};     // header bands and corner
-    Srgb header_sel_bg{198, 220, 245}; // headers of selected columns and rows
+    Srgb header_sel_bg{198, 220, 245}; // headers of selected columns and rows; theme selection
     Srgb sel_bg{220, 235, 250};        // selected cells other than the current one
 
     // A cell's content was changed through the widget (even to the same
@@ -202,6 +202,15 @@ class XSpreadsheet {
     // formatted value of a formula or number with decimal_separator for its
     // point, other text unchanged; empty outside the grid.
     std::string display_text(int col, int row) const;
+
+    // How a cell too narrow for a number's display text shows it: the
+    // first form that `fits` accepts of the number rounded to nearest (on
+    // its decimal digits, halves away from zero) with fewer and fewer
+    // decimals, then in exponent form with fewer and fewer digits
+    // (2733.333, 1.2E+15, -3.4E-07). Empty when none fits, and for 0 and
+    // values that are not finite, which have no shorter form. The point is
+    // always ".".
+    static std::string fitted_number(double v, const std::function<bool(const std::string&)>& fits);
 
     // The cell at a position, or null outside the grid (and outside the
     // cells actually held, should the vectors have been resized).
@@ -279,6 +288,11 @@ class XSpreadsheet {
     bool on_motion(int x, int y);
     bool on_button_release(unsigned button);
 
+    // The column whose right border a press at (x, y) would drag (within
+    // resize_zone of it, in the column header band), or -1: where the
+    // pointer shows the resize arrow.
+    int resize_border_at(int x, int y) const;
+
   private:
     // Bookkeeping of the evaluation under way.
     struct Evaluation {
@@ -307,11 +321,22 @@ class XSpreadsheet {
     // the displayed cells, whatever the members hold.
     int frozen_col_count() const;
     int frozen_row_count() const;
+    template <class Take> void each_displayed_col(Take&& take) const;
     int first_scroll_col() const;
     int first_scroll_row() const;
 
     // Painting steps of draw.
-    struct Palette; // the five colours as pixels
+    //
+    // The colours drawn where the members' own would not read (the floors
+    // of xf::legible_on and xf::visible_on): the selection's fill and the
+    // header highlight moved until they show on their faces and carry
+    // their text, the texts moved until they read on every face they lie
+    // on. A value has one colour on the cells and on the selection.
+    struct Colours {
+        Srgb sel_bg, cell_fg, header_fg, header_sel_bg, header_sel_fg;
+    };
+    Colours colours(const SStyle& s) const;
+    struct Palette; // the colours as pixels
     struct Columns; // the displayed columns, in their order on screen
     void draw_cell(const SStyle& s, const Palette& px, const Columns& columns, int col, int row);
     void draw_hashes(const SStyle& s, int x, int w, int baseline);

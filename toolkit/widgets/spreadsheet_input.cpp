@@ -53,6 +53,32 @@ void XSpreadsheet::commit_edit() {
 
 // ---- Pointer ---------------------------------------------------------------
 
+// The displayed columns in their order on screen, frozen first, until
+// `take` says it is done.
+template <class Take> void XSpreadsheet::each_displayed_col(Take&& take) const {
+    const int frozen = frozen_col_count(), first = first_scroll_col();
+    const int last = last_displayed_col();
+    for (int k = 0; k < frozen; ++k)
+        if (take(k)) return;
+    for (int k = first; k <= last; ++k)
+        if (take(k)) return;
+}
+
+int XSpreadsheet::resize_border_at(int x, int y) const {
+    if (!visible || !enabled || x >= x2 || y >= y2 ||
+        !xf::rounded_contains(x, y, x1, y1, x2, y2, xf::radius_for(x2 - x1, y2 - y1, 0)))
+        return -1;
+    if (y >= int64_t(y1) + col_header_height || x < int64_t(x1) + row_header_width) return -1;
+    int found = -1;
+    each_displayed_col([&](int k) {
+        const int64_t border = int64_t(col_left(k)) + col_width(k);
+        if (std::abs(x - border) > resize_zone) return false;
+        found = k;
+        return true;
+    });
+    return found;
+}
+
 bool XSpreadsheet::on_button_press(int x, int y, unsigned button) {
     // A new press of button 1 means its last release never reached us
     // (released outside the window): that drag or resize is over.
@@ -80,25 +106,14 @@ bool XSpreadsheet::on_button_press(int x, int y, unsigned button) {
     const int64_t cells_left = int64_t(x1) + row_header_width;
     const int64_t cells_top = int64_t(y1) + col_header_height;
     if (y < cells_top && x >= cells_left) { // the column header band
-        const int frozen = frozen_col_count(), first = first_scroll_col();
-        const int last = last_displayed_col();
-        auto each_displayed = [&](auto&& take) {
-            for (int k = 0; k < frozen; ++k)
-                if (take(k)) return;
-            for (int k = first; k <= last; ++k)
-                if (take(k)) return;
-        };
-        bool resizing = false;
-        each_displayed([&](int k) {
-            const int64_t border = int64_t(col_left(k)) + col_width(k);
-            if (std::abs(x - border) > resize_zone) return false;
-            resize_col = k;
+        const int border = resize_border_at(x, y);
+        if (border >= 0) {
+            resize_col = border;
             resize_start_x = x;
-            resize_start_width = col_width(k);
-            return resizing = true;
-        });
-        if (resizing) return true;
-        each_displayed([&](int k) {
+            resize_start_width = col_width(border);
+            return true;
+        }
+        each_displayed_col([&](int k) {
             const int64_t left = col_left(k);
             if (x < left || x >= left + col_width(k)) return false;
             commit_edit();

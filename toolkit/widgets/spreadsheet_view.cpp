@@ -8,31 +8,38 @@
 // no member the application writes (widths, scroll offsets, the current
 // cell) can make the view read outside a vector.
 //
-// draw paints in this order: the shell, the cells (selection fill, grid
-// lines, values), the column and row header bands, the corner, the freeze
-// line, the current cell's frame and the editor (its text scrolled sideways
-// when wider than its room, so that the caret stays in sight), the outline.
-// Everything after the shell is clipped to the widget's rectangle: a long
-// text in the last column, or a cell cut off at the bottom, must not reach
-// the widgets around the grid.
+// draw paints in this order: the shell, the selection's fill, the cells
+// (grid lines, values), the column and row header bands, the corner, the
+// freeze line, the current cell's frame and the editor (its text scrolled
+// sideways when wider than its room, so that the caret stays in sight), the
+// outline. The fill lies under every value, a text spilling over selected
+// cells from the left included. Everything after the shell is clipped to
+// the widget's rectangle: a long text in the last column, or a cell cut off
+// at the bottom, must not reach the widgets around the grid.
 //
 // A value wider than its cell uses the empty cells beside it, as in any
 // spreadsheet: a text runs on to the right, clipped at the first cell that
 // shows something (a value, or the editor); a number or formula result
-// reaches left over empty cells, never into the row numbers, and where it
-// has not room enough the cell shows "#" marks instead of a cut-off
-// number. A value that fits is drawn exactly as it always was, with no
-// clip of its own.
+// reaches left over empty cells, never into the row numbers. Where a
+// number has not room enough it is rounded to the decimals that fit, or
+// written in exponent form (fitted_number); only where not even that fits
+// does the cell show "#" marks, never a cut-off number. A value that fits
+// is drawn exactly as it always was, with no clip of its own.
 #include "toolkit/widgets/spreadsheet.h"
+
+#include "toolkit/widgets/number_forms.h"
+#include "toolkit/widgets/number_text.h"
 
 #include "toolkit/style.h"
 #include "toolkit/utf8.h"
 #include "toolkit/xf/cache.h"
+#include "toolkit/xf/design.h"
 #include "toolkit/xf/draw.h"
 #include "toolkit/xtext.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -96,7 +103,7 @@ Srgb header_from_theme(const PvTheme& t) {
 
 struct XSpreadsheet::Palette {
     unsigned long cell_bg, grid, header_bg, header_sel_bg, sel_bg;
-    unsigned long header_sel_fg; // labels on the highlight
+    unsigned long header_fg, header_sel_fg; // labels on the band and on the highlight
 };
 
 // The displayed columns in the order they are drawn, which is their order
@@ -133,6 +140,7 @@ XSpreadsheet::XSpreadsheet(Display* display_, int screen_, Window window_, GC gc
     cell_bg = pv_theme_color(&PvTheme::bg, cell_bg);
     grid_color = pv_theme_color(&PvTheme::border, grid_color);
     sel_bg = pv_theme_color(&PvTheme::selection, sel_bg);
+    header_sel_bg = pv_theme_color(&PvTheme::selection, header_sel_bg);
     if (const PvTheme* t = pv_theme_active_ref()) header_bg = header_from_theme(*t);
 
     static const char* const sample[8][4] = {
@@ -269,13 +277,20 @@ void XSpreadsheet::draw() {
     auto pixel = [this](Srgb c) {
         return xf::alloc_color_cached(manager->display, manager->screen, c.r, c.g, c.b);
     };
-    // The highlight is the same light blue in every theme: a dark theme's
-    // light text would vanish on it, so its labels turn black or white
-    // where the style's text colour does not reach 3:1.
-    const unsigned long header_sel_fg =
-        s.has_rgb ? pixel(xf::readable_on(header_sel_bg, s.fg)) : s.fg_pixel;
-    const Palette px{pixel(cell_bg),       pixel(grid_color), pixel(header_bg),
-                     pixel(header_sel_bg), pixel(sel_bg),     header_sel_fg};
+    const Colours c = colours(s);
+    const Palette px{pixel(cell_bg),
+                     pixel(grid_color),
+                     pixel(header_bg),
+                     pixel(c.header_sel_bg),
+                     pixel(c.sel_bg),
+                     s.has_rgb ? pixel(c.header_fg) : s.fg_pixel,
+                     s.has_rgb ? pixel(c.header_sel_fg) : s.fg_pixel};
+    // Values are drawn in one colour on the cells and on the selection.
+    SStyle values = s;
+    if (s.has_rgb && c.cell_fg != s.fg) {
+        values.fg = c.cell_fg;
+        values.fg_pixel = pixel(c.cell_fg);
+    }
     XSetFunction(display, gc, GXcopy);
     line_width(display, gc, 1);
 
@@ -297,9 +312,23 @@ void XSpreadsheet::draw() {
         for (int r = first_r; r <= last_r; ++r) paint(r);
     };
 
-    // 3. Cells.
+    // 3. Cells: the selection's fill first, under every text drawn after
+    // it (a text spilling from the left included), then each cell's grid
+    // lines and value.
+    if (cur_col != sel_col || cur_row != sel_row) {
+        XSetForeground(display, gc, px.sel_bg);
+        each_col([&](int col) {
+            each_row([&](int row) {
+                const bool current = col == cur_col && row == cur_row;
+                if (!current && between(col, cur_col, sel_col) && between(row, cur_row, sel_row))
+                    fill_rect(display, window, gc, col_left(col), row_top(row), col_width(col),
+                              row_height);
+            });
+        });
+    }
     const Columns columns{frozen_c, first_c, last_c};
-    each_col([&](int c) { each_row([&](int r) { draw_cell(s, px, columns, c, r); }); });
+    each_col(
+        [&](int col) { each_row([&](int row) { draw_cell(values, px, columns, col, row); }); });
 
     // 4. Column header band.
     XSetForeground(display, gc, px.header_bg);
@@ -348,6 +377,19 @@ void XSpreadsheet::draw() {
     XFlush(display);
 }
 
+// Without RGB values in the style nothing can be judged, and the members
+// are drawn as they are.
+XSpreadsheet::Colours XSpreadsheet::colours(const SStyle& s) const {
+    Colours c{sel_bg, s.fg, s.fg, header_sel_bg, s.fg};
+    if (!s.has_rgb) return c;
+    c.sel_bg = xf::visible_on(sel_bg, cell_bg, s.fg);
+    c.cell_fg = xf::legible_on(s.fg, {cell_bg, c.sel_bg});
+    c.header_fg = xf::legible_on(s.fg, {header_bg});
+    c.header_sel_bg = xf::visible_on(header_sel_bg, header_bg, c.header_fg);
+    c.header_sel_fg = xf::legible_on(c.header_fg, {c.header_sel_bg});
+    return c;
+}
+
 bool XSpreadsheet::shows_something(int col, int row) const {
     if (editing && col == cur_col && row == cur_row) return true;
     const Cell* cell = cell_ref(col, row);
@@ -378,39 +420,51 @@ int64_t XSpreadsheet::number_room(const SStyle& s, const Columns& columns, int c
 void XSpreadsheet::draw_cell(const SStyle& s, const Palette& px, const Columns& columns, int col,
                              int row) {
     const int x = col_left(col), y = row_top(row), w = col_width(col);
-    // 1. Selection fill; the current cell stays unfilled.
-    const bool current = col == cur_col && row == cur_row;
-    if (!current && between(col, cur_col, sel_col) && between(row, cur_row, sel_row)) {
-        XSetForeground(display, gc, px.sel_bg);
-        fill_rect(display, window, gc, x, y, w, row_height);
-    }
-    // 2. Grid lines.
+    // 1. Grid lines (the selection's fill lies under them, drawn before).
     XSetForeground(display, gc, px.grid);
     line_width(display, gc, grid_line_width);
     outline_rect(display, window, gc, x, y, w, row_height);
     line_width(display, gc, 1);
-    // 3. The value: numbers and formula results against the right edge,
+    // 2. The value: numbers and formula results against the right edge,
     // text from the left. A value wider than its cell may run over the
     // empty cells beside it (a text to the right, a number to the left),
     // never over one that shows something.
-    if (editing && current) return;
+    if (editing && col == cur_col && row == cur_row) return;
     const std::string shown = display_text(col, row);
     if (shown.empty() || !s.font) return; // without a font no value is drawn
     const Cell* cell = cell_ref(col, row);
     const int baseline = y + row_height - 5;
-    const int64_t width = text_width(s.font, shown);
     if (cell && (cell->is_number || cell->is_formula)) {
+        // The room a number may use: its own cell, and the empty cells on
+        // its left, looked at only when its own cell is too narrow. Widths
+        // are those of the text drawn.
         const int64_t right = int64_t(x) + w - 4;
-        if (right - width >= x || right - width >= number_room(s, columns, col, row)) {
-            XSetFont(display, gc, s.font->fid);
-            XSetForeground(display, gc, s.fg_pixel);
-            draw_string(display, window, gc, s.font, clamp_int(right - width), baseline, shown);
-        } else {
+        int64_t room = -1;
+        // Whether a number's '.' form fits once shown with decimal_separator.
+        auto fits = [&](const std::string& t) {
+            const int64_t left =
+                right - text_width(s.font, pv_localize_number(t, decimal_separator));
+            if (left >= x) return true;
+            if (room < 0) room = number_room(s, columns, col, row);
+            return left >= room;
+        };
+        // Too wide as it is: rounded to what fits; a failed formula's
+        // "#ERR" has no shorter form.
+        const std::string drawn =
+            fits(shown)   ? shown
+            : cell->error ? std::string()
+                          : pv_localize_number(fitted_number(cell->value, fits), decimal_separator);
+        if (drawn.empty()) {
             draw_hashes(s, x, w, baseline);
+            return;
         }
+        XSetFont(display, gc, s.font->fid);
+        XSetForeground(display, gc, s.fg_pixel);
+        draw_string(display, window, gc, s.font, clamp_int(right - text_width(s.font, drawn)),
+                    baseline, drawn);
         return;
     }
-    if (int64_t(x) + 4 + width <= int64_t(x) + w) { // it fits: drawn as it always was
+    if (int64_t(4) + text_width(s.font, shown) <= w) { // it fits: drawn as it always was
         xf::draw_text_at(display, window, gc, s, x + 4, baseline, shown);
         return;
     }
@@ -424,6 +478,30 @@ void XSpreadsheet::draw_cell(const SStyle& s, const Palette& px, const Columns& 
     clip_to(display, gc, std::max(x, x1), y1, limit, y2);
     xf::draw_text_at(display, window, gc, s, x + 4, baseline, shown);
     clip_to(display, gc, x1, y1, x2, y2);
+}
+
+// The decimals a narrow cell takes away first: the six the full form shows
+// at most, then fewer; past the integer digits, the exponent form with
+// fewer and fewer digits of its mantissa (15 at most, all a double holds
+// for certain). Fixed forms are tried only below 1e15, where the full form
+// writes the number itself rather than its nearest fixed-point rendering,
+// and only while they keep a significant digit: 0.000123 in five
+// characters is 1E-04, not 0.
+std::string XSpreadsheet::fitted_number(double v,
+                                        const std::function<bool(const std::string&)>& fits) {
+    if (!std::isfinite(v) || v == 0) return std::string();
+    std::string last;
+    auto first_fitting = [&](const std::string& t) {
+        if (t.empty() || t == last) return false;
+        last = t;
+        return fits(t);
+    };
+    if (std::fabs(v) < 1e15)
+        for (int decimals = 6; decimals >= 0; --decimals)
+            if (first_fitting(pv_fixed_form(v, decimals))) return last;
+    for (int decimals = 14; decimals >= 0; --decimals)
+        if (first_fitting(pv_exponent_form(v, decimals))) return last;
+    return std::string();
 }
 
 // A number cut off would read as another number: the cell shows "#"
@@ -456,7 +534,7 @@ void XSpreadsheet::draw_col_header(const SStyle& s, const Palette& px, int col) 
     if (!s.font) return;
     const std::string label = column_name(col);
     XSetFont(display, gc, s.font->fid);
-    XSetForeground(display, gc, between(col, cur_col, sel_col) ? px.header_sel_fg : s.fg_pixel);
+    XSetForeground(display, gc, between(col, cur_col, sel_col) ? px.header_sel_fg : px.header_fg);
     draw_string(display, window, gc, s.font, x + (w - text_width(s.font, label)) / 2,
                 y1 + col_header_height - 6, label);
 }
@@ -474,7 +552,7 @@ void XSpreadsheet::draw_row_header(const SStyle& s, const Palette& px, int row) 
     if (!s.font) return;
     const std::string label = std::to_string(row + 1);
     XSetFont(display, gc, s.font->fid);
-    XSetForeground(display, gc, between(row, cur_row, sel_row) ? px.header_sel_fg : s.fg_pixel);
+    XSetForeground(display, gc, between(row, cur_row, sel_row) ? px.header_sel_fg : px.header_fg);
     draw_string(display, window, gc, s.font,
                 x1 + (row_header_width - text_width(s.font, label)) / 2, y + row_height - 5, label);
 }

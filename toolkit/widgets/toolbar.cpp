@@ -125,10 +125,17 @@ void GtkToolbar::draw() {
     line.line_width = s.border_width;
     line.line_style = LineSolid;
     XChangeGC(display, gc, GCLineWidth | GCLineStyle, &line);
-    // Pressed and hovered buttons lie on the bar's face, the style's bg;
-    // a highlight of (nearly) that colour moves towards the text.
-    const unsigned long fill =
-        pixel_of(*this, s.has_rgb ? xf::visible_on(highlight, s.bg, s.fg) : highlight);
+    // Pressed and hovered buttons lie on the bar's face, the style's bg; a
+    // highlight of (nearly) that colour, or one the label would not read
+    // on, moves until both hold, and a label that still would not read on
+    // it takes the nearest colour that does.
+    const Srgb lit = s.has_rgb ? xf::visible_on(highlight, s.bg, s.fg) : highlight;
+    const unsigned long fill = pixel_of(*this, lit);
+    SStyle on_fill = s;
+    if (s.has_rgb) {
+        on_fill.fg = xf::legible_on(s.fg, {lit});
+        if (on_fill.fg != s.fg) on_fill.fg_pixel = pixel_of(*this, on_fill.fg);
+    }
     // The icon's copy carries the accent as RGB too, so that a card face
     // would be painted in the same colour as the plain one.
     SStyle icon = s;
@@ -151,7 +158,8 @@ void GtkToolbar::draw() {
     for (size_t i = 0; i < n; ++i) {
         const int64_t w = width_of(*this, s, i);
         const int left = clamp_int(c);
-        if ((int64_t(i) == pressed || int64_t(i) == hover) && w - 2 > 0 && bh > 0) {
+        const bool lit_button = int64_t(i) == pressed || int64_t(i) == hover;
+        if (lit_button && w - 2 > 0 && bh > 0) {
             XSetForeground(display, gc, fill);
             XFillRectangle(display, window, gc, left + 1, by, unsigned(clamp_int(w - 2)),
                            unsigned(bh));
@@ -161,7 +169,9 @@ void GtkToolbar::draw() {
         }
         const int mid = by + bh / 2;
         xf::fill_rounded_rect(display, window, gc, icon, left + 5, mid - 6, left + 17, mid + 6);
-        if (show_labels) xf::draw_text_at(display, window, gc, s, left + 22, baseline, items[i]);
+        if (show_labels)
+            xf::draw_text_at(display, window, gc, lit_button ? on_fill : s, left + 22, baseline,
+                             items[i]);
         c += w;
     }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 namespace xf {
 
@@ -75,21 +76,30 @@ inline double contrast_ratio(Srgb a, Srgb b) {
     return ((la > lb ? la : lb) + 0.05) / ((la > lb ? lb : la) + 0.05);
 }
 
-// `text` when it reads on `fill` (3:1 at least); otherwise black or white,
-// whichever reads better. Fills that stay the same in every theme (a
-// highlight, a tab face) need it for the light text of a dark theme.
-inline Srgb readable_on(Srgb fill, Srgb text) {
-    if (contrast_ratio(text, fill) >= 3.0) return text;
-    const Srgb black{0, 0, 0}, white{255, 255, 255};
-    return contrast_ratio(black, fill) >= contrast_ratio(white, fill) ? black : white;
+// The floors every widget holds its colours to, in every theme: text
+// against the face it lies on, and a highlight (hover, hot, pressed,
+// selection) against the face around it. Colours that meet them are drawn
+// exactly as given.
+constexpr double kTextContrast = 4.5;
+constexpr double kFillContrast = 1.3;
+
+// `text` where it reads on each of `faces` at kTextContrast; otherwise the
+// text mixed towards black or towards white by the fewest hundredths that
+// make it read on all of them, its own lean (darker or lighter than the
+// faces) tried first. Where no mix reads on all (faces both light and
+// dark), the one that reads best on the worst of them.
+Srgb legible_on(Srgb text, const Srgb* faces, int count);
+inline Srgb legible_on(Srgb text, std::initializer_list<Srgb> faces) {
+    return legible_on(text, faces.begin(), int(faces.size()));
 }
 
-// A highlight that hardly differs from the face it lies on (a contrast
-// below 1.15:1, as a theme whose selection colour is its surface colour
-// gives) moved 15 % towards the text colour, so that it shows; any other
-// unchanged.
-inline Srgb visible_on(Srgb fill, Srgb face, Srgb text) {
-    return contrast_ratio(fill, face) < 1.15 ? mix_rgb(fill, text, 0.15) : fill;
-}
+// A highlight on `face` that carries `text`: unchanged when it shows
+// (kFillContrast against the face) and the text reads on it
+// (kTextContrast). Otherwise mixed 15 % towards the text where that gives
+// both, else by the fewest hundredths, towards the text or back towards
+// the face, that do. Where no mix gives both (the text itself too near the
+// face), the fewest hundredths towards the text that make it show; the
+// caller then makes the text legible on it.
+Srgb visible_on(Srgb fill, Srgb face, Srgb text);
 
 } // namespace xf

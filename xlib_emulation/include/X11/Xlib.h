@@ -128,6 +128,16 @@ typedef char* XPointer;
 #define Button4 4
 #define Button5 5
 
+/* Crossing events: the mode and the detail. */
+#define NotifyNormal 0
+#define NotifyGrab 1
+#define NotifyUngrab 2
+#define NotifyAncestor 0
+#define NotifyVirtual 1
+#define NotifyInferior 2
+#define NotifyNonlinear 3
+#define NotifyNonlinearVirtual 4
+
 /* Window and visual constants. */
 #define IsUnmapped 0
 #define IsUnviewable 1
@@ -468,6 +478,26 @@ typedef struct {
     Bool send_event;
     Display* display;
     Window window;
+    Window root;
+    Window subwindow;
+    Time time;
+    int x, y;
+    int x_root, y_root;
+    int mode;
+    int detail;
+    Bool same_screen;
+    Bool focus;
+    unsigned int state;
+} XCrossingEvent;
+typedef XCrossingEvent XEnterWindowEvent;
+typedef XCrossingEvent XLeaveWindowEvent;
+
+typedef struct {
+    int type;
+    unsigned long serial;
+    Bool send_event;
+    Display* display;
+    Window window;
     int x, y;
     int width, height;
     int count;
@@ -517,6 +547,7 @@ typedef union _XEvent {
     XKeyEvent xkey;
     XButtonEvent xbutton;
     XMotionEvent xmotion;
+    XCrossingEvent xcrossing;
     XExposeEvent xexpose;
     XConfigureEvent xconfigure;
     XDestroyWindowEvent xdestroywindow;
@@ -559,6 +590,21 @@ Status XGetGeometry(Display* display, Drawable d, Window* root_return, int* x_re
                     unsigned int* border_width_return, unsigned int* depth_return);
 Status XGetWindowAttributes(Display* display, Window w, XWindowAttributes* attributes_return);
 
+/* Pointer shapes: glyphs of the cursor font (X11/cursorfont.h) as Windows'
+   own pointers, shown over a window's client area. */
+Cursor XCreateFontCursor(Display* display, unsigned int shape);
+int XDefineCursor(Display* display, Window w, Cursor cursor);
+int XUndefineCursor(Display* display, Window w);
+int XFreeCursor(Display* display, Cursor cursor);
+
+/* Window properties. Accepted and not kept: the emulation reads none of
+   them (a window's icon is the executable's, its title XStoreName's). */
+#define PropModeReplace 0
+#define PropModePrepend 1
+#define PropModeAppend 2
+int XChangeProperty(Display* display, Window w, Atom property, Atom type, int format, int mode,
+                    const unsigned char* data, int nelements);
+
 /* Events and atoms. */
 int XNextEvent(Display* display, XEvent* event_return);
 int XPeekEvent(Display* display, XEvent* event_return);
@@ -585,6 +631,7 @@ int XSetForeground(Display* display, GC gc, unsigned long foreground);
 int XSetBackground(Display* display, GC gc, unsigned long background);
 int XSetFont(Display* display, GC gc, Font font);
 int XSetFunction(Display* display, GC gc, int function);
+int XSetArcMode(Display* display, GC gc, int arc_mode);
 int XSetLineAttributes(Display* display, GC gc, unsigned int line_width, int line_style,
                        int cap_style, int join_style);
 int XSetClipMask(Display* display, GC gc, Pixmap pixmap);
@@ -656,6 +703,9 @@ static_assert(offsetof(XKeyEvent, time) == 36 && offsetof(XKeyEvent, state) == 5
 static_assert(offsetof(XButtonEvent, button) == 60, "XButtonEvent");
 static_assert(offsetof(XMotionEvent, is_hint) == 60 && offsetof(XMotionEvent, same_screen) == 64,
               "XMotionEvent");
+static_assert(offsetof(XCrossingEvent, x) == 40 && offsetof(XCrossingEvent, mode) == 56 &&
+                  offsetof(XCrossingEvent, state) == 72 && sizeof(XCrossingEvent) == 80,
+              "XCrossingEvent");
 static_assert(offsetof(XExposeEvent, width) == 36 && offsetof(XExposeEvent, count) == 44,
               "XExposeEvent");
 static_assert(offsetof(XConfigureEvent, event) == 24 && offsetof(XConfigureEvent, window) == 28 &&

@@ -41,6 +41,14 @@ typedef struct {
     int win_gravity;
 } XSizeHints;
 
+/* The window's class for the desktop (WM_CLASS). Accepted and not kept: a
+   Windows desktop groups windows by their executable. */
+typedef struct {
+    char* res_name;
+    char* res_class;
+} XClassHint;
+int XSetClassHint(Display* display, Window w, XClassHint* class_hints);
+
 int XLookupString(XKeyEvent* event_struct, char* buffer_return, int bytes_buffer,
                   KeySym* keysym_return, XComposeStatus* status_in_out);
 void XSetWMNormalHints(Display* display, Window w, XSizeHints* hints);
