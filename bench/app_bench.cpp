@@ -6,43 +6,16 @@
 //
 // Cases: the start screen; a frame with a menu open and a column selected
 // (the drop-down over the grid, the highlights); the dark theme "nord".
-#include "app/app.h"
+#include "bench/app_window.h"
 #include "bench/bench_util.h"
 #include "toolkit/theme.h"
-#include "toolkit/xf/cache.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
-struct Window_ {
-    Display* display = nullptr;
-    Window window = 0;
-    std::unique_ptr<App> app;
-};
-
-Window_ open_app() {
-    Window_ w;
-    w.display = XOpenDisplay(nullptr);
-    if (!w.display) {
-        std::fprintf(stderr, "app_bench: cannot open the display\n");
-        std::exit(1);
-    }
-    const int s = PVXDefaultScreen(w.display);
-    w.window = XCreateSimpleWindow(w.display, PVXRootWindow(w.display, s), 0, 0, 1200, 800, 1,
-                                   PVXBlackPixel(w.display, s), PVXWhitePixel(w.display, s));
-    XSelectInput(w.display, w.window, ExposureMask);
-    XMapWindow(w.display, w.window);
-    XEvent e;
-    XNextEvent(w.display, &e); // mapped and exposed
-    w.app = std::make_unique<App>(w.display, s, w.window, PVXDefaultGC(w.display, s));
-    return w;
-}
-
-bench::Candidate repaint(const char* name, Window_& w) {
+bench::Candidate repaint(const char* name, bench::AppWindow& w) {
     App* app = w.app.get();
     Display* d = w.display;
     return bench::Candidate{name, [app, d] {
@@ -62,11 +35,12 @@ int main() {
     std::vector<std::pair<std::string, double>> figures;
     for (int variant = 0; variant < 3; ++variant) {
         pv_theme_active_ref() = variant == 2 ? nord : nullptr;
-        Window_ w = open_app();
-        const char* name = variant == 0 ? "repaint_start" : variant == 1 ? "repaint_menu_open"
-                                                                          : "repaint_nord";
+        bench::AppWindow w("app_bench");
+        const char* name = variant == 0   ? "repaint_start"
+                           : variant == 1 ? "repaint_menu_open"
+                                          : "repaint_nord";
         if (variant == 1) {
-            w.app->menu.open = 4;  // "Format", over the grid
+            w.app->menu.open = 4; // "Format", over the grid
             w.app->menu.hot = 2;
             w.app->grid.cur_col = w.app->grid.sel_col = 2;
             w.app->grid.cur_row = 0;
@@ -75,8 +49,6 @@ int main() {
         std::vector<bench::Candidate> cases = {repaint(name, w)};
         bench::measure(cases, 15, 0.1);
         figures.emplace_back(name, cases[0].seconds);
-        w.app.reset();
-        xf::close_display(w.display);
     }
     for (const auto& [name, seconds] : figures)
         std::printf("case_us %s %.3f\n", name.c_str(), seconds * 1e6);

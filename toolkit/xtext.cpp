@@ -1,5 +1,9 @@
 #include "toolkit/xtext.h"
 
+#include "toolkit/utf8.h"
+
+#include <algorithm>
+
 #ifdef _WIN32
 
 // The emulation converts UTF-8 itself, and draws what a face lacks from
@@ -19,13 +23,18 @@ void pv_draw_text(Display* display, Drawable d, GC gc, XFontStruct*, int x, int 
     if (s && n > 0) XDrawString(display, d, gc, x, y, s, n);
 }
 
-#else
+bool pv_text_prefix_widths(XFontStruct* font, const char* s, int n, std::vector<int>& widths) {
+    widths.assign(size_t(n > 0 ? n : 0) + 1, 0);
+    if (!font || !s || n <= 0) return true;
+    if (pv_win32_prefix_widths(font, s, n, widths.data())) return true;
+    widths.clear();
+    return false;
+}
 
-#include "toolkit/utf8.h"
+#else
 
 #include <X11/Xatom.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -335,6 +344,54 @@ int pv_text_width(XFontStruct* font, const char* s, int n) {
     return clamp_int(width);
 }
 
+// XTextWidth and XTextWidth16 add up the widths of the characters, so the
+// prefixes are the sums of the characters' own widths: each ASCII code in
+// the font as loaded, each other character with the font its piece names.
+// Only a sum past the range of int, where the measurement itself would
+// wrap, is left to pv_text_width.
+bool pv_text_prefix_widths(XFontStruct* font, const char* s, int n, std::vector<int>& widths) {
+    widths.assign(size_t(n > 0 ? n : 0) + 1, 0);
+    if (!font || !s || n <= 0) return true;
+    int64_t sum = 0;
+    // Adds a character's width; false once the sum has left int.
+    const auto add = [&sum, &widths](int64_t width) {
+        sum += width;
+        if (sum <= INT_MAX && sum >= INT_MIN) return true;
+        widths.clear();
+        return false;
+    };
+    if (plain(font, s, n)) {
+        int ascii[128];
+        std::fill(std::begin(ascii), std::end(ascii), -1);
+        for (int i = 0; i < n; ++i) {
+            const unsigned char b = static_cast<unsigned char>(s[i]);
+            if (ascii[b] < 0) {
+                const char code = char(b);
+                ascii[b] = XTextWidth(font, &code, 1);
+            }
+            if (!add(ascii[b])) return false;
+            widths[size_t(i) + 1] = int(sum);
+        }
+        return true;
+    }
+    const Pieces& p = pieces_of(font, s, n);
+    size_t i = 0, k = 0; // byte, character
+    for (const Run& r : p.runs) {
+        for (const size_t end = k + r.count; k < end; ++k) {
+            // The character's bytes, as pieces_of steps over them.
+            const size_t length = static_cast<unsigned char>(s[i]) < 0x80
+                                      ? 1
+                                      : std::max<size_t>(pv_utf8_sequence(s, size_t(n), i), 1);
+            if (!add(r.font ? XTextWidth16(r.font, &p.chars[k], 1) : font->max_bounds.width))
+                return false;
+            for (size_t j = 1; j < length; ++j) widths[i + j] = widths[i];
+            i += length;
+            widths[i] = int(sum);
+        }
+    }
+    return true;
+}
+
 // One PolyText16 request for the whole string: its items shift between the
 // font and its wide face, and the last shifts back, so that the GC ends with
 // the font it had, as the caller's next XSetFont expects.
@@ -368,3 +425,56 @@ void pv_draw_text(Display* display, Drawable d, GC gc, XFontStruct* font, int x,
 }
 
 #endif
+
+// ---- The widths of a widget's text ----
+
+PvTextWidths::PvTextWidths(XFontStruct* font, const std::string& text) : font_(font), text_(text) {
+    const int n = int(std::min<size_t>(text.size(), INT_MAX));
+    if (font) {
+        adds_up_ = pv_text_prefix_widths(font, text.data(), n, prefix_);
+    } else {
+        prefix_.assign(size_t(n) + 1, 0);
+        int count = 0;
+        for (size_t i = 0; i < size_t(n);) {
+            const size_t next = pv_utf8_next(text, i);
+            for (size_t j = i + 1; j < next; ++j) prefix_[j] = count;
+            prefix_[next] = ++count;
+            i = next;
+        }
+    }
+    grows_ = (!font || adds_up_) && std::is_sorted(prefix_.begin(), prefix_.end());
+}
+
+int64_t PvTextWidths::measure(XFontStruct* font, const std::string& text, size_t i) {
+    const size_t n = pv_utf8_floor(text, std::min(i, text.size()));
+    if (!font) return int64_t(pv_utf8_count(text.data(), n)) * 8;
+    return pv_text_width(font, text.data(), int(std::min<size_t>(n, INT_MAX)));
+}
+
+int64_t PvTextWidths::at(size_t i) const {
+    if (!font_ || adds_up_) {
+        const size_t n =
+            std::min(pv_utf8_floor(text_, std::min(i, text_.size())), prefix_.size() - 1);
+        return font_ ? prefix_[n] : int64_t(prefix_[n]) * 8;
+    }
+    return measure(font_, text_, i);
+}
+
+int64_t PvTextWidths::of(size_t i, size_t next) const {
+    if (!font_ || adds_up_) return at(next) - at(i);
+    return pv_text_width(font_, text_.data() + i, int(next - i));
+}
+
+// Bisection over the bytes: a position inside a character measures as its
+// start, so the last position found is where a character starts (or the
+// end of the text).
+size_t PvTextWidths::last_within(int64_t w) const {
+    if (!grows_ || w < 0) return 0;
+    size_t lo = 0, hi = prefix_.size() - 1; // at(lo) <= w
+    if (at(hi) <= w) return hi;
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        (at(mid) <= w ? lo : hi) = mid;
+    }
+    return pv_utf8_floor(text_, lo);
+}

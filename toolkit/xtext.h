@@ -16,7 +16,9 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Loads a font for text in UTF-8 (the toolkit's font cache loads its fonts
 // so): XLoadQueryFont, readied. On X, where the font's face in ISO 10646
@@ -37,6 +39,55 @@ int pv_text_width(XFontStruct* font, const char* s, int n);
 inline int pv_text_width(XFontStruct* font, const std::string& s) {
     return pv_text_width(font, s.data(), int(s.size() < INT_MAX ? s.size() : INT_MAX));
 }
+
+// The widths of all the prefixes of n bytes of UTF-8 in font, from one
+// pass over its characters' advances (a character being a unit as
+// toolkit/utf8.h walks them): widths[i], for i = 0..n, is pv_text_width of
+// the first i bytes where a character starts or ends at i, and the width at
+// the character's start inside one. True when the platform measures the
+// text as the sum of its characters' advances, each the width of the
+// character alone; false when it measures the text whole (Windows shapes,
+// reorders or joins some scripts, and takes text that is not UTF-8 as a
+// whole), and then widths is empty: measure with pv_text_width.
+bool pv_text_prefix_widths(XFontStruct* font, const char* s, int n, std::vector<int>& widths);
+
+// The widths of the prefixes of a widget's text, for a draw or a click that
+// needs many of them: found in one pass where the text's widths add up,
+// measured with pv_text_width one by one where they do not, so that every
+// answer is the one pv_text_width gives. Without a font a character is 8
+// pixels wide, as the widgets estimate text. The text must stay as it was
+// while the object is used.
+class PvTextWidths {
+  public:
+    PvTextWidths(XFontStruct* font, const std::string& text);
+
+    // The width of the first i bytes: a position inside a character
+    // measures as the character's start, one past the end as the text.
+    int64_t at(size_t i) const;
+
+    // The width of the character from byte i to byte next, drawn alone.
+    int64_t of(size_t i, size_t next) const;
+
+    // Whether the widths add up and never shrink, which last_within needs
+    // and which lets a text be drawn in pieces, each where the whole text
+    // puts it.
+    bool adds_up() const { return grows_; }
+
+    // The last character boundary whose width is at most w, where the
+    // widths add up and never shrink: every character before it ends
+    // there or earlier. 0 otherwise, and for a negative w.
+    size_t last_within(int64_t w) const;
+
+    // What at(i) answers, measured on its own: for a single position.
+    static int64_t measure(XFontStruct* font, const std::string& text, size_t i);
+
+  private:
+    XFontStruct* font_;
+    const std::string& text_;
+    bool adds_up_ = false;
+    bool grows_ = false;
+    std::vector<int> prefix_; // widths, or without a font the characters before
+};
 
 // Draws n bytes of UTF-8 with the left end of the baseline at (x, y), in
 // the GC's foreground, as XDrawString draws bytes. The GC's font must be

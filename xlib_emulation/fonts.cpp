@@ -391,6 +391,44 @@ int table_width(FontImpl& f, const char* s, int count) {
     return measure(f.hfont, text.data(), text.size());
 }
 
+// The widths of every prefix of a string, as table_width would give each
+// of them, in one pass: only where the table answers for every character,
+// so that each prefix's width is the sum of the advances before it. Such a
+// string is UTF-8 throughout in the first plane (one code unit a
+// character, as widen converts it) with no NUL, which would end the text.
+bool table_prefix_widths(FontImpl& f, const char* s, int count, int* widths) {
+    AdvanceTable& t = table_of(f);
+    const AdvanceTable::Block* ascii = t.additive ? advance_block(t, f.hfont, 0) : nullptr;
+    if (!ascii) return false;
+    int64_t sum = 0;
+    widths[0] = 0;
+    for (int i = 0; i < count;) {
+        const unsigned b = static_cast<unsigned char>(s[i]);
+        unsigned c = b;
+        int length = 1;
+        if (b >= 0x80) {
+            // Two or three bytes: a longer sequence is beyond the first
+            // plane, where a character is two code units.
+            length = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : 0;
+            if (length == 0 || count - i < length) return false;
+            c = b & (length == 2 ? 0x1fu : 0x0fu);
+            for (int k = 1; k < length; ++k) {
+                const unsigned next = static_cast<unsigned char>(s[i + k]);
+                if ((next & 0xc0) != 0x80) return false;
+                c = (c << 6) | (next & 0x3f);
+            }
+            if (c < (length == 2 ? 0x80u : 0x800u) || (c >= 0xd800 && c <= 0xdfff)) return false;
+        }
+        const int32_t a = b < 0x80 ? ascii->advance[b] : advance(t, f.hfont, c);
+        if (b == 0 || a < 0) return false;
+        for (int k = 1; k < length; ++k) widths[i + k] = pin_width(sum); // inside: its start
+        sum += a;
+        i += length;
+        widths[i] = pin_width(sum);
+    }
+    return true;
+}
+
 // XDrawString's text as the font's own glyphs and their advances, for
 // ExtTextOutW with ETO_GLYPH_INDEX; false (draw the characters) where a unit
 // has no advance in the table or no glyph in the font.
@@ -781,6 +819,15 @@ int XTextWidth(XFontStruct* font_struct, const char* string, int count) {
         return text_extent(it->second.hfont, text.data(), text.size());
     }
     return table_width(it->second, string, count);
+}
+
+int pv_win32_prefix_widths(XFontStruct* font_struct, const char* string, int count, int* widths) {
+    Guard guard(g_mu);
+    if (!font_struct || !string || !widths || count < 0) return 0;
+    auto it = g_fonts.find(font_struct->fid);
+    // Plain GDI measures every text on a DC.
+    if (it == g_fonts.end() || g_plain_gdi) return 0;
+    return table_prefix_widths(it->second, string, count, widths) ? 1 : 0;
 }
 
 int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, int length) {

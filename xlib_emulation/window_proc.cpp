@@ -219,7 +219,7 @@ void record_presses(const Press& p, KeySym keysym, const std::string& text) {
     for (unsigned i = 0; i < p.count; ++i) record_key(p.serial + i, keysym, &text);
 }
 
-XEvent key_event(int type, Window id, HWND hwnd, unsigned keycode) {
+XEvent key_event(int type, Window id, HWND hwnd, unsigned keycode, unsigned int state) {
     XEvent e = {};
     XKeyEvent& k = e.xkey;
     k.type = type;
@@ -232,7 +232,7 @@ XEvent key_event(int type, Window id, HWND hwnd, unsigned keycode) {
     if (GetCursorPos(&p)) ScreenToClient(hwnd, &p);
     k.x = p.x;
     k.y = p.y;
-    k.state = state_mask();
+    k.state = state;
     k.keycode = keycode;
     k.same_screen = 1;
     return e;
@@ -298,7 +298,7 @@ void take_char(HWND hwnd, Window id, WPARAM wparam, LPARAM lparam) {
     if (!p) {
         end_press();
         g_open.hwnd = hwnd;
-        g_open.event = key_event(KeyPress, id, hwnd, 0);
+        g_open.event = key_event(KeyPress, id, hwnd, 0, state_mask());
         g_open.keyless = true;
         g_open.count = repeat_count(lparam);
         p = &g_open;
@@ -365,16 +365,15 @@ LRESULT on_key(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Window id)
     const bool system = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
     const unsigned vk = static_cast<unsigned>(wparam) & 0xff;
     const bool extended = (lparam >> 24) & 1;
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
-    KeySym keysym = keysym_for(vk, extended, shift, caps);
+    const unsigned int state = state_mask();
+    KeySym keysym = keysym_for(vk, extended, state & ShiftMask, state & LockMask);
     const KeySym alt_digit = system && (lparam & kAltDown) ? keypad_digit(vk, extended) : 0;
     if (alt_digit) keysym = alt_digit;
 
     end_press();
     if (press) {
         g_open.hwnd = hwnd;
-        g_open.event = key_event(KeyPress, id, hwnd, vk);
+        g_open.event = key_event(KeyPress, id, hwnd, vk, state);
         g_open.table_keysym = keysym;
         g_open.count = repeat_count(lparam);
         g_open.alt_code = alt_digit != 0;
@@ -389,7 +388,8 @@ LRESULT on_key(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Window id)
             keysym = g_char_keysyms[vk];
             g_char_keysyms[vk] = 0;
         }
-        if (keysym) record_key(enqueue(key_event(KeyRelease, id, hwnd, vk)), keysym, nullptr);
+        if (keysym)
+            record_key(enqueue(key_event(KeyRelease, id, hwnd, vk, state)), keysym, nullptr);
     }
     if (!keysym) return DefWindowProcW(hwnd, message, wparam, lparam);
 
@@ -409,15 +409,24 @@ void forget_keys() {
     std::fill(std::begin(g_char_keysyms), std::end(g_char_keysyms), KeySym{0});
 }
 
+// The keys' state as GetKeyState reports it, all of it read in one call:
+// under Wine every GetKeyState is a request to its server.
 unsigned int state_mask() {
+    BYTE keys[256] = {};
+    if (!GetKeyboardState(keys)) {
+        for (int vk :
+             {VK_SHIFT, VK_CAPITAL, VK_CONTROL, VK_MENU, VK_LBUTTON, VK_MBUTTON, VK_RBUTTON})
+            keys[vk] = static_cast<BYTE>(GetKeyState(vk) & 0x81);
+    }
+    const auto down = [&keys](int vk) { return (keys[vk] & 0x80) != 0; };
     unsigned int state = 0;
-    if (GetKeyState(VK_SHIFT) < 0) state |= ShiftMask;
-    if (GetKeyState(VK_CAPITAL) & 1) state |= LockMask;
-    if (GetKeyState(VK_CONTROL) < 0) state |= ControlMask;
-    if (GetKeyState(VK_MENU) < 0) state |= Mod1Mask;
-    if (GetKeyState(VK_LBUTTON) < 0) state |= Button1Mask;
-    if (GetKeyState(VK_MBUTTON) < 0) state |= Button2Mask;
-    if (GetKeyState(VK_RBUTTON) < 0) state |= Button3Mask;
+    if (down(VK_SHIFT)) state |= ShiftMask;
+    if (keys[VK_CAPITAL] & 1) state |= LockMask;
+    if (down(VK_CONTROL)) state |= ControlMask;
+    if (down(VK_MENU)) state |= Mod1Mask;
+    if (down(VK_LBUTTON)) state |= Button1Mask;
+    if (down(VK_MBUTTON)) state |= Button2Mask;
+    if (down(VK_RBUTTON)) state |= Button3Mask;
     return state;
 }
 

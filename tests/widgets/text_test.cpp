@@ -5,11 +5,13 @@
 // as XDrawString and XTextWidth draw and measure it.
 #include "spreadsheet_fixture.h"
 
+#include "toolkit/utf8.h"
 #include "toolkit/widgets/entry.h"
 #include "toolkit/widgets/graph.h"
 #include "toolkit/widgets/menu_bar.h"
 #include "toolkit/xtext.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -346,6 +348,214 @@ TEST_F(TextPixelsTest, TheEntryAndTheGridShowTheWholeText) {
         }
     }
     EXPECT_GT(differ, 0) << "the u's dots";
+}
+
+// ---- The widths of every prefix ----------------------------------------------
+
+// Texts of every kind a cell may hold: what the platforms measure as the
+// sum of its characters, and what Windows measures whole (marks, scripts it
+// shapes, characters beyond the first plane, broken bytes, controls, NUL).
+const std::vector<std::string> kWidthTexts = {
+    "",
+    "Quarterly sales",
+    "M\xc3\xbcller Stra\xc3\x9f"
+    "e \xd0\x96\xd1\x83\xd0\xba",
+    "\xe4\xb8\xad\xe6\x96\x87 \xe2\x82\xac 12",
+    kMixed,
+    "a\xff"
+    "b\xe2\x82"
+    "c\xc0\xaf",
+    "a\tb\x01z",
+    std::string("ab\0cd", 5),
+    "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 12",
+    "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7",
+    "e\xcc\x81"
+    "a",
+    std::string(5000, 'm') + "\xc3\xa9",
+};
+
+// Random texts made of the pieces above and of single characters.
+std::vector<std::string> random_width_texts(int n) {
+    std::mt19937 rng(40);
+    const std::vector<std::string> pieces = {"a",
+                                             "W",
+                                             " ",
+                                             "1",
+                                             "\xc3\xa9",
+                                             "\xd0\x96",
+                                             "\xe2\x82\xac",
+                                             "\xe4\xb8\xad",
+                                             "\xf0\x9f\x98\x80",
+                                             "\xff",
+                                             "\xe2\x82",
+                                             "\xd7\xa9",
+                                             "\xcc\x81",
+                                             "\t"};
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+        std::string t;
+        const int length = int(rng() % 30);
+        for (int k = 0; k < length; ++k) t += pieces[rng() % (k % 3 ? 4 : pieces.size())];
+        out.push_back(t);
+    }
+    return out;
+}
+
+// Every prefix of every text measures from the one pass as pv_text_width
+// measures it, and every character alone as it measures alone, in the
+// application's font, in the font as XLoadQueryFont loads it (which the
+// native build has not readied for text beyond ASCII), and without a font;
+// where the platform says the widths add up, the pass's own widths are the
+// prefixes' widths.
+TEST_F(TextPixelsTest, EveryPrefixMeasuresInOnePassAsOnItsOwn) {
+    ASSERT_NE(font(), nullptr);
+    XFontStruct* loaded = XLoadQueryFont(display, kAppFont);
+    ASSERT_NE(loaded, nullptr);
+    std::vector<std::string> texts = kWidthTexts;
+    for (const std::string& t : random_width_texts(300)) texts.push_back(t);
+    for (XFontStruct* f : {font(), loaded, static_cast<XFontStruct*>(nullptr)}) {
+        SCOPED_TRACE(f == font() ? "the application's font" : f ? "as loaded" : "no font");
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(text.substr(0, 40));
+            const PvTextWidths w(f, text);
+            for (size_t i = 0; i <= text.size() + 1; ++i)
+                ASSERT_EQ(w.at(i), PvTextWidths::measure(f, text, i)) << "prefix " << i;
+            for (size_t i = 0; i < text.size();) {
+                const size_t next = pv_utf8_next(text, i);
+                const int alone = f ? pv_text_width(f, text.data() + i, int(next - i)) : 8;
+                ASSERT_EQ(w.of(i, next), alone) << "character at " << i;
+                i = next;
+            }
+            std::vector<int> prefix;
+            if (f && pv_text_prefix_widths(f, text.data(), int(text.size()), prefix)) {
+                ASSERT_EQ(prefix.size(), text.size() + 1);
+                for (size_t i = 0; i <= text.size(); ++i)
+                    ASSERT_EQ(prefix[i], pv_text_width(f, text.data(), int(pv_utf8_floor(text, i))))
+                        << "prefix " << i;
+            }
+            if (!w.adds_up()) continue;
+            for (int64_t at : {int64_t(-1), int64_t(0), int64_t(5), w.at(text.size()) / 2,
+                               w.at(text.size()), w.at(text.size()) + 1}) {
+                const size_t b = w.last_within(at);
+                EXPECT_EQ(b, pv_utf8_floor(text, b)) << "a boundary";
+                if (at < 0) {
+                    EXPECT_EQ(b, 0u);
+                    continue;
+                }
+                EXPECT_LE(w.at(b), at);
+                if (b < text.size()) EXPECT_GT(w.at(pv_utf8_next(text, b)), at);
+            }
+        }
+    }
+    // The sums are not an accident of a fallback: text that both platforms
+    // measure character by character comes from the pass.
+    std::vector<int> prefix;
+    for (size_t k = 1; k < 4; ++k) {
+        const std::string& text = kWidthTexts[k];
+        EXPECT_TRUE(pv_text_prefix_widths(font(), text.data(), int(text.size()), prefix)) << k;
+        EXPECT_TRUE(PvTextWidths(font(), text).adds_up()) << k;
+    }
+    XFreeFont(display, loaded);
+}
+
+// A long text in the grid's editor shows exactly as the whole text drawn
+// at its scrolled place and cut to the editor would: at its end, in its
+// middle and near its start, in ASCII, in accented and Cyrillic letters and
+// in Hebrew (which Windows lays out whole), in the application's font and
+// in an italic one, whose glyphs reach past their cells. And the end of a
+// text wider than X's 16-bit coordinates reach shows as the end of a short
+// text with the same characters does.
+TEST_F(TextPixelsTest, TheEditorShowsALongTextAsTheWholeTextWould) {
+    ASSERT_EQ(manager->add_style_ex("italic", {255, 255, 255}, {235, 235, 235}, {20, 20, 20},
+                                    {20, 20, 20}, 6, 1,
+                                    "-adobe-times-medium-i-normal--16-*-*-*-*-*-iso8859-1"),
+              0);
+    const auto repeat = [](const std::string& piece, size_t n) {
+        std::string t;
+        while (t.size() < n) t += piece;
+        return t;
+    };
+    const std::vector<std::string> texts = {
+        repeat("Sales 2024: 1,234.50; fjord ", 2000),
+        repeat("M\xc3\xbcller \xd0\x96\xd1\x83\xd0\xba ", 2500),
+        repeat("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 12 ", 900),
+    };
+    for (const char* style : {"", "italic"}) {
+        SCOPED_TRACE(*style ? style : "the application's font");
+        const SStyle s = manager->resolve(style);
+        if (!s.font) continue; // a machine without the face
+        auto g = make(manager.get(), 0, 92, 600, 300);
+        g->style_name = style;
+        g->cur_col = g->sel_col = 1;
+        g->cur_row = g->sel_row = 11;
+        g->begin_edit(false);
+        g->caret_on = false;
+        const int x = g->col_left(1), y = g->row_top(11);
+        // The editor's inside, short of the grid's outline at its right.
+        const int left = x + 1, top = y + 1, width = 599 - left, height = g->row_height - 2;
+        const int inner = 600 - x - 8;
+        // The editor with the caret at `caret` and the text scrolled by
+        // `scroll`, or as far as the caret needs.
+        const auto editor = [&](const std::string& text, int caret, int scroll = -1) {
+            g->edit_text = text;
+            g->edit_cursor = caret;
+            g->edit_scroll = std::max(scroll, 0);
+            if (scroll < 0) g->ensure_edit_caret_visible();
+            clear(kPaper);
+            g->draw();
+            return grab(left, top, width, height);
+        };
+        for (const std::string& text : texts) {
+            const int middle = int(pv_utf8_floor(text, text.size() / 2));
+            const int c = pv_text_width(s.font, text.data(), middle);
+            // The caret at the end and near the start, and in the middle
+            // with the text scrolled a pixel further each time, so that the
+            // editor's left edge meets every part of a glyph.
+            std::vector<std::pair<int, int>> views = {{int(text.size()), -1}, {10, -1}};
+            for (int d = 0; d < 16; ++d) views.push_back({middle, c - inner + d});
+            for (const auto& [caret, scroll] : views) {
+                SCOPED_TRACE(text.substr(0, 12) + " caret " + std::to_string(caret) + " scroll " +
+                             std::to_string(scroll));
+                const Pixels shown = editor(text, caret, scroll);
+                ASSERT_GT(shown.differing(shown.at(left, top)).count, 0) << "text shows";
+                XRectangle r = {short(left), short(top), (unsigned short)width,
+                                (unsigned short)height};
+                XSetClipRectangles(display, gc, 0, 0, &r, 1, Unsorted);
+                XSetForeground(display, gc, pixel(rgb_of(g->cell_bg)));
+                XFillRectangle(display, canvas, gc, left, top, unsigned(width), unsigned(height));
+                XSetFont(display, gc, s.font->fid);
+                XSetForeground(display, gc, s.fg_pixel);
+                pv_draw_text(display, canvas, gc, s.font, x + 4 - g->edit_scroll,
+                             y + g->row_height - 5, text);
+                XSetClipMask(display, gc, None);
+                ASSERT_EQ(shown.rgb, grab(left, top, width, height).rgb);
+            }
+        }
+        const std::string tail = repeat("Sales 2024: 1,234.50; ", 300);
+        const std::string wide = repeat(tail, 6000);
+        ASSERT_GT(pv_text_width(s.font, wide), 40000);
+        EXPECT_EQ(editor(wide, int(wide.size())).rgb, editor(tail, int(tail.size())).rgb);
+    }
+}
+
+// The formula line shows the end of a long text as it shows the end of a
+// short one with the same characters.
+TEST_F(TextPixelsTest, TheEntryShowsTheEndOfALongTextAsOfAShortOne) {
+    ASSERT_NE(font(), nullptr);
+    std::string tail;
+    while (tail.size() < 400) tail += "=SUM(B2:B5)+\xd0\x96*2-";
+    std::string wide;
+    while (wide.size() < 30000) wide += tail;
+    wide += tail;
+    const auto shown = [this](const std::string& text) {
+        GtkEntry e(display, screen, canvas, gc, manager.get(), 60, 64, 1140, 28);
+        e.focused = true;
+        e.set_text(text);
+        clear(kPaper);
+        e.draw();
+        return grab(0, 64, 1200, 28);
+    };
+    EXPECT_EQ(shown(wide).rgb, shown(tail).rgb);
 }
 
 // The chart shows its tick labels, legend and readout with the user's

@@ -196,6 +196,64 @@ TEST_F(Widths, ThePlainPathAnswersTheSame) {
     }
 }
 
+// The widths of every prefix from one pass over the table: at each
+// character boundary what XTextWidth and GDI measure for that prefix, inside
+// a character the width at its start; and no answer at all where the table
+// does not answer for every character, nor on the plain path or for a freed
+// font.
+TEST_F(Widths, EveryPrefixFromOnePassMeasuresAsGdiMeasuresIt) {
+    std::mt19937 rng(40);
+    const auto check = [](XFontStruct* f, const std::string& text, bool gdi) {
+        const int n = static_cast<int>(text.size());
+        std::vector<int> widths(text.size() + 1, -7);
+        if (!pv_win32_prefix_widths(f, text.data(), n, widths.data())) return false;
+        int start = 0;
+        for (int i = 0; i <= n; ++i) {
+            const bool inside = i < n && (static_cast<unsigned char>(text[i]) & 0xc0) == 0x80;
+            if (!inside) start = i;
+            EXPECT_EQ(widths[i], widths[start]) << text << " at " << i;
+            if (inside) continue;
+            EXPECT_EQ(widths[i], XTextWidth(f, text.data(), i)) << text << " at " << i;
+            if (gdi) EXPECT_EQ(widths[i], gdi_width(f, text.substr(0, i))) << text << " at " << i;
+        }
+        return true;
+    };
+    for (const char* name : kFontNames) {
+        SCOPED_TRACE(name);
+        XFontStruct* f = XLoadQueryFont(display, name);
+        int answered = 0;
+        for (int i = 0; i < 1000; ++i) answered += check(f, random_text(rng, 24), i < 100);
+        EXPECT_GT(answered, 100);
+        for (const std::string& text :
+             {std::string(), std::string("Quarterly sales"), std::string(5000, 'm'),
+              utf8(U"M\u00fcller \u0416\u0443\u043a \u20ac \u4e2d\u6587 \uac00")})
+            EXPECT_TRUE(check(f, text, text.size() < 100)) << text;
+        const std::string whole[] = {
+            utf8(U"ab\U0001F600cd"),
+            utf8(U"e\u0301a"),
+            utf8(U"\u05e9\u05dc\u05d5\u05dd"),
+            utf8(U"\u0645\u0631\u062d\u0628"),
+            utf8(U"a\u200db"),
+            "a\tb",
+            "ab\xff",
+            "abc\xe2\x82",
+            "a\xc0\xaf",
+            "a\xed\xa0\x80z",
+            std::string("ab\0c", 4),
+        };
+        for (const std::string& text : whole) EXPECT_FALSE(check(f, text, false)) << text;
+        x11w::g_plain_gdi = true;
+        EXPECT_FALSE(check(f, "plain", false));
+        x11w::g_plain_gdi = false;
+    }
+    XFontStruct* f = XLoadQueryFont(display, "fixed");
+    XFontStruct copy = *f;
+    XFreeFont(display, f);
+    EXPECT_FALSE(check(&copy, "freed", false));
+    int width = 0;
+    EXPECT_FALSE(pv_win32_prefix_widths(nullptr, "x", 1, &width));
+}
+
 // ---------------------------------------------------------------------------
 // The row loops under the direct paths
 

@@ -123,12 +123,13 @@ void GtkEntry::place_cursor(int x) {
         cursor = length();
     } else {
         // 64 bits: x is whatever the caller got, scroll_x up to the text's width.
-        const int64_t k = int64_t(x) - text_x(s) + scroll_x;
+        const PvTextWidths widths(s.font, text);
+        const int64_t k = int64_t(x) - text_x_for(width_of(widths, length())) + scroll_x;
         int best = 0;
         int64_t best_distance = std::llabs(k);
         for (int i = 0; i < length();) {
             i = int(pv_utf8_next(text, size_t(i)));
-            const int64_t d = std::llabs(width_of(s, i) - k);
+            const int64_t d = std::llabs(width_of(widths, i) - k);
             if (d < best_distance) { // strictly: a tie keeps the lower index
                 best = i;
                 best_distance = d;
@@ -144,11 +145,13 @@ void GtkEntry::place_cursor(int x) {
 void GtkEntry::draw() {
     if (!visible) return;
     const SStyle s = style();
+    // Every position below is measured from these, found in one pass.
+    const PvTextWidths widths(s.font, text);
     // draw changes no member: it works on clamped copies of the positions.
     const int len = length();
     const int cur = std::clamp(cursor, 0, len), anc = std::clamp(anchor, 0, len);
-    const int sx = std::clamp(scroll_x, 0, width_of(s, len));
-    const int t = text_x(s);
+    const int sx = std::clamp(scroll_x, 0, width_of(widths, len));
+    const int t = text_x_for(width_of(widths, length()));
     const int left_clip = x1 + 3, right_clip = x2 - 3;
 
     // Background: the field colour on the style's shape. The plain fill of a
@@ -176,8 +179,8 @@ void GtkEntry::draw() {
     // of scrolled text would otherwise paint over the neighbouring widgets.
     if (cur != anc && (focused || !hide_selection_unfocused)) {
         const int lo = std::min(cur, anc), hi = std::max(cur, anc);
-        const int left = std::max(t + width_of(s, lo) - sx, left_clip);
-        const int right = std::min(t + width_of(s, hi) - sx, right_clip);
+        const int left = std::max(t + width_of(widths, lo) - sx, left_clip);
+        const int right = std::min(t + width_of(widths, hi) - sx, right_clip);
         const int height = y2 - y1 - 8;
         if (right > left && height >= 1) {
             XSetForeground(display, gc, pixel_of(display, screen, selection_color));
@@ -189,20 +192,22 @@ void GtkEntry::draw() {
     // Text: the characters any of which lies inside the clip strip, drawn
     // as one run; a password shows each "*" where its real character would
     // be. Widths only grow, so the first character past the right edge ends
-    // the row.
+    // the row, and the characters that end left of the strip are skipped
+    // unseen where the widths add up.
     const int baseline = s.font ? y1 + ((y2 - y1) + s.font->ascent - s.font->descent) / 2 : y1;
     if (len > 0 && s.font) {
         XSetFont(display, gc, s.font->fid);
         XSetForeground(display, gc,
                        enabled ? s.fg_pixel : pixel_of(display, screen, disabled_text_color));
         const bool masked = password && !reveal;
-        int64_t before = 0;
+        int i = int(widths.last_within(int64_t(left_clip) - t + sx));
+        int64_t before = widths.at(size_t(i));
         int first = -1, last = -1;
-        for (int i = 0; i < len;) {
+        while (i < len) {
             const int next = int(pv_utf8_next(text, size_t(i)));
             const int64_t x = int64_t(t) + before - sx;
             if (x >= right_clip) break;
-            const int width = pv_text_width(s.font, text.data() + i, next - i);
+            const int64_t width = widths.of(size_t(i), size_t(next));
             if (x + width > left_clip) {
                 if (masked) XDrawString(display, window, gc, int(x), baseline, "*", 1);
                 if (first < 0) first = i;
@@ -212,7 +217,7 @@ void GtkEntry::draw() {
             i = next;
         }
         if (!masked && first >= 0)
-            pv_draw_text(display, window, gc, s.font, t + width_of(s, first) - sx, baseline,
+            pv_draw_text(display, window, gc, s.font, t + width_of(widths, first) - sx, baseline,
                          text.data() + first, last - first);
     }
 
@@ -225,7 +230,7 @@ void GtkEntry::draw() {
 
     // Caret: a one-pixel line, inset five pixels from top and bottom.
     if (focused && enabled && caret_on && y2 - 5 >= y1 + 5) {
-        const int x = t + width_of(s, cur) - sx;
+        const int x = t + width_of(widths, cur) - sx;
         XSetForeground(display, gc, pixel_of(display, screen, caret_color));
         XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
         XDrawLine(display, window, gc, x, y1 + 5, x, y2 - 5);
@@ -250,16 +255,23 @@ int GtkEntry::padding() const {
 
 // A position inside a character measures as the character's start.
 int GtkEntry::width_of(const SStyle& s, int i) const {
-    const int n = i <= 0 ? 0 : int(pv_utf8_floor(text, size_t(std::min(i, length()))));
-    if (n <= 0) return 0;
-    if (s.font) return pv_text_width(s.font, text.data(), n);
-    return int(std::min<int64_t>(int64_t(pv_utf8_count(text.data(), size_t(n))) * 8, INT_MAX));
+    if (i <= 0) return 0;
+    return int(std::min<int64_t>(PvTextWidths::measure(s.font, text, size_t(i)), INT_MAX));
 }
 
+int GtkEntry::width_of(const PvTextWidths& widths, int i) const {
+    return i <= 0 ? 0 : int(std::min<int64_t>(widths.at(size_t(i)), INT_MAX));
+}
+
+// The text's width is measured only where the alignment needs it.
 int GtkEntry::text_x(const SStyle& s) const {
+    return text_x_for(align <= 0 || text.empty() ? 0 : width_of(s, length()));
+}
+
+int GtkEntry::text_x_for(int text_width) const {
     const int p = padding();
     if (align <= 0 || text.empty()) return x1 + p;
-    const int free_space = (x2 - x1) - 2 * p - width_of(s, length());
+    const int free_space = (x2 - x1) - 2 * p - text_width;
     if (free_space <= 0) return x1 + p;
     return align == 1 ? x1 + p + free_space / 2 : x1 + p + free_space;
 }

@@ -21,6 +21,7 @@
 #include "toolkit/srgb.h"
 #include "toolkit/style.h"
 #include "toolkit/xlib.h"
+#include "toolkit/xtext.h"
 
 #include <functional>
 #include <string>
@@ -107,7 +108,9 @@ class GtkEntry {
     int length() const;
     int padding() const;
     int width_of(const SStyle& style, int i) const;
+    int width_of(const PvTextWidths& widths, int i) const;
     int text_x(const SStyle& style) const;
+    int text_x_for(int text_width) const;
     void clamp_positions(const SStyle& style);
     void ensure_cursor_visible(const SStyle& style);
     void delete_range(int from, int to);

@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+class PvTextWidths;
 struct SStyle;
 class SStyle_Manager;
 
@@ -349,12 +350,13 @@ class XSpreadsheet {
     void draw_current_cell(const SStyle& s, const Palette& px);
 
     // The editor's geometry: the right edge of its room (the grid's, or the
-    // covering widget's left edge for a cell left of it), the width of the
-    // first `bytes` of the edit text, and the sideways scroll that keeps
-    // the caret inside the room, starting from edit_scroll.
+    // covering widget's left edge for a cell left of it), and the sideways
+    // scroll that keeps the caret inside the room, starting from
+    // edit_scroll, for the widths of the edit text's prefixes.
     int64_t edit_room_right() const;
-    int64_t edit_width(const SStyle& s, size_t bytes) const;
-    int edit_scroll_for(const SStyle& s) const;
+    int edit_scroll_for(const PvTextWidths& widths) const;
+    void draw_edit_text(const SStyle& s, const PvTextWidths& widths, int64_t x, int y, int64_t left,
+                        int64_t right);
 
     // The two key tables, and a move of the current cell: clamped to the
     // grid, the selection collapsed onto it (or, extending, its other

@@ -565,16 +565,18 @@ void XSpreadsheet::draw_current_cell(const SStyle& s, const Palette& px) {
     line_width(display, gc, 1);
     if (!editing) return;
 
-    // The scroll a key left, kept good for a layout that changed since.
-    const int64_t sx = edit_scroll_for(s);
+    // Every position below is measured from these, found in one pass. The
+    // scroll a key left is kept good for a layout that changed since.
+    const PvTextWidths widths(s.font, edit_text);
+    const int64_t sx = edit_scroll_for(widths);
     const int64_t room = edit_room_right();
     const size_t before = std::min(size_t(std::max(edit_cursor, 0)), edit_text.size());
-    const int64_t caret = int64_t(x) + 4 + edit_width(s, before) - sx;
+    const int64_t caret = int64_t(x) + 4 + widths.at(before) - sx;
     // The editor's background covers the cell's inside and, for a text
     // longer than that, the whole text and the caret with a margin, up to
     // the end of its room: typed text never mixes with a neighbour's.
     const int64_t inside = int64_t(x) + w - 1;
-    const int64_t text_end = int64_t(x) + 4 + edit_width(s, edit_text.size()) - sx + 1;
+    const int64_t text_end = int64_t(x) + 4 + widths.at(edit_text.size()) - sx + 1;
     const int64_t right =
         text_end > inside ? std::max(inside, std::min(text_end + 3, room)) : inside;
     XSetForeground(display, gc, px.cell_bg);
@@ -582,10 +584,10 @@ void XSpreadsheet::draw_current_cell(const SStyle& s, const Palette& px) {
               int64_t(row_height) - 2);
     // Scrolled, the text starts left of the cell: it shows only inside the
     // editor.
-    clip_to(display, gc, std::max<int64_t>(int64_t(x) + 1, x1), y1, std::min<int64_t>(right, x2),
-            y2);
-    xf::draw_text_at(display, window, gc, s, clamp_int(int64_t(x) + 4 - sx), y + row_height - 5,
-                     edit_text);
+    const int64_t shown_left = std::max<int64_t>(int64_t(x) + 1, x1);
+    const int64_t shown_right = std::min<int64_t>(right, x2);
+    clip_to(display, gc, shown_left, y1, shown_right, y2);
+    draw_edit_text(s, widths, int64_t(x) + 4 - sx, y + row_height - 5, shown_left, shown_right);
     clip_to(display, gc, x1, y1, x2, y2);
     if (!caret_on) return; // the keys are another widget's: its caret shows
     XSetForeground(display, gc, s.fg_pixel);
@@ -600,27 +602,46 @@ int64_t XSpreadsheet::edit_room_right() const {
     return x2;
 }
 
-// A caret the application put inside a character stands at its start;
-// without a font a character is 8 pixels, whatever its bytes.
-int64_t XSpreadsheet::edit_width(const SStyle& s, size_t bytes) const {
-    const size_t n = pv_utf8_floor(edit_text, std::min(bytes, edit_text.size()));
-    if (!s.font) return int64_t(pv_utf8_count(edit_text.data(), n)) * 8;
-    return pv_text_width(s.font, edit_text.data(), int(std::min<size_t>(n, INT_MAX)));
+// The edit text with the left end of its baseline at (x, y), of which the
+// columns left .. right show. Where its widths add up, only the characters
+// whose ink may fall there are drawn, from where the whole text puts them:
+// those within two character cells of the columns (no glyph reaches that
+// far from its place), so that a key costs the same in a long text as in a
+// short one. A text that the platform lays out whole is drawn whole.
+void XSpreadsheet::draw_edit_text(const SStyle& s, const PvTextWidths& widths, int64_t x, int y,
+                                  int64_t left, int64_t right) {
+    if (!s.font) return;
+    if (!widths.adds_up() || x != clamp_int(x)) {
+        xf::draw_text_at(display, window, gc, s, clamp_int(x), y, edit_text);
+        return;
+    }
+    const int64_t reach =
+        2 * std::max<int64_t>(int64_t(s.font->ascent) + s.font->descent, s.font->max_bounds.width) +
+        2;
+    const size_t first = widths.last_within(left - reach - x);
+    const size_t end = pv_utf8_next(edit_text, widths.last_within(right + reach - x));
+    XSetFont(display, gc, s.font->fid);
+    XSetForeground(display, gc, s.fg_pixel);
+    if (first < end)
+        pv_draw_text(display, window, gc, s.font, clamp_int(x + widths.at(first)), y,
+                     edit_text.data() + first, int(end - first));
 }
 
 // As the entry scrolls its text: the least change of the scroll that puts
 // the caret between 4 pixels in from the cell's left edge and 4 pixels short
 // of the room's right edge. Home, or Left to the start, brings it back to 0.
-int XSpreadsheet::edit_scroll_for(const SStyle& s) const {
+// A caret the application put inside a character stands at its start.
+int XSpreadsheet::edit_scroll_for(const PvTextWidths& widths) const {
     const size_t before = std::min(size_t(std::max(edit_cursor, 0)), edit_text.size());
-    const int64_t c = edit_width(s, before);
+    const int64_t c = widths.at(before);
     const int64_t inner = std::max<int64_t>(edit_room_right() - col_left(cur_col) - 8, 0);
-    int64_t scroll = std::clamp<int64_t>(edit_scroll, 0, edit_width(s, edit_text.size()));
+    int64_t scroll = std::clamp<int64_t>(edit_scroll, 0, widths.at(edit_text.size()));
     if (c - scroll > inner) scroll = c - inner;
     if (scroll > c) scroll = c;
     return clamp_int(std::max<int64_t>(scroll, 0));
 }
 
 void XSpreadsheet::ensure_edit_caret_visible() {
-    edit_scroll = edit_scroll_for(manager ? manager->resolve(style_name) : SStyle());
+    const SStyle s = manager ? manager->resolve(style_name) : SStyle();
+    edit_scroll = edit_scroll_for(PvTextWidths(s.font, edit_text));
 }

@@ -45,6 +45,17 @@ int pv_win32_decimal_separator(char* buffer, int size);
    console, and nothing was written; -1 when the console refused them. */
 int pv_win32_write_console(int fd, const char* utf8, size_t n);
 
+/* The width of every prefix of count bytes of UTF-8 in a font, into
+   widths[0..count], in one pass over the font's advance table: where a
+   character starts or ends at i, widths[i] is XTextWidth(font_struct,
+   string, i); inside a character, the width at its start. 1 when the table
+   answers for every character, each prefix then measuring as the sum of the
+   advances before it; 0 when XTextWidth would measure the text whole on a DC
+   (controls, combining marks, the scripts that Windows shapes, characters
+   beyond the first plane, bytes that are not UTF-8, a NUL), and for a font
+   that is not loaded: widths is then left unspecified. */
+int pv_win32_prefix_widths(XFontStruct* font_struct, const char* string, int count, int* widths);
+
 #ifdef __cplusplus
 }
 #endif
