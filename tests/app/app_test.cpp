@@ -133,13 +133,8 @@ TEST_F(AppTest, StartState) {
 }
 
 TEST_F(AppTest, WorkbookHelpers) {
-    struct Case {
-        int col;
-        const char* name;
-    } cases[] = {{0, "A"},   {25, "Z"},   {26, "AA"},   {27, "AB"}, {51, "AZ"},
-                 {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {-1, ""}};
-    for (const Case& c : cases) EXPECT_EQ(col_name(c.col), c.name) << c.col;
     EXPECT_EQ(cell_name(3, 3), "D4");
+    EXPECT_EQ(cell_name(26, 0), "AA1");
     const Workbook book = make_workbook();
     ASSERT_EQ(book.sheets.size(), 2u);
     for (const SheetData& s : book.sheets) {

@@ -84,13 +84,6 @@ void draw_string(Display* d, Window w, GC gc, XFontStruct* font, int x, int y,
     pv_draw_text(d, w, gc, font, x, y, s);
 }
 
-// Bijective base 26: 0 is A, 25 is Z, 26 is AA.
-std::string column_name(int col) {
-    std::string name;
-    for (; col >= 0; col = col / 26 - 1) name.insert(name.begin(), char('A' + col % 26));
-    return name;
-}
-
 bool between(int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); }
 
 // The surface moved 8 % towards the foreground, per channel, rounded.
@@ -273,10 +266,8 @@ void XSpreadsheet::ensure_visible(int col, int row) {
 void XSpreadsheet::draw() {
     if (!visible || !display || !manager || !gc) return;
     // 1. Style and colours.
-    const SStyle s = manager->resolve(style_name);
-    auto pixel = [this](Srgb c) {
-        return xf::alloc_color_cached(manager->display, manager->screen, c.r, c.g, c.b);
-    };
+    const SStyle s = xf::style_of(*this);
+    auto pixel = [this](Srgb c) { return xf::pixel_of(*this, c); };
     const Colours c = colours(s);
     const Palette px{pixel(cell_bg),
                      pixel(grid_color),
@@ -532,7 +523,7 @@ void XSpreadsheet::draw_col_header(const SStyle& s, const Palette& px, int col) 
     outline_rect(display, window, gc, x, y1, w, col_header_height);
     line_width(display, gc, 1);
     if (!s.font) return;
-    const std::string label = column_name(col);
+    const std::string label = col_name(col);
     XSetFont(display, gc, s.font->fid);
     XSetForeground(display, gc, between(col, cur_col, sel_col) ? px.header_sel_fg : px.header_fg);
     draw_string(display, window, gc, s.font, x + (w - text_width(s.font, label)) / 2,
@@ -642,6 +633,6 @@ int XSpreadsheet::edit_scroll_for(const PvTextWidths& widths) const {
 }
 
 void XSpreadsheet::ensure_edit_caret_visible() {
-    const SStyle s = manager ? manager->resolve(style_name) : SStyle();
+    const SStyle s = xf::style_of(*this);
     edit_scroll = edit_scroll_for(PvTextWidths(s.font, edit_text));
 }
