@@ -24,7 +24,7 @@
 // number has not room enough it is rounded to the decimals that fit, or
 // written in exponent form (fitted_number); only where not even that fits
 // does the cell show "#" marks, never a cut-off number. A value that fits
-// is drawn exactly as it always was, with no clip of its own.
+// its cell is drawn with no clip of its own.
 #include "toolkit/widgets/spreadsheet.h"
 
 #include "toolkit/widgets/number_forms.h"
@@ -455,7 +455,7 @@ void XSpreadsheet::draw_cell(const SStyle& s, const Palette& px, const Columns& 
                     baseline, drawn);
         return;
     }
-    if (int64_t(4) + text_width(s.font, shown) <= w) { // it fits: drawn as it always was
+    if (int64_t(4) + text_width(s.font, shown) <= w) { // it fits its cell: no clip
         xf::draw_text_at(display, window, gc, s, x + 4, baseline, shown);
         return;
     }
