@@ -223,10 +223,24 @@ class Session:
                                                                           self.display)
         if self.wm:
             self.xdo("windowactivate", "--sync", str(self.window))
-            # The window manager may have placed the window meanwhile.
-            self.ox, self.oy, self.width, self.height = xwin.client_geometry(self.window,
-                                                                              self.display)
+            # The window manager may place the window after it shows (on a
+            # short screen openbox moves it up to fit): a stale place would
+            # send every click and capture off by that much, so the place is
+            # taken once it has held for a while.
+            self.ox, self.oy, self.width, self.height = self._still_geometry()
         return self
+
+    def _still_geometry(self, held=0.5, limit=10):
+        deadline = time.monotonic() + limit
+        last, since = xwin.client_geometry(self.window, self.display), time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = xwin.client_geometry(self.window, self.display)
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= held:
+                break
+        return last
 
     def close(self):
         """Closes the window through the window manager; the exit status."""

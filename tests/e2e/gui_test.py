@@ -10,6 +10,7 @@ OCR of an enlarged crop. The scenarios run in order within a session, each
 building on the state the one before left, as a person's session would.
 """
 import sys
+import time
 
 import gui
 
@@ -107,6 +108,16 @@ def line_text(s, frame):
     """What the formula line shows, read inside its outline."""
     x, y, _, h = ENTRY
     return glyphs(s).read(frame, x + 3, y + 3, 500, h - 6)
+
+
+def until(s, predicate, seconds=10):
+    """The first settled frame for which predicate holds, or after `seconds`
+    the last one: for a check that must not race the program's response."""
+    deadline = time.monotonic() + seconds
+    while True:
+        f = s.settle()
+        if predicate(f) or time.monotonic() > deadline:
+            return f
 
 
 def label_text(s, frame):
@@ -481,12 +492,15 @@ def short_screen_reaches_sheet2(s, st):
             if s.height != height:
                 failures.append(f"could not resize the window to {height}: {s.height}")
                 continue
+        # Waited for, not settled: a program still busy with its first
+        # frames on a loaded machine can keep the old picture still for longer
+        # than a settle's pause, and the frame would come before the switch.
         s.click(100, s.height - 13)  # Sheet2's tab at the window's bottom
-        f = s.settle()
+        f = until(s, lambda f: not ink(f, cell(1, 1), WHITE) and not ink(f, cell(0, 0), WHITE))
         if ink(f, cell(1, 1), WHITE) or ink(f, cell(0, 0), WHITE):
             failures.append(f"{s.height} pixels high: Sheet2's tab does not show Sheet2")
         s.key("ctrl+Prior")
-        f = s.settle()
+        f = until(s, lambda f: number_in(s, f, cell(1, 1)) == "1200")
         got = number_in(s, f, cell(1, 1))
         if got != "1200":
             failures.append(f"{s.height} pixels high: back on Sheet1 B2 shows {got!r}")
