@@ -4,16 +4,9 @@
 
 #include <utility>
 
-std::string col_name(int col) {
-    std::string name;
-    while (col >= 0) {
-        name.insert(name.begin(), char('A' + col % 26));
-        col = col / 26 - 1;
-    }
-    return name;
+std::string cell_name(int col, int row) {
+    return XSpreadsheet::col_name(col) + std::to_string(row + 1);
 }
-
-std::string cell_name(int col, int row) { return col_name(col) + std::to_string(row + 1); }
 
 namespace {
 
@@ -37,7 +30,7 @@ void write_sample(SheetData& s) {
         for (int c = 0; c < 5; ++c) s.cells[size_t(c)][size_t(r)] = rows[r][c];
     s.cells[0][5] = "Total";
     for (int c = 1; c < 5; ++c) {
-        const std::string col = col_name(c);
+        const std::string col = XSpreadsheet::col_name(c);
         s.cells[size_t(c)][5] = "=SUM(" + col + "2:" + col + "5)";
     }
 }

@@ -24,11 +24,8 @@ struct Workbook {
     int current_sheet = 0;         // the sheet shown in the grid
 };
 
-// Column letters of a zero-based index: A..Z, AA, AB, ...; empty when
-// negative.
-std::string col_name(int col);
-
-// "A1" for column 0, row 0.
+// "A1" for column 0, row 0: the column's letters (XSpreadsheet::col_name)
+// and the row's number.
 std::string cell_name(int col, int row);
 
 // The two sheets, "Sheet1" with the sample sales figures.

@@ -129,11 +129,11 @@ TEST_F(AppStorm, HundredThousandEventsLeaveGdiObjectsBounded) {
     // The application is still whole: the workbook has its two sheets and
     // the grid answers.
     EXPECT_EQ(app->book.sheets.size(), 2u);
-    EXPECT_EQ(app->tabs.tabs.size(), 2u);
-    EXPECT_GE(app->grid.cur_col, 0);
-    EXPECT_LT(app->grid.cur_col, app->grid.cols);
-    EXPECT_GE(app->grid.cur_row, 0);
-    EXPECT_LT(app->grid.cur_row, app->grid.rows);
+    EXPECT_EQ(app->widgets.tabs.tabs.size(), 2u);
+    EXPECT_GE(app->widgets.grid.cur_col, 0);
+    EXPECT_LT(app->widgets.grid.cur_col, app->widgets.grid.cols);
+    EXPECT_GE(app->widgets.grid.cur_row, 0);
+    EXPECT_LT(app->widgets.grid.cur_row, app->widgets.grid.rows);
 }
 
 } // namespace
