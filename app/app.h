@@ -19,6 +19,14 @@
 #include "toolkit/xlib.h"
 
 struct App {
+    // The classes of events run handles: keys, presses and releases, pointer
+    // motion and the pointer leaving the window (hover ends), exposures, and
+    // structure changes (the window's destruction ends the loop; its new
+    // size moves the widgets). The window the App is given selects them.
+    static constexpr long kInputMask = KeyPressMask | ButtonPressMask | ButtonReleaseMask |
+                                       PointerMotionMask | LeaveWindowMask | ExposureMask |
+                                       StructureNotifyMask;
+
     Display* display;
     int screen;
     Window window;

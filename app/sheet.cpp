@@ -25,14 +25,6 @@
 
 namespace {
 
-// The classes of events the loop handles: keys, presses and releases, pointer
-// motion and the pointer leaving the window (hover ends), exposures, and
-// structure changes (the window's destruction ends the loop; the others it
-// ignores, but selecting them keeps the window's size reported as on any X
-// client).
-constexpr long kInputMask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            LeaveWindowMask | ExposureMask | StructureNotifyMask;
-
 // The window: 1200 x 800 unless --geometry or --fullscreen says otherwise,
 // made smaller on a screen without room for it (a 1366 x 768 laptop): a
 // window taller than the room would hide its sheet tabs below the screen's
@@ -44,7 +36,7 @@ const PvWindowSpec kWindow = {
     "Tabrisk",
     kTabriskWindowIcon,
     kTabriskWindowIconLength,
-    kInputMask,
+    App::kInputMask,
     1200,
     800,
     true // fit_screen

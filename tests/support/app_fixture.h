@@ -15,11 +15,6 @@
 
 class AppWindowTest : public ::testing::Test {
   protected:
-    // What app/sheet.cpp selects: the pointer's leaving too.
-    static constexpr long kProgramInput = KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                                          PointerMotionMask | LeaveWindowMask | ExposureMask |
-                                          StructureNotifyMask;
-
     // Where things are in the 1200 x 800 layout, and the middle of cell
     // (col, row), while nothing is scrolled or resized.
     static constexpr int kGridX = 0, kGridY = 92, kRowHeader = 46, kColHeader = 22;
@@ -40,7 +35,7 @@ class AppWindowTest : public ::testing::Test {
             XCreateSimpleWindow(display, PVXRootWindow(display, screen), 100, 100, 1200, 800, 1,
                                 PVXBlackPixel(display, screen), PVXWhitePixel(display, screen));
         ASSERT_NE(window, 0u);
-        XSelectInput(display, window, kProgramInput);
+        XSelectInput(display, window, App::kInputMask);
         wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(display, window, &wm_delete, 1);
         if (shown_) XMapWindow(display, window);
