@@ -29,8 +29,8 @@ unsigned long background_pixel(Display* display, int screen) {
     return c.pixel;
 }
 
-// A side of the window: the one asked for, else the spec's, made to fit
-// the room when the spec says so.
+// A side of the window: the one asked for, else the PvWindowSpec's, made to fit
+// the room when it asks for that (fit_screen).
 unsigned int side(int asked, unsigned int wanted, bool fit, int screen, int desktop) {
     if (asked > 0) return static_cast<unsigned int>(asked);
     if (!fit) return wanted;

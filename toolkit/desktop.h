@@ -42,10 +42,10 @@ struct PvMainWindow {
 // Creates the main window on the display's default screen at (100, 100)
 // with a one-pixel black border, its background the active theme's bg
 // (white without a theme, or when the colour cannot be allocated); sets its
-// title, class and icon; selects the spec's events; registers the delete
+// title, class and icon; selects the PvWindowSpec's events; registers the delete
 // request as its only protocol, so that the close box asks instead of
 // destroying; maps it. Its size is --geometry's, --fullscreen's (the
-// screen less the border on each side), or the spec's. With no window
+// screen less the border on each side), or the PvWindowSpec's. With no window
 // made, nothing else is done and the record's window is 0.
 PvMainWindow pv_open_main_window(Display* display, const PvOptions& options,
                                  const PvWindowSpec& spec);
