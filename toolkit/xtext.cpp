@@ -433,6 +433,7 @@ PvTextWidths::PvTextWidths(XFontStruct* font, const std::string& text) : font_(f
     if (font) {
         adds_up_ = pv_text_prefix_widths(font, text.data(), n, prefix_);
     } else {
+        adds_up_ = true;
         prefix_.assign(size_t(n) + 1, 0);
         int count = 0;
         for (size_t i = 0; i < size_t(n);) {
@@ -442,7 +443,7 @@ PvTextWidths::PvTextWidths(XFontStruct* font, const std::string& text) : font_(f
             i = next;
         }
     }
-    grows_ = (!font || adds_up_) && std::is_sorted(prefix_.begin(), prefix_.end());
+    adds_up_and_grows_ = adds_up_ && std::is_sorted(prefix_.begin(), prefix_.end());
 }
 
 int64_t PvTextWidths::measure(XFontStruct* font, const std::string& text, size_t i) {
@@ -452,7 +453,7 @@ int64_t PvTextWidths::measure(XFontStruct* font, const std::string& text, size_t
 }
 
 int64_t PvTextWidths::at(size_t i) const {
-    if (!font_ || adds_up_) {
+    if (adds_up_) {
         const size_t n =
             std::min(pv_utf8_floor(text_, std::min(i, text_.size())), prefix_.size() - 1);
         return font_ ? prefix_[n] : int64_t(prefix_[n]) * 8;
@@ -461,7 +462,7 @@ int64_t PvTextWidths::at(size_t i) const {
 }
 
 int64_t PvTextWidths::of(size_t i, size_t next) const {
-    if (!font_ || adds_up_) return at(next) - at(i);
+    if (adds_up_) return at(next) - at(i);
     return pv_text_width(font_, text_.data() + i, int(next - i));
 }
 
@@ -469,7 +470,7 @@ int64_t PvTextWidths::of(size_t i, size_t next) const {
 // start, so the last position found is where a character starts (or the
 // end of the text).
 size_t PvTextWidths::last_within(int64_t w) const {
-    if (!grows_ || w < 0) return 0;
+    if (!adds_up_and_grows_ || w < 0) return 0;
     size_t lo = 0, hi = prefix_.size() - 1; // at(lo) <= w
     if (at(hi) <= w) return hi;
     while (hi - lo > 1) {

@@ -71,7 +71,7 @@ class PvTextWidths {
     // Whether the widths add up and never shrink, which last_within needs
     // and which lets a text be drawn in pieces, each where the whole text
     // puts it.
-    bool adds_up() const { return grows_; }
+    bool adds_up_and_grows() const { return adds_up_and_grows_; }
 
     // The last character boundary whose width is at most w, where the
     // widths add up and never shrink: every character before it ends
@@ -84,9 +84,11 @@ class PvTextWidths {
   private:
     XFontStruct* font_;
     const std::string& text_;
+    // The prefixes are the sums of the characters' widths (always so
+    // without a font), so prefix_ answers at() and of().
     bool adds_up_ = false;
-    bool grows_ = false;
-    std::vector<int> prefix_; // widths, or without a font the characters before
+    bool adds_up_and_grows_ = false; // and no prefix is narrower than one before it
+    std::vector<int> prefix_;        // widths, or without a font the characters before
 };
 
 // Draws n bytes of UTF-8 with the left end of the baseline at (x, y), in

@@ -433,7 +433,7 @@ TEST_F(TextPixelsTest, EveryPrefixMeasuresInOnePassAsOnItsOwn) {
                     ASSERT_EQ(prefix[i], pv_text_width(f, text.data(), int(pv_utf8_floor(text, i))))
                         << "prefix " << i;
             }
-            if (!w.adds_up()) continue;
+            if (!w.adds_up_and_grows()) continue;
             for (int64_t at : {int64_t(-1), int64_t(0), int64_t(5), w.at(text.size()) / 2,
                                w.at(text.size()), w.at(text.size()) + 1}) {
                 const size_t b = w.last_within(at);
@@ -453,7 +453,7 @@ TEST_F(TextPixelsTest, EveryPrefixMeasuresInOnePassAsOnItsOwn) {
     for (size_t k = 1; k < 4; ++k) {
         const std::string& text = kWidthTexts[k];
         EXPECT_TRUE(pv_text_prefix_widths(font(), text.data(), int(text.size()), prefix)) << k;
-        EXPECT_TRUE(PvTextWidths(font(), text).adds_up()) << k;
+        EXPECT_TRUE(PvTextWidths(font(), text).adds_up_and_grows()) << k;
     }
     XFreeFont(display, loaded);
 }

@@ -602,7 +602,7 @@ int64_t XSpreadsheet::edit_room_right() const {
 void XSpreadsheet::draw_edit_text(const SStyle& s, const PvTextWidths& widths, int64_t x, int y,
                                   int64_t left, int64_t right) {
     if (!s.font) return;
-    if (!widths.adds_up() || x != clamp_int(x)) {
+    if (!widths.adds_up_and_grows() || x != clamp_int(x)) {
         xf::draw_text_at(display, window, gc, s, clamp_int(x), y, edit_text);
         return;
     }
