@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -117,14 +118,33 @@ TEST(DecimalSeparator, TheSeparatorReadsAsAFullStopWould) {
 }
 
 TEST(DecimalSeparator, OnlyWhatCannotMeanAnythingElseServes) {
+    using namespace std::string_view_literals;
     const struct {
-        const char* separator;
+        std::string_view separator;
         bool usable;
     } cases[] = {
-        {".", true},        {",", true},   {"\xd9\xab", true}, // Arabic decimal separator
-        {"\xc2\xb7", true}, {"'", false},  {"", false},        {"1", false},        {"e", false},
-        {"-", false},       {"+", false},  {"/", false},       {"(", false},        {":", false},
-        {" ", false},       {"\t", false}, {"\xc3", false},    {"abcdefgh", false}, {",,", true},
+        {".", true},
+        {",", true},
+        {"\xd9\xab", true}, // Arabic decimal separator
+        {"\xc2\xb7", true},
+        {"'", false},
+        {"", false},
+        {"1", false},
+        {"e", false},
+        {"-", false},
+        {"+", false},
+        {"/", false},
+        {"(", false},
+        {":", false},
+        {" ", false},
+        {"\t", false},
+        {"\xc3", false},
+        {"abcdefgh", false},
+        {",,", true},
+        // A NUL inside: the text up to it would serve, the whole never does.
+        {",\0"sv, false},
+        {"\0,"sv, false},
+        {"\xc2\xb7\0"sv, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pv_decimal_separator_usable(c.separator), c.usable) << c.separator;

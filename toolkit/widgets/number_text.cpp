@@ -233,12 +233,16 @@ double pv_strtod(const char* begin, const char* end, const char** stop, std::str
     return negative ? -value : value;
 }
 
+// A NUL is looked for first: pv_utf8_typable reads the text only up to
+// one, and the characters a formula uses are matched with find, which
+// never matches a terminator.
 bool pv_decimal_separator_usable(std::string_view separator) {
     if (separator.empty() || separator.size() > 7) return false;
-    const std::string text(separator);
-    if (!pv_utf8_typable(text.c_str()) || text.size() != separator.size()) return false;
+    if (std::memchr(separator.data(), '\0', separator.size())) return false;
+    if (!pv_utf8_typable(std::string(separator).c_str())) return false;
+    constexpr std::string_view taken = " +-*/()=:_#$%\"'";
     for (const char c : separator)
-        if (is_digit(c) || is_alpha(c) || std::strchr(" +-*/()=:_#$%\"'", c)) return false;
+        if (is_digit(c) || is_alpha(c) || taken.find(c) != std::string_view::npos) return false;
     return true;
 }
 
