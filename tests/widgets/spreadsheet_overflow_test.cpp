@@ -426,6 +426,9 @@ TEST_F(SpreadsheetOverflowTest, ATooWideNumberIsRoundedToWhatFits) {
         // Measured and drawn as shown with the user's separator.
         {"=8200/3", "2733,333", 0, ","},
         {"-0,000123456", "-0,00012", 0, ","},
+        // Past 1e15 only the exponent forms are shorter: a separator with a
+        // full stop of its own is measured once, and the full text fits.
+        {"=3000000000000001/2", "1500000000000000..5", 0, ".."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " as " + c.expected);

@@ -431,28 +431,32 @@ void XSpreadsheet::draw_cell(const SStyle& s, const Palette& px, const Columns& 
         // are those of the text drawn.
         const int64_t right = int64_t(x) + w - 4;
         int64_t room = -1;
-        // Whether a number's '.' form fits once shown with decimal_separator.
+        // Whether a number's '.' form fits once shown with decimal_separator;
+        // the form shown and its width are kept for the draw.
+        std::string drawn;
+        int64_t drawn_width = 0;
         auto fits = [&](const std::string& t) {
-            const int64_t left =
-                right - text_width(s.font, pv_localize_number(t, decimal_separator));
+            drawn = pv_localize_number(t, decimal_separator);
+            drawn_width = pv_text_width(s.font, drawn);
+            const int64_t left = right - drawn_width;
             if (left >= x) return true;
             if (room < 0) room = number_room(s, columns, col, row);
             return left >= room;
         };
-        // Too wide as it is: rounded to what fits; a failed formula's
-        // "#ERR" has no shorter form.
-        const std::string drawn =
-            fits(shown)   ? shown
-            : cell->error ? std::string()
-                          : pv_localize_number(fitted_number(cell->value, fits), decimal_separator);
-        if (drawn.empty()) {
+        // Too wide as it is: rounded to what fits (fitted_number stops at
+        // the first form fits accepts, so drawn is that form); a failed
+        // formula's "#ERR" (its shown text, which has no full stop) has no
+        // shorter form.
+        const bool failed = cell->is_formula && cell->error;
+        const bool shows = fits(failed ? shown : format_number(cell->value)) ||
+                           (!cell->error && !fitted_number(cell->value, fits).empty());
+        if (!shows) {
             draw_hashes(s, x, w, baseline);
             return;
         }
         XSetFont(display, gc, s.font->fid);
         XSetForeground(display, gc, s.fg_pixel);
-        draw_string(display, window, gc, s.font, clamp_int(right - text_width(s.font, drawn)),
-                    baseline, drawn);
+        draw_string(display, window, gc, s.font, clamp_int(right - drawn_width), baseline, drawn);
         return;
     }
     if (int64_t(4) + text_width(s.font, shown) <= w) { // it fits its cell: no clip
