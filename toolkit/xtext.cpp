@@ -428,6 +428,12 @@ void pv_draw_text(Display* display, Drawable d, GC gc, XFontStruct* font, int x,
 
 // ---- The widths of a widget's text ----
 
+int64_t pv_layout_width(XFontStruct* font, const char* s, size_t n) {
+    if (!s || n == 0) return 0;
+    if (!font) return int64_t(pv_utf8_count(s, n)) * 8;
+    return pv_text_width(font, s, int(std::min<size_t>(n, INT_MAX)));
+}
+
 PvTextWidths::PvTextWidths(XFontStruct* font, const std::string& text) : font_(font), text_(text) {
     const int n = int(std::min<size_t>(text.size(), INT_MAX));
     if (font) {
@@ -447,9 +453,7 @@ PvTextWidths::PvTextWidths(XFontStruct* font, const std::string& text) : font_(f
 }
 
 int64_t PvTextWidths::measure(XFontStruct* font, const std::string& text, size_t i) {
-    const size_t n = pv_utf8_floor(text, std::min(i, text.size()));
-    if (!font) return int64_t(pv_utf8_count(text.data(), n)) * 8;
-    return pv_text_width(font, text.data(), int(std::min<size_t>(n, INT_MAX)));
+    return pv_layout_width(font, text.data(), pv_utf8_floor(text, std::min(i, text.size())));
 }
 
 int64_t PvTextWidths::at(size_t i) const {

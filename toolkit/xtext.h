@@ -40,6 +40,15 @@ inline int pv_text_width(XFontStruct* font, const std::string& s) {
     return pv_text_width(font, s.data(), int(s.size() < INT_MAX ? s.size() : INT_MAX));
 }
 
+// The width of n bytes of UTF-8 as the widgets lay text out: pv_text_width
+// in font, and without a font 8 pixels a character (as toolkit/utf8.h
+// counts them), the estimate PvTextWidths makes too.
+int64_t pv_layout_width(XFontStruct* font, const char* s, size_t n);
+
+inline int64_t pv_layout_width(XFontStruct* font, const std::string& s) {
+    return pv_layout_width(font, s.data(), s.size());
+}
+
 // The widths of all the prefixes of n bytes of UTF-8 in font, from one
 // pass over its characters' advances (a character being a unit as
 // toolkit/utf8.h walks them): widths[i], for i = 0..n, is pv_text_width of

@@ -1,7 +1,7 @@
 // The text entry: the key table case by case, set_text's filters, scrolling
 // and alignment, caret placement on a click, and the pixels of background,
 // outline, selection, caret, text, password and placeholder. Geometry and
-// keys are tested without a font (8 pixels a byte), where the numbers are
+// keys are tested without a font (8 pixels a character), where the numbers are
 // exact; glyphs in the application's font, by colour and position.
 //
 // The mends: positions written past the text are clamped before use, a
@@ -272,7 +272,7 @@ TEST_F(EntryTest, SetTextFiltersAndCuts) {
     }
 }
 
-// ---- Geometry, at 8 pixels a byte ----
+// ---- Geometry, at 8 pixels a character ----
 
 TEST_F(EntryTest, CharXAndTextX) {
     GtkEntry e = make(bare.get(), 10, 0, 200, 28);

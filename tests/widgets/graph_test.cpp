@@ -1,6 +1,6 @@
 // The chart: its ranges, ticks and number texts without a display; its
 // geometry and drawing with pixels read back, mostly through the empty style
-// (`bare`), where nothing draws text and text measures 8 pixels a byte.
+// (`bare`), where nothing draws text and text measures 8 pixels a character.
 #include "widget_fixture.h"
 
 #include "toolkit/widgets/graph.h"
@@ -606,7 +606,7 @@ TEST_F(GraphTest, InvisibleDrawsNothing) {
     EXPECT_EQ(grab().differing(kPaper).count, 0);
 }
 
-// The axis area: the widest tick label (8 pixels a byte here) and 14, within
+// The axis area: the widest tick label (8 pixels a character here) and 14, within
 // min_axis_width and a third of the widget; min_axis_width wins over a
 // smaller third. Labels wider than that room are written in exponent form
 // ("1E+06": 40 + 14), which a smaller third still cuts.
@@ -878,7 +878,7 @@ TEST_F(GraphTest, Legend) {
 }
 
 // The crosshair: dashed lines through the pointer across the plot, and the
-// readout box (8 pixels a byte, plus 8) to its right, kept inside the plot.
+// readout box (8 pixels a character, plus 8) to its right, kept inside the plot.
 TEST_F(GraphTest, CrosshairAndReadout) {
     auto g = chart(20, 20, 604, 400);
     g->draw();

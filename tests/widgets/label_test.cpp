@@ -1,4 +1,4 @@
-// The label: mnemonics and wrapping as a table (at 8 pixels a byte without a
+// The label: mnemonics and wrapping as a table (at 8 pixels a character without a
 // font, and in the application's monospace font), the alignment of the first
 // glyph column and row, the one-line highlight, the disabled colour, and the
 // mends: a highlight past the text, non-finite alignments, a highlight
@@ -6,6 +6,7 @@
 #include "widget_fixture.h"
 
 #include "support/test_env.h"
+#include "toolkit/widgets/entry.h"
 #include "toolkit/widgets/label.h"
 #include "toolkit/xf/design.h"
 
@@ -207,8 +208,9 @@ TEST_F(LabelTest, EmptyTextAndInvisibleLabelDrawNothing) {
     EXPECT_EQ(grab(0, 0, 400, 200).differing(kPaper).count, 0);
 }
 
-// Without a font the highlight is all that is drawn, at 8 pixels a byte,
-// lines 14 high: its rectangle is exact.
+// Without a font the highlight is all that is drawn, at 8 pixels a
+// character as the entry measures text, lines 14 high: its rectangle is
+// exact.
 TEST_F(LabelTest, HighlightOnOneLine) {
     const int x = 50, y = 40, w = 200, h = 30;
     const int top = y + (h - 14) / 2; // v_align 0.5
@@ -234,6 +236,9 @@ TEST_F(LabelTest, HighlightOnOneLine) {
         {"Hello", 3, 1, 0, false, {}},
         // Two lines: no highlight.
         {"Hello world and more", 0, 3, 0, true, {}},
+        // "\xc3\xbc" is one character in two bytes.
+        {"Z\xc3\xbcrich", 0, 7, 0, false, {x + 2, top + 1, x + 2 + 48 - 1, top + 12, 48 * 12}},
+        {"Z\xc3\xbcrich", 3, 7, 0, false, {x + 2 + 16, top + 1, x + 2 + 48 - 1, top + 12, 32 * 12}},
     };
     for (const Case& c : cases) {
         clear(kPaper);
@@ -249,6 +254,14 @@ TEST_F(LabelTest, HighlightOnOneLine) {
         const Pixels p = grab(0, 0, 400, 120);
         EXPECT_EQ(p.differing(kPaper), c.box) << c.text << " " << c.start << ".." << c.end;
         EXPECT_EQ(p.count(sel, 0, 0, 400, 120), c.box.count);
+        if (c.box.count > 0) { // the entry puts the same text's characters where the label does
+            GtkEntry e(display, screen, canvas, gc, bare.get(), 0, 0, w, h);
+            e.text = c.text;
+            if (c.h_align == 0) EXPECT_EQ(e.char_x(c.start) - e.char_x(0), c.box.left - (x + 2));
+            EXPECT_EQ(e.char_x(std::min<int>(c.end, int(e.text.size()))) - e.char_x(c.start),
+                      c.box.right + 1 - c.box.left)
+                << c.text;
+        }
     }
     // show_selection off: nothing.
     clear(kPaper);

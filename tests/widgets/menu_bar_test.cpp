@@ -1,4 +1,4 @@
-// The menu bar: geometry without a font (8 pixels a byte), presses, keys and
+// The menu bar: geometry without a font (8 pixels a character), presses, keys and
 // motion, and its drawing read back in the application's font.
 #include "widget_fixture.h"
 
@@ -91,6 +91,10 @@ TEST_F(MenuBarTest, ListWidth) {
         {{std::string(11, 'x')}, 120},            // 88 + 28 = 116
         {{std::string(12, 'x')}, 124},            // 96 + 28
         {{"a", std::string(16, 'x'), "bc"}, 156}, // the widest item counts
+        // Twelve characters of two bytes each, as wide as twelve of one.
+        {{"\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc"
+          "\xc3\xbc"},
+         124},
     };
     for (const Case& c : cases) {
         b.menus[1] = c.items;

@@ -1,4 +1,4 @@
-// The notebook: tab and page geometry without a font (8 pixels a byte) in
+// The notebook: tab and page geometry without a font (8 pixels a character) in
 // all four positions, presses with their inclusive edges, and its drawing
 // read back: tab fills, page text, focus, the disabled colour and the label
 // contrast in dark themes.

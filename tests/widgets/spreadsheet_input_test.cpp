@@ -1,5 +1,5 @@
 // The grid's keys and pointer presses, without a font (text measures 8
-// pixels a byte): both key tables case by case, the press steps (wheel,
+// pixels a character): both key tables case by case, the press steps (wheel,
 // resize zone, header selections, cell clicks, editing), the exclusive
 // edges, and the drag helpers the application's loop calls.
 #include "spreadsheet_fixture.h"
@@ -494,7 +494,7 @@ TEST_F(SpreadsheetInputTest, EditKeysBringTheEditedCellIntoView) {
 // The editor's room ends at the grid's right edge, or at covered_x for a
 // cell left of it (the chart); a text wider than the room scrolls sideways
 // by the least that keeps the caret 4 pixels inside it, as the entry's
-// text does, and Home brings its start back. Without a font a byte is 8
+// text does, and Home brings its start back. Without a font a character is 8
 // pixels.
 TEST_F(SpreadsheetInputTest, TheEditorScrollsToKeepItsCaretInSight) {
     auto g = make(bare.get());

@@ -1,4 +1,4 @@
-// The toolbar: button geometry without a font (8 pixels a byte), press,
+// The toolbar: button geometry without a font (8 pixels a character), press,
 // release and hover, and its drawing read back: highlights, icon squares and
 // the overflow arrow.
 #include "widget_fixture.h"

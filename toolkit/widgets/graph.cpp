@@ -116,11 +116,6 @@ double tick_step(double raw) {
     return m;
 }
 
-int64_t text_width(const SStyle& style, const std::string& text) {
-    if (!style.font) return int64_t(text.size()) * 8;
-    return pv_text_width(style.font, text);
-}
-
 void set_line(Display* display, GC gc, unsigned width, int style) {
     XSetLineAttributes(display, gc, width, style, CapButt, JoinMiter);
 }
@@ -384,13 +379,13 @@ void XGraph::draw() {
     const int64_t third = (int64_t(x2) - x1) / 3;
     const int64_t most = std::max<int64_t>(third, min_axis_width);
     std::vector<std::string> labels = tick_labels(tick_values, [&](const std::string& t) {
-        return text_width(S, pv_localize_number(t, decimal_separator)) + 14 <= most;
+        return pv_layout_width(S.font, pv_localize_number(t, decimal_separator)) + 14 <= most;
     });
     std::vector<int64_t> tick_widths;
     int64_t widest = 0;
     for (std::string& label : labels) {
         label = pv_localize_number(label, decimal_separator);
-        tick_widths.push_back(text_width(S, label));
+        tick_widths.push_back(pv_layout_width(S.font, label));
         widest = std::max(widest, tick_widths.back());
     }
 
@@ -503,7 +498,8 @@ void XGraph::draw() {
             draw_line(display, d, gc, x, p.pb, x, p.pb + 4);
             const std::string& label = x_labels[size_t(i)];
             if (S.font)
-                draw_text(display, d, gc, S, x - text_width(S, label) / 2, p.pb + 16, label);
+                draw_text(display, d, gc, S, x - pv_layout_width(S.font, label) / 2, p.pb + 16,
+                          label);
         }
     }
 
@@ -558,7 +554,7 @@ void XGraph::draw() {
                            " C " + shown(b.close);
             }
         }
-        const int64_t tw = text_width(S, readout);
+        const int64_t tw = pv_layout_width(S.font, readout);
         const int64_t bx = std::min<int64_t>(int64_t(hover_x) + 12, p.px + p.pw - tw - 10);
         const XRectangle box = xf::rect16(bx, int64_t(y1) + 12, bx + tw + 8, int64_t(y1) + 28);
         XSetForeground(display, gc, bg);

@@ -12,15 +12,6 @@
 
 namespace {
 
-int text_width(const SStyle& s, const char* bytes, size_t n) {
-    const int count = int(std::min<size_t>(n, INT_MAX));
-    if (count <= 0) return 0;
-    if (s.font) return pv_text_width(s.font, bytes, count);
-    return int(std::min<int64_t>(int64_t(count) * 8, INT_MAX));
-}
-
-int text_width(const SStyle& s, const std::string& t) { return text_width(s, t.data(), t.size()); }
-
 // An alignment fraction as the label uses it: a NaN or infinite one would
 // make the conversion to int undefined, so it counts as 0.
 double fraction(double a) { return std::isfinite(a) ? a : 0.0; }
@@ -72,7 +63,7 @@ std::vector<std::string> GtkLabel::wrap_lines(const SStyle& style) const {
             line = word;
         } else {
             std::string candidate = line + " " + word;
-            if (available < text_width(style, candidate)) {
+            if (available < pv_layout_width(style.font, candidate)) {
                 lines.push_back(std::move(line));
                 line = word;
             } else {
@@ -105,7 +96,7 @@ void GtkLabel::draw() {
     for (size_t i = 0; i < lines.size(); ++i) {
         const int64_t top = y0 + int64_t(lh) * int64_t(i);
         if (top + lh > y2) break;
-        const int w = text_width(s, lines[i]);
+        const int64_t w = pv_layout_width(s.font, lines[i]);
         const double spare_width = double(x2) - x1 - 2.0 * p - w;
         const int x = to_int(std::max<int64_t>(
             x1 + int64_t(p) + integer_part(spare_width * fraction(h_align)), x1 + int64_t(p)));
@@ -115,8 +106,8 @@ void GtkLabel::draw() {
         if (show_selection && lines.size() == 1 && sel_start >= 0 && sel_start < sel_end) {
             const size_t from = std::min(size_t(sel_start), text.size());
             const size_t to = std::min(size_t(sel_end), text.size());
-            const int offset = text_width(s, text.data(), from);
-            const int width = text_width(s, text.data() + from, to - from);
+            const int offset = to_int(pv_layout_width(s.font, text.data(), from));
+            const int width = to_int(pv_layout_width(s.font, text.data() + from, to - from));
             if (width > 0 && lh - 2 >= 1) {
                 XSetForeground(display, gc, xf::pixel_of(*this, selection_color));
                 XFillRectangle(display, window, gc, to_int(int64_t(x) + offset), to_int(top + 1),

@@ -14,11 +14,6 @@ namespace {
 
 int clamp_int(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
-int64_t text_width(const SStyle& s, const std::string& t) {
-    if (!s.font) return int64_t(t.size()) * 8;
-    return pv_text_width(s.font, t);
-}
-
 // Halves rounding towards minus infinity, for centring text in a box that
 // may be smaller than the text.
 int floor_half(int64_t v) { return clamp_int(v >= 0 ? v / 2 : -((1 - v) / 2)); }
@@ -40,7 +35,7 @@ int64_t cell(const GtkMenuBar& m, const SStyle& s, int i, int64_t* width) {
     int64_t x = int64_t(m.x1) + 4;
     *width = 0;
     for (size_t j = 0; j < m.titles.size(); ++j) {
-        const int64_t w = text_width(s, m.titles[j]) + 20;
+        const int64_t w = pv_layout_width(s.font, m.titles[j]) + 20;
         if (int64_t(j) == i) {
             *width = w;
             break;
@@ -60,7 +55,7 @@ bool list_box(const GtkMenuBar& m, const SStyle& s, List* box) {
     const GtkMenuBar::Menu* items = open_menu(m);
     if (!items) return false;
     int64_t w = 120;
-    for (const std::string& item : *items) w = std::max(w, text_width(s, item) + 28);
+    for (const std::string& item : *items) w = std::max(w, pv_layout_width(s.font, item) + 28);
     int64_t unused;
     box->left = cell(m, s, m.open, &unused);
     box->right = box->left + w;
@@ -97,7 +92,7 @@ int GtkMenuBar::top_at(int px) const {
     const SStyle s = xf::style_of(*this);
     int64_t x = int64_t(x1) + 4;
     for (size_t i = 0; i < titles.size(); ++i) {
-        const int64_t w = text_width(s, titles[i]) + 20;
+        const int64_t w = pv_layout_width(s.font, titles[i]) + 20;
         if (x <= px && px < x + w) return int(i);
         x += w;
     }
@@ -223,7 +218,7 @@ void GtkMenuBar::draw() {
     const int baseline = y1 + floor_half(int64_t(y2) - y1 + ascent - descent);
     int64_t cx = int64_t(x1) + 4;
     for (size_t i = 0; i < titles.size(); ++i) {
-        const int64_t tw = text_width(s, titles[i]);
+        const int64_t tw = pv_layout_width(s.font, titles[i]);
         const bool lit = int64_t(i) == (open >= 0 ? open : hover);
         if (lit && y2 - y1 > 4) {
             XSetForeground(display, gc, fill);

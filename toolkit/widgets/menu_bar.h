@@ -6,7 +6,7 @@
 // item_x(open) to item_x(open) + drop_width() and from y2 to
 // y2 + 4 + item_height * items: two padding rows above the first row and two
 // below the last. Text is measured in the resolved style's font, or at 8
-// pixels a byte without one (and then none is drawn).
+// pixels a character without one (and then none is drawn).
 //
 // Callers write titles, menus, open, hover, hot and item_height directly, so
 // every index is checked where it is used: an index outside the titles or

@@ -13,11 +13,6 @@ namespace {
 
 int clamp_int(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
-int64_t text_width(const SStyle& s, const std::string& t) {
-    if (!s.font) return int64_t(t.size()) * 8;
-    return pv_text_width(s.font, t);
-}
-
 // Halves rounding towards minus infinity: a label wider than its tab starts
 // left of the tab by half the excess, the odd pixel on the left.
 int64_t floor_half(int64_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
@@ -30,7 +25,7 @@ bool side_tabs(const GtkNotebook& n) { return n.tab_position == 2 || n.tab_posit
 
 int64_t top_tab_width(const GtkNotebook& n, const SStyle& s, int64_t i) {
     if (i < 0 || size_t(i) >= n.tabs.size()) return 0;
-    return n.tab_width > 0 ? n.tab_width : text_width(s, n.tabs[size_t(i)]) + 24;
+    return n.tab_width > 0 ? n.tab_width : pv_layout_width(s.font, n.tabs[size_t(i)]) + 24;
 }
 
 GtkNotebook::Rect rect_of(const GtkNotebook& n, const SStyle& s, int i) {
@@ -56,7 +51,8 @@ bool has_current(const GtkNotebook& n) {
 void centred_text(const GtkNotebook& n, const SStyle& s, const GtkNotebook::Rect& r,
                   const std::string& label) {
     if (!s.font || label.empty()) return;
-    const int64_t x = r.left + floor_half(int64_t(r.right) - r.left - text_width(s, label));
+    const int64_t x =
+        r.left + floor_half(int64_t(r.right) - r.left - pv_layout_width(s.font, label));
     const int64_t y =
         r.top + floor_half(int64_t(r.bottom) - r.top + s.font->ascent - s.font->descent);
     xf::draw_text_at(n.display, n.window, n.gc, s, clamp_int(x), clamp_int(y), label);

@@ -283,7 +283,7 @@ class XSpreadsheet {
 
     // Scrolls the edit text sideways by the least that shows the caret
     // inside the editor's room (measured in the style's font, at 8 pixels a
-    // byte without one).
+    // character without one).
     void ensure_edit_caret_visible();
 
     // The application's share of a drag, for its event loop: motion resizes

@@ -76,14 +76,6 @@ void line_width(Display* d, GC gc, int width) {
     XSetLineAttributes(d, gc, unsigned(std::max(width, 0)), LineSolid, CapButt, JoinMiter);
 }
 
-int text_width(XFontStruct* font, const std::string& s) { return pv_text_width(font, s); }
-
-// In the GC's font, which is `font`.
-void draw_string(Display* d, Window w, GC gc, XFontStruct* font, int x, int y,
-                 const std::string& s) {
-    pv_draw_text(d, w, gc, font, x, y, s);
-}
-
 bool between(int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); }
 
 // The surface moved 8 % towards the foreground, per channel, rounded.
@@ -398,7 +390,7 @@ int64_t XSpreadsheet::number_room(const SStyle& s, const Columns& columns, int c
             const Cell* cell = cell_ref(k, row);
             const bool editor = editing && k == cur_col && row == cur_row;
             if (!editor && cell && !cell->is_number && !cell->is_formula) {
-                const int64_t end = int64_t(col_left(k)) + 4 + text_width(s.font, cell->text);
+                const int64_t end = int64_t(col_left(k)) + 4 + pv_text_width(s.font, cell->text);
                 room = std::max(room, std::min(end + 4, own));
             }
             break;
@@ -456,10 +448,10 @@ void XSpreadsheet::draw_cell(const SStyle& s, const Palette& px, const Columns& 
         }
         XSetFont(display, gc, s.font->fid);
         XSetForeground(display, gc, s.fg_pixel);
-        draw_string(display, window, gc, s.font, clamp_int(right - drawn_width), baseline, drawn);
+        pv_draw_text(display, window, gc, s.font, clamp_int(right - drawn_width), baseline, drawn);
         return;
     }
-    if (int64_t(4) + text_width(s.font, shown) <= w) { // it fits its cell: no clip
+    if (int64_t(4) + pv_text_width(s.font, shown) <= w) { // it fits its cell: no clip
         xf::draw_text_at(display, window, gc, s, x + 4, baseline, shown);
         return;
     }
@@ -504,7 +496,7 @@ std::string XSpreadsheet::fitted_number(double v,
 // as numbers are. Only the marks left of x2 are drawn, so that a column
 // wider than the screen costs no more than the screen.
 void XSpreadsheet::draw_hashes(const SStyle& s, int x, int w, int baseline) {
-    const int64_t mark = text_width(s.font, "#");
+    const int64_t mark = pv_text_width(s.font, "#");
     if (mark <= 0) return;
     const int64_t count = (int64_t(w) - 8) / mark;
     if (count <= 0) return;
@@ -512,8 +504,8 @@ void XSpreadsheet::draw_hashes(const SStyle& s, int x, int w, int baseline) {
     const int64_t shown = std::min(count, std::max<int64_t>(0, (int64_t(x2) - start) / mark + 1));
     XSetFont(display, gc, s.font->fid);
     XSetForeground(display, gc, s.fg_pixel);
-    draw_string(display, window, gc, s.font, clamp_int(start), baseline,
-                std::string(size_t(shown), '#'));
+    pv_draw_text(display, window, gc, s.font, clamp_int(start), baseline,
+                 std::string(size_t(shown), '#'));
 }
 
 void XSpreadsheet::draw_col_header(const SStyle& s, const Palette& px, int col) {
@@ -530,8 +522,8 @@ void XSpreadsheet::draw_col_header(const SStyle& s, const Palette& px, int col) 
     const std::string label = col_name(col);
     XSetFont(display, gc, s.font->fid);
     XSetForeground(display, gc, between(col, cur_col, sel_col) ? px.header_sel_fg : px.header_fg);
-    draw_string(display, window, gc, s.font, x + (w - text_width(s.font, label)) / 2,
-                y1 + col_header_height - 6, label);
+    pv_draw_text(display, window, gc, s.font, x + (w - pv_text_width(s.font, label)) / 2,
+                 y1 + col_header_height - 6, label);
 }
 
 void XSpreadsheet::draw_row_header(const SStyle& s, const Palette& px, int row) {
@@ -548,8 +540,9 @@ void XSpreadsheet::draw_row_header(const SStyle& s, const Palette& px, int row) 
     const std::string label = std::to_string(row + 1);
     XSetFont(display, gc, s.font->fid);
     XSetForeground(display, gc, between(row, cur_row, sel_row) ? px.header_sel_fg : px.header_fg);
-    draw_string(display, window, gc, s.font,
-                x1 + (row_header_width - text_width(s.font, label)) / 2, y + row_height - 5, label);
+    pv_draw_text(display, window, gc, s.font,
+                 x1 + (row_header_width - pv_text_width(s.font, label)) / 2, y + row_height - 5,
+                 label);
 }
 
 void XSpreadsheet::draw_current_cell(const SStyle& s, const Palette& px) {

@@ -13,18 +13,13 @@ namespace {
 
 int clamp_int(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
-int64_t text_width(const SStyle& s, const std::string& t) {
-    if (!s.font) return int64_t(t.size()) * 8;
-    return pv_text_width(s.font, t);
-}
-
 // The overflow arrow lies within the last 26 pixels of the bar.
 constexpr int kArrowSpace = 26;
 
 int64_t width_of(const GtkToolbar& t, const SStyle& s, size_t i) {
     if (t.button_width > 0) return t.button_width;
     if (!t.show_labels) return 34;
-    return text_width(s, t.items[i]) + 34;
+    return pv_layout_width(s.font, t.items[i]) + 34;
 }
 
 int64_t left_of(const GtkToolbar& t, const SStyle& s, int i) {
