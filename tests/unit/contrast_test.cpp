@@ -6,6 +6,7 @@
 #include "toolkit/xf/design.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -108,6 +109,48 @@ TEST(ContrastTest, Highlights) {
     // shows; the caller then moves the text.
     const Srgb faint = xf::visible_on({0xee, 0xe8, 0xd5}, {0xfd, 0xf6, 0xe3}, {0x58, 0x6e, 0x75});
     EXPECT_GE(xf::contrast_ratio(faint, {0xfd, 0xf6, 0xe3}), xf::kFillContrast);
+}
+
+// The answers are kept by their questions: many more questions than are
+// kept, many alike but for one colour or for the number of faces, asked
+// forwards, then backwards (the first ones searched anew after they were
+// given up, the last ones answered from the table), then the last ones
+// again. A question answered with another's answer would differ between
+// the passes.
+TEST(ContrastTest, AQuestionAskedAgainGetsTheSameAnswer) {
+    const Srgb colours[] = {kBlack,
+                            kWhite,
+                            {128, 128, 128},
+                            {0x58, 0x6e, 0x75},
+                            {0xee, 0xe8, 0xd5},
+                            {0x1f, 0x6f, 0xeb},
+                            {200, 200, 200}};
+    struct Question {
+        int kind; // 0: a on b; 1: a on b and c; 2: fill a on face b carrying text c
+        Srgb a, b, c;
+    };
+    std::vector<Question> questions;
+    for (Srgb a : colours)
+        for (Srgb b : colours) {
+            questions.push_back({0, a, b, {}});
+            for (Srgb c : colours) {
+                questions.push_back({1, a, b, c});
+                questions.push_back({2, a, b, c});
+            }
+        }
+    const auto ask = [](const Question& q) {
+        switch (q.kind) {
+        case 0: return xf::legible_on(q.a, {q.b});
+        case 1: return xf::legible_on(q.a, {q.b, q.c});
+        default: return xf::visible_on(q.a, q.b, q.c);
+        }
+    };
+    std::vector<Srgb> first;
+    for (const Question& q : questions) first.push_back(ask(q));
+    for (size_t i = questions.size(); i-- > 0;)
+        ASSERT_TRUE(same(ask(questions[i]), first[i])) << "question " << i << ", backwards";
+    for (size_t i = questions.size() - 20; i < questions.size(); ++i)
+        ASSERT_TRUE(same(ask(questions[i]), first[i])) << "question " << i << ", again";
 }
 
 } // namespace
