@@ -4,6 +4,14 @@
 // values of it; see CMakeLists.txt).
 #include "widget_fixture.h"
 
+#include "toolkit/widgets/entry.h"
+#include "toolkit/widgets/graph.h"
+#include "toolkit/widgets/label.h"
+#include "toolkit/widgets/menu_bar.h"
+#include "toolkit/widgets/notebook.h"
+#include "toolkit/widgets/spreadsheet.h"
+#include "toolkit/widgets/toolbar.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -270,6 +278,48 @@ TEST_F(CacheTest, NoCacheSwitchFollowsTheEnvironment) {
     EXPECT_EQ(g_loads, bypass ? 3 : 1);
     EXPECT_EQ(xf::color_cache_used(), bypass ? 0u : 1u);
     EXPECT_EQ(color_misses(), bypass ? 3u : 1u);
+}
+
+// Fonts are loaded when a style is registered, never by a repaint: with
+// the caches bypassed every load is held until close_display, so the
+// fonts held stay those of the registration however many repaints follow.
+TEST_F(CacheTest, RepaintsLoadNoFont) {
+    SStyle_Manager m(display, canvas, screen, gc);
+    ASSERT_EQ(m.add_theme_style("default", 6, 1, kAppFont), 0);
+    ASSERT_EQ(m.add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240},
+                             6, 1, kAppFont),
+              0);
+    const int registered = g_loads;
+    EXPECT_EQ(registered, xf::no_cache() ? 2 : 1);
+
+    GtkMenuBar menu(display, screen, canvas, gc, &m, 0, 0, 600, 28);
+    GtkToolbar toolbar(display, screen, canvas, gc, &m, 0, 28, 600, 36);
+    GtkLabel label(display, screen, canvas, gc, &m, 0, 64, 300, 28);
+    GtkEntry entry(display, screen, canvas, gc, &m, 300, 64, 300, 28);
+    XSpreadsheet grid(display, screen, canvas, gc, &m, 0, 92, 600, 300);
+    XGraph chart(display, screen, canvas, gc, &m, 600, 92, 400, 300);
+    GtkNotebook tabs(display, screen, canvas, gc, &m, 0, 400, 600, 26);
+    menu.open = 0;
+    menu.hot = 1;
+    toolbar.hover = 2;
+    label.text = "Z\xc3\xbcrich";
+    entry.text = "=A1*2";
+    grid.set_cell_text(0, 0, "2.5");
+    grid.set_cell_text(1, 0, "=A1*2");
+    grid.set_cell_text(0, 1, "a text");
+    grid.recalculate();
+    tabs.tabs = {"Sheet1", "Sheet2"};
+    for (int round = 0; round < 100; ++round) {
+        menu.draw();
+        toolbar.draw();
+        label.draw();
+        entry.draw();
+        grid.draw();
+        chart.draw();
+        tabs.draw();
+    }
+    XSync(display, False);
+    EXPECT_EQ(g_loads, registered);
 }
 
 } // namespace

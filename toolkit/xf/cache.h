@@ -26,7 +26,10 @@ unsigned long alloc_color_cached(Display* display, int screen, int r, int g, int
 
 // The font of that name, loaded once per display; null for an empty name or
 // a font that cannot be loaded (failures are not cached). Every font it
-// returns, with the caches bypassed too, is freed by close_display.
+// returns, with the caches bypassed too, is freed by close_display, and not
+// before: a style holds its font as a bare pointer. The toolkit asks for
+// fonts only as styles are registered (SStyle_Manager), never to draw, so
+// the bypass holds one font a registered style.
 XFontStruct* load_font_cached(Display* display, const std::string& name);
 
 // Drops every entry of the display from both caches, and the drawables
