@@ -14,11 +14,11 @@
 namespace {
 
 // A key that only modifies others: Shift, Control, Alt, AltGr and the
-// locks (the keysyms Shift_L 0xffe1 to Hyper_R 0xffee, Mode_switch,
-// Num_Lock, and the ISO lock, level and group keys 0xfe01 to 0xfe13).
+// locks (the keysyms Shift_L to Hyper_R, Mode_switch, Num_Lock, and the ISO
+// lock, level and group keys).
 bool modifier_only(KeySym k) {
-    return (k >= XK_Shift_L && k <= 0xffee) || k == 0xff7e || k == XK_Num_Lock ||
-           (k >= 0xfe01 && k <= 0xfe13);
+    return (k >= XK_Shift_L && k <= XK_Hyper_R) || k == XK_Mode_switch || k == XK_Num_Lock ||
+           (k >= XK_ISO_Lock && k <= XK_ISO_Level5_Lock);
 }
 
 } // namespace
