@@ -14,11 +14,11 @@
 namespace {
 
 // A key that only modifies others: Shift, Control, Alt, AltGr and the
-// locks (the keysyms Shift_L 0xffe1 to Hyper_R 0xffee, Mode_switch,
-// Num_Lock, and the ISO lock, level and group keys 0xfe01 to 0xfe13).
+// locks (the keysyms Shift_L to Hyper_R, Mode_switch, Num_Lock, and the ISO
+// lock, level and group keys).
 bool modifier_only(KeySym k) {
-    return (k >= XK_Shift_L && k <= 0xffee) || k == 0xff7e || k == XK_Num_Lock ||
-           (k >= 0xfe01 && k <= 0xfe13);
+    return (k >= XK_Shift_L && k <= XK_Hyper_R) || k == XK_Mode_switch || k == XK_Num_Lock ||
+           (k >= XK_ISO_Lock && k <= XK_ISO_Level5_Lock);
 }
 
 } // namespace
@@ -36,11 +36,8 @@ App::App(Display* d, int s, Window w, GC g, const std::string& decimal_separator
     widgets.tabs.on_change = [this](int index) { on_tab_change(index); };
 
     // The grid has the keys from the start, A1 current, as in any
-    // spreadsheet: what is typed before the first click edits A1. The
-    // chart lies over its right half, so an editor left of it has the room
-    // up to the chart.
+    // spreadsheet: what is typed before the first click edits A1.
     grid.focused = true;
-    grid.covered_x = widgets.chart.x1;
 }
 
 // ---- Callbacks ----
@@ -56,7 +53,7 @@ void App::show_cell(int col, int row) {
 void App::on_grid_change(int col, int row) {
     sync_widget_to_sheet(widgets.grid, current_sheet());
     show_cell(col, row);
-    rebuild_graph(widgets.chart, current_sheet());
+    rebuild_graph(widgets.chart, widgets.grid);
 }
 
 // An edit still open belongs to the sheet it was opened on: it is committed
@@ -68,7 +65,7 @@ void App::on_tab_change(int index) {
     book.current_sheet = index;
     sync_sheet_to_widget(widgets.grid, current_sheet());
     show_cell(widgets.grid.cur_col, widgets.grid.cur_row);
-    rebuild_graph(widgets.chart, current_sheet());
+    rebuild_graph(widgets.chart, widgets.grid);
 }
 
 bool App::switch_sheet(int index) {
@@ -126,40 +123,42 @@ void App::redraw() {
 // ---- The loop ----
 
 void App::run(Atom wm_delete) {
+    XEvent event;
+    do XNextEvent(display, &event);
+    while (handle(event, wm_delete));
+}
+
+bool App::handle(XEvent& event, Atom wm_delete) {
     // The last core event type; anything above (extension events) is skipped.
     constexpr int kLastCoreEvent = ClientMessage;
-    XEvent event;
-    for (;;) {
-        XNextEvent(display, &event);
-        if (pv_input_filter(&event)) continue; // a dead key, or a key being composed
-        if (event.type > kLastCoreEvent) continue;
-        switch (event.type) {
-        case KeyPress:
-        case ButtonPress:
-        case ButtonRelease:
-        case MotionNotify:
-        case LeaveNotify:
-            if (route(event)) redraw();
-            break;
-        case Expose: redraw(); break;
-        // The window's new size (a window manager's, a maximise): the
-        // widgets follow its height. X sends no exposure for a window made
-        // smaller, so the move is painted here.
-        case ConfigureNotify:
-            if (event.xconfigure.window == window && fit_height(event.xconfigure.height)) redraw();
-            break;
-        case ClientMessage:
-            if (static_cast<Atom>(event.xclient.data.l[0]) == wm_delete) return;
-            break;
-        // Destroyed under us (a window manager's kill, `xdotool
-        // windowclose`): nothing is left to show or to close, and no other
-        // event will come.
-        case DestroyNotify:
-            if (event.xdestroywindow.window == window) return;
-            break;
-        default: break; // KeyRelease and the rest change nothing
-        }
+    if (pv_input_filter(&event)) return true; // a dead key, or a key being composed
+    if (event.type > kLastCoreEvent) return true;
+    switch (event.type) {
+    case KeyPress:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case LeaveNotify:
+        if (route(event)) redraw();
+        break;
+    case Expose: redraw(); break;
+    // The window's new size (a window manager's, a maximise): the widgets
+    // follow its height. X sends no exposure for a window made smaller, so
+    // the move is painted here.
+    case ConfigureNotify:
+        if (event.xconfigure.window == window && fit_height(event.xconfigure.height)) redraw();
+        break;
+    case ClientMessage:
+        if (static_cast<Atom>(event.xclient.data.l[0]) == wm_delete) return false;
+        break;
+    // Destroyed under us (a window manager's kill, `xdotool windowclose`):
+    // nothing is left to show or to close, and no other event will come.
+    case DestroyNotify:
+        if (event.xdestroywindow.window == window) return false;
+        break;
+    default: break; // KeyRelease and the rest change nothing
     }
+    return true;
 }
 
 // ---- Input ----

@@ -54,6 +54,10 @@ struct App {
     // else (its DestroyNotify): either way the program ends.
     void run(Atom wm_delete);
 
+    // One event as run takes it; false when it ends the program (the
+    // delete request, the window's destruction).
+    bool handle(XEvent& event, Atom wm_delete);
+
     // Offers a key, button or motion event to the widgets; true when
     // something changed and the window must be redrawn.
     bool route(XEvent& event);

@@ -53,13 +53,12 @@ AppWidgets::AppWidgets(Display* d, int s, Drawable t, GC g, SStyle_Manager* m,
     label.text = "A1";
     entry.placeholder = "Cell contents or formula...";
     // The notebook's own pages go; the sheets' tabs come with the workbook.
+    tabs.tabs.clear();
     tabs.current = 0;
-    while (!tabs.tabs.empty()) {
-        tabs.tabs.erase(tabs.tabs.begin());
-        const int count = int(tabs.tabs.size());
-        if (tabs.current >= count) tabs.current = count > 0 ? count - 1 : 0;
-    }
     grid.grid_color = Srgb{160, 160, 160}; // the same grey in every theme
+    // The chart lies over the grid's right half, so an editor left of it
+    // has the room up to the chart.
+    grid.covered_x = chart.x1;
     chart.text = "Quarterly Sales";
 }
 
@@ -67,7 +66,7 @@ void AppWidgets::show_workbook(const Workbook& book) {
     const SheetData& sheet = book.sheets[size_t(book.current_sheet)];
     sync_sheet_to_widget(grid, sheet);
     entry.set_text(grid.cols > 0 && grid.rows > 0 ? grid.cells[0][0].text : std::string());
-    rebuild_graph(chart, sheet);
+    rebuild_graph(chart, grid);
     for (const SheetData& s : book.sheets) tabs.tabs.push_back(s.name);
 }
 

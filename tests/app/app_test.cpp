@@ -306,7 +306,7 @@ TEST_F(AppTest, AKeyOutsideTheMenuClosesIt) {
     } cases[] = {
         {XK_Shift_L, "", false},
         {XK_Control_R, "", false},
-        {0xfe03 /* ISO_Level3_Shift */, "", false},
+        {XK_ISO_Level3_Shift, "", false},
         {XK_Num_Lock, "", false},
         {'7', "7", true},
         {XK_Down, "", true},

@@ -340,3 +340,18 @@ class Session:
             if time.monotonic() > deadline:
                 raise AssertionError(f"the window was still changing after {limit} s")
             last = f
+
+
+def run_scenarios(session, scenarios, prefix=""):
+    """Runs each scenario(session, state) in order on one shared state, as a
+    person's session goes on from where the last step left it; the failures,
+    each named "prefix scenario: failure". One that raises fails alone: a
+    broken scenario must not hide the rest."""
+    failures, state = [], {}
+    for scenario in scenarios:
+        try:
+            got = scenario(session, state)
+        except Exception as e:
+            got = [f"raised {e!r}"]
+        failures += [f"{prefix}{scenario.__name__}: {g}" for g in got]
+    return failures

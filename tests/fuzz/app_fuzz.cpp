@@ -576,32 +576,22 @@ void check_all(const App& app, const Before& b, const Tracker& t) {
 
 // ---- Running events --------------------------------------------------------------
 
+constexpr Atom kNoDeleteRequest = ~Atom(0);
+
 struct Run {
     App& app;
     Tracker tracker;
     int pointer_x = 600, pointer_y = 400; // where the last pointer event was
     int events = 0;
 
-    // As the loop does: input goes to route and repaints when it changed
-    // something, an Expose repaints, everything else is dropped.
+    // Through the loop's own handling of an event. The fuzzer's client
+    // messages carry 0, never this atom: the delete request is not sent.
     void dispatch(XEvent& e) {
         ++g_events;
         ++events;
         const Before before = snapshot(app);
         g_first_request.push_back(NextRequest(app.display));
-        switch (e.type) {
-        case KeyPress:
-        case ButtonPress:
-        case ButtonRelease:
-        case MotionNotify:
-            if (app.route(e)) app.redraw();
-            break;
-        case Expose: app.redraw(); break;
-        case ConfigureNotify:
-            if (app.fit_height(e.xconfigure.height)) app.redraw();
-            break;
-        default: break;
-        }
+        app.handle(e, kNoDeleteRequest);
         if (app.widgets.grid.editing && !before.editing) {
             tracker.edit_col = app.widgets.grid.cur_col;
             tracker.edit_row = app.widgets.grid.cur_row;
@@ -675,6 +665,7 @@ struct Run {
         e.xany.window = app.window;
         std::string args = std::to_string(type);
         if (type == ConfigureNotify) {
+            e.xconfigure.window = app.window;
             e.xconfigure.width = 1200;
             e.xconfigure.height = height;
             args += ", " + std::to_string(height);
@@ -768,7 +759,7 @@ void step(Run& run, Reader& in) {
         }
         break;
     }
-    case 28: { // events the loop does not route
+    case 28: { // events other than keys, buttons and motion
         static const int types[] = {KeyRelease,  Expose,      ConfigureNotify, ClientMessage,
                                     EnterNotify, LeaveNotify, FocusIn,         MapNotify};
         const int type = types[in.byte() % 8];
