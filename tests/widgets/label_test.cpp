@@ -1,8 +1,8 @@
-// The label: mnemonics and wrapping as a table (at 8 pixels a character without a
-// font, and in the application's monospace font), the alignment of the first
-// glyph column and row, the one-line highlight, the disabled colour, and the
-// mends: a highlight past the text, non-finite alignments, a highlight
-// thinner than one pixel.
+// The label: mnemonics and wrapping as a table (at 8 pixels a character
+// without a font, and in the application's monospace font), the alignment
+// of the first glyph column and row, the one-line highlight, the disabled
+// colour, and the mends: a highlight past the text, non-finite alignments,
+// a highlight thinner than one pixel.
 #include "widget_fixture.h"
 
 #include "support/test_env.h"

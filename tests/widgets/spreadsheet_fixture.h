@@ -18,7 +18,7 @@ class SpreadsheetTest : public WidgetTest {
     // the column letters.
     static constexpr int kCellsLeft = kX + 46, kCellsTop = kY + 22;
 
-    // A grid on the canvas; `bare` measures text at 8 pixels a byte and
+    // A grid on the canvas; `bare` measures text at 8 pixels a character and
     // draws no text.
     std::unique_ptr<XSpreadsheet> make(SStyle_Manager* styles, int x = kX, int y = kY, int w = kW,
                                        int h = kH) {

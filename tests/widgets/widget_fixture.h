@@ -7,7 +7,7 @@
 //
 // Geometry and key handling that need no pixels are tested without a font:
 // `bare` is an empty style manager, whose resolve gives the empty style, and
-// widgets then measure text at 8 pixels a byte.
+// widgets then measure text at 8 pixels a character.
 #pragma once
 
 // GoogleTest first: it has names (None) that the Xlib header defines as macros.

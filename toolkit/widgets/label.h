@@ -50,9 +50,9 @@ class GtkLabel {
 
     // The lines to draw: the text after mnemonic processing, broken greedily
     // at spaces when wrap is set, measured in the style's font (8 pixels a
-    // character without one). A word wider than the label stays whole; runs of
-    // spaces give empty words, so those spaces stay inside the line. Always
-    // at least one line, perhaps empty.
+    // character without one). A word wider than the label stays whole;
+    // runs of spaces give empty words, so those spaces stay inside the
+    // line. Always at least one line, perhaps empty.
     std::vector<std::string> wrap_lines(const SStyle& style) const;
 
     void draw();

@@ -6,9 +6,9 @@
 // 34, plus the label's width when labels are shown) and starts at
 // item_left(i), the first at x1 + 3, without gaps. The first button always
 // counts as fitting, however narrow the bar. Text is measured in the
-// resolved style's font, or at 8 pixels a character without one (and then none is
-// drawn). Only fitting buttons are drawn and hit-tested, so a pressed or
-// hover index beyond them highlights nothing.
+// resolved style's font, or at 8 pixels a character without one (and then
+// none is drawn). Only fitting buttons are drawn and hit-tested, so a
+// pressed or hover index beyond them highlights nothing.
 #pragma once
 
 #include "toolkit/srgb.h"
