@@ -1456,6 +1456,94 @@ TEST_F(Stamps, AShapeComesFromItsStampWhereItWasDrawnWithTheSameGcOnly) {
     XSetClipMask(display, gc, None);
 }
 
+// Text runs and stamps share one bound's rule: an entry of more than a
+// quarter of the bound is drawn by GDI every time and kept nowhere, so that
+// it pushes out none of what the cache holds; the rest stays.
+TEST_F(Stamps, AnEntryOverAQuarterOfTheBoundIsNotKeptAndPushesOutNothing) {
+    paper = XCreateGC(display, fast, 0, nullptr);
+    XFontStruct* large = XLoadQueryFont(display, "-*-helvetica-bold-i-normal--40-*");
+    ASSERT_NE(large, nullptr);
+    fonts.push_back(large);
+    XSetForeground(display, gc, 0x202020);
+    // What one string of `font` drawn twice (kept the second time) holds.
+    const auto draw_string = [&](XFontStruct* font, const char* text) {
+        XSetFont(display, gc, font->fid);
+        paint(0, 0, kW, kH, 0xffffff);
+        compared([&](Drawable d) {
+            return XDrawString(display, d, gc, 4, 45, text, static_cast<int>(std::strlen(text)));
+        });
+        expect_same(text);
+    };
+    const auto runs_of = [&](XFontStruct* font, const char* text) {
+        x11w::clear_runs();
+        x11w::release_dropped_runs();
+        for (int i = 0; i < 2; ++i) draw_string(font, text);
+        return x11w::g_run_budget.used;
+    };
+    const ShapeRequest small = {1,       12,        12,          45 * 64, 90 * 64, 1,
+                                CapButt, JoinMiter, ArcPieSlice, {},      0};
+    const ShapeRequest big = {1,       90,        60,          45 * 64, 250 * 64, 1,
+                              CapButt, JoinMiter, ArcPieSlice, {},      0};
+    XSetClipMask(display, gc, None);
+    const auto draw_shape_at = [&](const ShapeRequest& r) {
+        XSetForeground(display, gc, 0x3264c8);
+        compared([&](Drawable d) { return draw_shape(display, d, gc, r, 2, 2); });
+        expect_same("a shape");
+    };
+    const auto stamps_of = [&](const ShapeRequest& r) {
+        x11w::clear_stamps();
+        for (int i = 0; i < 2; ++i) draw_shape_at(r);
+        return x11w::g_stamp_budget.used;
+    };
+    // Whether GDI drew the shape on a fresh canvas (its DC then holds a pen).
+    const auto gdi_drew = [&](const ShapeRequest& r) {
+        Pixmap fresh = XCreatePixmap(display, 1, kW, kH, 32);
+        x11w::fill_dib(*x11w::drawable(fresh), kPaper);
+        draw_shape(display, fresh, gc, r, 2, 2);
+        const bool drew = x11w::drawable(fresh)->dc.pen != nullptr;
+        XFreePixmap(display, fresh);
+        return drew;
+    };
+    x11w::g_run_budget.clear = counted_clear<x11w::clear_runs>;
+    x11w::g_stamp_budget.clear = counted_clear<x11w::clear_stamps>;
+
+    {
+        SCOPED_TRACE("text runs");
+        // The large face's f's meet: the string is kept as one block.
+        const size_t long_bytes = runs_of(large, "ffff");
+        const x11w::TextRuns::Shape* block = kept_shape(large, "ffff");
+        ASSERT_NE(block, nullptr);
+        ASSERT_FALSE(block->layout.composable);
+        ASSERT_EQ(block->renderings.size(), 1u);
+        const size_t short_bytes = runs_of(fonts[0], "Wy");
+        ASSERT_GT(long_bytes, 4 * short_bytes);
+        x11w::g_run_budget.limit = 4 * long_bytes - 4;
+        g_clears = 0;
+        for (int i = 0; i < 3; ++i) draw_string(large, "ffff");
+        EXPECT_EQ(g_clears, 0);
+        EXPECT_NE(kept_shape(fonts[0], "Wy"), nullptr);
+        const x11w::TextRuns::Shape* passed = kept_shape(large, "ffff");
+        EXPECT_TRUE(!passed || passed->renderings.empty());
+        EXPECT_GE(x11w::g_run_budget.used, short_bytes);
+        EXPECT_LT(x11w::g_run_budget.used, short_bytes + long_bytes);
+        x11w::g_run_budget.limit = x11w::kRunCacheBytes;
+    }
+    {
+        SCOPED_TRACE("stamps");
+        const size_t big_bytes = stamps_of(big);
+        const size_t small_bytes = stamps_of(small);
+        ASSERT_GT(big_bytes, 2 * small_bytes);
+        ASSERT_FALSE(gdi_drew(small)) << "kept";
+        x11w::g_stamp_budget.limit = 4 * big_bytes - 4;
+        g_clears = 0;
+        for (int i = 0; i < 3; ++i) draw_shape_at(big);
+        EXPECT_EQ(g_clears, 0);
+        EXPECT_EQ(x11w::g_stamp_budget.used, small_bytes);
+        EXPECT_FALSE(gdi_drew(small)) << "still kept";
+        EXPECT_TRUE(gdi_drew(big)) << "not kept";
+    }
+}
+
 // Wine outlines some shapes of no width in a wide pen with pixels far past
 // the pen, across the whole canvas: such a request must not come from a
 // stamp that holds only what lay near it.
