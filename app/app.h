@@ -1,49 +1,38 @@
 // The application's window contents: the style manager, the seven widgets
-// at their fixed places in a 1200 x 800 layout, the workbook behind the
-// grid, the repaint and the routing of input between the widgets.
+// at their fixed places in a 1200 x 800 layout (app_widgets.h), the
+// workbook behind the grid, the repaint and the routing of input between
+// the widgets.
 //
 // The layout follows the window's height only: the sheet tabs stay along
 // the window's bottom and the grid and the chart take the height above
 // them, so that a window made for a short screen still reaches every sheet.
 // At 800 pixels it is the fixed layout exactly; widths never change.
 //
-// Members are constructed in declaration order, which is the order the
-// widgets are built in (menu bar, toolbar, label, entry, notebook, grid,
-// chart), and destroyed in reverse. The callbacks hold `this`: an App stays
-// where it was made.
+// Members are constructed in declaration order: the styles before the
+// widgets that use them. The callbacks hold `this`: an App stays where it
+// was made.
 #pragma once
 
+#include "app/app_widgets.h"
 #include "app/workbook.h"
 #include "toolkit/style.h"
-#include "toolkit/widgets/entry.h"
-#include "toolkit/widgets/graph.h"
-#include "toolkit/widgets/label.h"
-#include "toolkit/widgets/menu_bar.h"
-#include "toolkit/widgets/notebook.h"
-#include "toolkit/widgets/spreadsheet.h"
-#include "toolkit/widgets/toolbar.h"
 #include "toolkit/xlib.h"
 
-// The application's two styles, "default" from the active theme (the
-// fallback of every widget) and "dark", in its font.
-SStyle_Manager make_app_styles(Display* display, Window window, int screen, GC gc);
-
-// The application's eight menus.
-void set_app_menus(GtkMenuBar& menu);
-
 struct App {
+    // The classes of events run handles: keys, presses and releases, pointer
+    // motion and the pointer leaving the window (hover ends), exposures, and
+    // structure changes (the window's destruction ends the loop; its new
+    // size moves the widgets). The window the App is given selects them.
+    static constexpr long kInputMask = KeyPressMask | ButtonPressMask | ButtonReleaseMask |
+                                       PointerMotionMask | LeaveWindowMask | ExposureMask |
+                                       StructureNotifyMask;
+
     Display* display;
     int screen;
     Window window;
     GC gc;
     SStyle_Manager manager;
-    GtkMenuBar menu;
-    GtkToolbar toolbar;
-    GtkLabel label;
-    GtkEntry entry;
-    GtkNotebook tabs;
-    XSpreadsheet grid;
-    XGraph chart;
+    AppWidgets widgets;
     Workbook book;
 
     // Registers the styles, builds and sets up the widgets, fills the
@@ -64,6 +53,10 @@ struct App {
     // carrying wm_delete) and when the window has been destroyed by someone
     // else (its DestroyNotify): either way the program ends.
     void run(Atom wm_delete);
+
+    // One event as run takes it; false when it ends the program (the
+    // delete request, the window's destruction).
+    bool handle(XEvent& event, Atom wm_delete);
 
     // Offers a key, button or motion event to the widgets; true when
     // something changed and the window must be redrawn.

@@ -4,16 +4,9 @@
 
 #include <utility>
 
-std::string col_name(int col) {
-    std::string name;
-    while (col >= 0) {
-        name.insert(name.begin(), char('A' + col % 26));
-        col = col / 26 - 1;
-    }
-    return name;
+std::string cell_name(int col, int row) {
+    return XSpreadsheet::col_name(col) + std::to_string(row + 1);
 }
-
-std::string cell_name(int col, int row) { return col_name(col) + std::to_string(row + 1); }
 
 namespace {
 
@@ -37,7 +30,7 @@ void write_sample(SheetData& s) {
         for (int c = 0; c < 5; ++c) s.cells[size_t(c)][size_t(r)] = rows[r][c];
     s.cells[0][5] = "Total";
     for (int c = 1; c < 5; ++c) {
-        const std::string col = col_name(c);
+        const std::string col = XSpreadsheet::col_name(c);
         s.cells[size_t(c)][5] = "=SUM(" + col + "2:" + col + "5)";
     }
 }
@@ -71,18 +64,15 @@ void sync_widget_to_sheet(const XSpreadsheet& grid, SheetData& sheet) {
                 in_grid(grid, c, r) ? grid.cells[size_t(c)][size_t(r)].text : std::string();
 }
 
-// The series show what the grid shows: the sheet is calculated in a grid of
-// its own, the same cells by the same rules as the one on screen, so that a
-// formula plots its result. Text plots its leading number as strtod reads
-// it (the project's own conversion, which gives the C99 result on both
-// runtimes in linear time); a failed formula plots 0, as it reads in a sum.
-void rebuild_graph(XGraph& chart, const SheetData& sheet) {
+// The series show what the grid shows, read from the grid that holds the
+// sheet and has just calculated it: a formula plots its result. Text plots
+// its leading number as strtod reads it (the project's own conversion, which
+// gives the C99 result on both runtimes in linear time); a failed formula
+// plots 0, as it reads in a sum.
+void rebuild_graph(XGraph& chart, const XSpreadsheet& grid) {
     chart.series.clear();
     chart.view_start = 0;
     chart.view_count = 0;
-    XSpreadsheet grid;
-    grid.decimal_separator = chart.decimal_separator;
-    sync_sheet_to_widget(grid, sheet);
     const auto value = [&grid](int c, int r) {
         const XSpreadsheet::Cell* cell = grid.cell_ref(c, r);
         if (!cell) return 0.0;

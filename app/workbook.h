@@ -24,11 +24,8 @@ struct Workbook {
     int current_sheet = 0;         // the sheet shown in the grid
 };
 
-// Column letters of a zero-based index: A..Z, AA, AB, ...; empty when
-// negative.
-std::string col_name(int col);
-
-// "A1" for column 0, row 0.
+// "A1" for column 0, row 0: the column's letters (XSpreadsheet::col_name)
+// and the row's number.
 std::string cell_name(int col, int row);
 
 // The two sheets, "Sheet1" with the sample sales figures.
@@ -41,8 +38,9 @@ void sync_sheet_to_widget(XSpreadsheet& grid, const SheetData& sheet);
 // empty).
 void sync_widget_to_sheet(const XSpreadsheet& grid, SheetData& sheet);
 
-// Refills the chart from the sheet's rows 2-4: one line series per row whose
-// column A names it, with the values the grid shows in B..E: a number's
-// value, a formula's result (0 when it fails), a text's leading number as
-// the C library's strtod reads it (0 for most texts).
-void rebuild_graph(XGraph& chart, const SheetData& sheet);
+// Refills the chart from rows 2-4 of the grid showing the sheet (filled and
+// calculated): one line series per row whose column A names it, with the
+// values the grid shows in B..E: a number's value, a formula's result (0
+// when it fails), a text's leading number as the C library's strtod reads
+// it (0 for most texts).
+void rebuild_graph(XGraph& chart, const XSpreadsheet& grid);

@@ -40,11 +40,11 @@ int main() {
                            : variant == 1 ? "repaint_menu_open"
                                           : "repaint_nord";
         if (variant == 1) {
-            w.app->menu.open = 4; // "Format", over the grid
-            w.app->menu.hot = 2;
-            w.app->grid.cur_col = w.app->grid.sel_col = 2;
-            w.app->grid.cur_row = 0;
-            w.app->grid.sel_row = w.app->grid.rows - 1;
+            w.app->widgets.menu.open = 4; // "Format", over the grid
+            w.app->widgets.menu.hot = 2;
+            w.app->widgets.grid.cur_col = w.app->widgets.grid.sel_col = 2;
+            w.app->widgets.grid.cur_row = 0;
+            w.app->widgets.grid.sel_row = w.app->widgets.grid.rows - 1;
         }
         std::vector<bench::Candidate> cases = {repaint(name, w)};
         bench::measure(cases, 15, 0.1);

@@ -27,10 +27,10 @@ struct AppWindow {
         const int s = PVXDefaultScreen(display);
         window = XCreateSimpleWindow(display, PVXRootWindow(display, s), 0, 0, 1200, 800, 1,
                                      PVXBlackPixel(display, s), PVXWhitePixel(display, s));
-        XSelectInput(display, window, ExposureMask);
+        XSelectInput(display, window, App::kInputMask);
         XMapWindow(display, window);
-        XEvent e;
-        XNextEvent(display, &e); // mapped and exposed
+        XEvent e = {};
+        while (e.type != Expose) XNextEvent(display, &e); // mapped and exposed
         app = std::make_unique<App>(display, s, window, PVXDefaultGC(display, s));
     }
     ~AppWindow() {

@@ -74,7 +74,7 @@ def main():
     for command in programs.values():
         if not os.path.exists(command[-1]):
             sys.exit(f"{command[-1]} is missing: run scripts/build first")
-    xvfb, name = xwin.start_display()
+    xvfb, name = xwin.start_xvfb()
     env = dict(os.environ, DISPLAY=name)
     env.pop("PAVLUNE_THEME", None)
     env["PV_WINEPREFIX"] = str(ROOT / "build/win/wineprefix-bench")

@@ -4,20 +4,16 @@
 // a button hovered, the 1200 x 26 sheet tabs. Each case is a draw and XSync;
 // sync_only is XSync alone.
 // bench/ui_compare.py menus_bench puts both builds side by side.
+#include "app/app_widgets.h"
 #include "bench/ui_bench.h"
-#include "toolkit/widgets/menu_bar.h"
-#include "toolkit/widgets/notebook.h"
-#include "toolkit/widgets/toolbar.h"
 
 int main() {
     bench::UiBench ui;
-    SStyle_Manager* m = ui.manager.get();
-
-    GtkMenuBar menu(ui.display, ui.screen, ui.window, ui.gc, m, 0, 0, 1200, 28);
-    set_app_menus(menu);
-    GtkToolbar toolbar(ui.display, ui.screen, ui.window, ui.gc, m, 0, 28, 1200, 36);
+    AppWidgets widgets(ui.display, ui.screen, ui.window, ui.gc, ui.manager.get());
+    GtkMenuBar& menu = widgets.menu;
+    GtkToolbar& toolbar = widgets.toolbar;
     toolbar.hover = 2;
-    GtkNotebook tabs(ui.display, ui.screen, ui.window, ui.gc, m, 0, 774, 1200, 26);
+    GtkNotebook& tabs = widgets.tabs;
     tabs.tabs = {"Sheet1", "Sheet2"};
 
     std::vector<bench::Candidate> cases = {

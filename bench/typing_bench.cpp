@@ -35,28 +35,28 @@ std::string letters(int n) {
 // as a click on the line and typing there leave it. An open edit is
 // dropped, as Escape drops it: the cell keeps its own short text.
 void into_line(App& app, const std::string& text) {
-    if (app.grid.editing) {
-        app.entry.focused = false;
+    if (app.widgets.grid.editing) {
+        app.widgets.entry.focused = false;
         app.key(XK_Escape, nullptr);
     }
-    app.entry.focused = true;
-    app.grid.caret_on = false;
-    app.entry.set_text(text);
+    app.widgets.entry.focused = true;
+    app.widgets.grid.caret_on = false;
+    app.widgets.entry.set_text(text);
 }
 
 // The grid's editor open in B12 (left of the chart) holding `text`, the
 // caret at its end, as typing it there leaves it.
 void into_editor(App& app, const std::string& text) {
-    app.entry.focused = false;
-    app.grid.caret_on = true;
-    if (!app.grid.editing) {
-        app.grid.cur_col = app.grid.sel_col = 1;
-        app.grid.cur_row = app.grid.sel_row = 11;
+    app.widgets.entry.focused = false;
+    app.widgets.grid.caret_on = true;
+    if (!app.widgets.grid.editing) {
+        app.widgets.grid.cur_col = app.widgets.grid.sel_col = 1;
+        app.widgets.grid.cur_row = app.widgets.grid.sel_row = 11;
         app.key(XK_x, "x"); // opens the editor
     }
-    app.grid.edit_text = text;
-    app.grid.edit_cursor = int(text.size());
-    app.grid.ensure_edit_caret_visible();
+    app.widgets.grid.edit_text = text;
+    app.widgets.grid.edit_cursor = int(text.size());
+    app.widgets.grid.ensure_edit_caret_visible();
     app.key(XK_End, nullptr); // the formula line follows
 }
 
@@ -67,15 +67,16 @@ enum class Place { line, editor };
 // first puts its text back when another case's is there.
 bench::Candidate key_and_back(std::string name, App& app, Place place, int n) {
     const std::string text = letters(n);
-    return bench::Candidate{
-        std::move(name), [&app, place, text] {
-            if (place == Place::line && (!app.entry.focused || app.entry.text != text))
-                into_line(app, text);
-            if (place == Place::editor && (!app.grid.editing || app.grid.edit_text != text))
-                into_editor(app, text);
-            press(app, XK_a, "a");
-            press(app, XK_BackSpace, nullptr);
-        }};
+    return bench::Candidate{std::move(name), [&app, place, text] {
+                                if (place == Place::line &&
+                                    (!app.widgets.entry.focused || app.widgets.entry.text != text))
+                                    into_line(app, text);
+                                if (place == Place::editor && (!app.widgets.grid.editing ||
+                                                               app.widgets.grid.edit_text != text))
+                                    into_editor(app, text);
+                                press(app, XK_a, "a");
+                                press(app, XK_BackSpace, nullptr);
+                            }};
 }
 
 } // namespace

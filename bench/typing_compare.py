@@ -117,7 +117,7 @@ def keys(n):
 
 
 def run_once(build, scenario, count):
-    xvfb, display = xwin.start_display("1920x1080x24")
+    xvfb, display = xwin.start_xvfb("1920x1080x24")
     env = dict(os.environ, DISPLAY=display, PV_WINEPREFIX=str(PREFIX), PV_WINE_TIMEOUT="3600",
                LC_ALL="C.UTF-8")
     env.pop("PAVLUNE_THEME", None)

@@ -11,7 +11,7 @@
 // line "case_us NAME MICROSECONDS", the median of interleaved rounds.
 #pragma once
 
-#include "app/app.h"
+#include "app/app_widgets.h"
 #include "bench/bench_util.h"
 #include "toolkit/style.h"
 #include "toolkit/xf/cache.h"
@@ -47,11 +47,7 @@ struct UiBench {
         XEvent e;
         XNextEvent(display, &e); // mapped and exposed
         gc = PVXDefaultGC(display, screen);
-        manager = std::make_unique<SStyle_Manager>(display, window, screen, gc);
-        manager->add_theme_style("default", 6, 1, "-misc-fixed-medium-r-normal--13-*");
-        manager->add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240},
-                              6, 1, "-misc-fixed-medium-r-normal--13-*");
-        manager->set_default("default");
+        manager = std::make_unique<SStyle_Manager>(make_app_styles(display, window, screen, gc));
     }
     ~UiBench() {
         manager.reset();

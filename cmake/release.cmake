@@ -35,6 +35,11 @@ else()
   set(icon_tool $<TARGET_FILE:tabrisk_icon>)
   set(icon_depends tabrisk_icon)
 endif()
+# The window icon's data and the header that declares it, both in the
+# generated folder: the programs include tabrisk_window_icon.h as they
+# include tabrisk_version.h.
+configure_file(${PV_RELEASE_TEMPLATES}/window_icon.h.in ${PV_GENERATED}/tabrisk_window_icon.h
+               COPYONLY)
 set(PV_WINDOW_ICON ${PV_GENERATED}/tabrisk_window_icon.cpp)
 add_custom_command(OUTPUT ${PV_WINDOW_ICON}
                    COMMAND ${icon_tool} --window-icon ${PV_WINDOW_ICON}
@@ -42,7 +47,7 @@ add_custom_command(OUTPUT ${PV_WINDOW_ICON}
                    COMMENT "Drawing the window icon"
                    VERBATIM)
 add_library(tabrisk_window_icon STATIC ${PV_WINDOW_ICON})
-target_include_directories(tabrisk_window_icon PUBLIC ${PROJECT_SOURCE_DIR})
+target_include_directories(tabrisk_window_icon PUBLIC ${PV_GENERATED})
 
 if(NOT WIN32)
   function(pv_add_release_resources)

@@ -29,11 +29,12 @@ endif()
 
 # pv_add_gtest(name SOURCES file... [LIBS lib...] [LABELS label...])
 # One test program, registered as one CTest test with the time limit; runs
-# under Wine in the Windows tree.
+# under Wine in the Windows tree. Every test program sees tests/support.
 function(pv_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${PV_TEST_TIMEOUT}
                        LABELS "${T_LABELS};${PV_PLATFORM}")

@@ -2,11 +2,22 @@
 text with CR LF line ends, so that Notepad on any Windows shows it as
 written.
 
-The user's part is the README's opening paragraph and the sections named in
-USER_SECTIONS, found by their headings, so that README.txt follows whatever
-those sections say when it is made. A section the table marks as optional
-(the user's guide) may be missing: README.txt then goes without it and
-`convert` says so in its notes.
+The user's part is what README.md marks for users, each part between two
+HTML comments on lines of their own (outside code blocks), which a reader
+of the README never sees:
+
+    <!-- users: begin options -->
+    ## Options
+    ...
+    <!-- users: end -->
+
+README.txt holds the parts named in USER_PARTS, in that order (whatever
+their order in the README), so that it follows whatever they say when it
+is made, and nothing of the README that is not marked. A part the table
+marks as optional (the user's guide) may be missing: README.txt then goes
+without it and `convert` says so in its notes. A required part missing, a
+name the table does not know, a part marked twice, and marks that do not
+pair up are errors.
 
 Markdown becomes text the way a reader would write it by hand: headings
 underlined, code blocks indented by four spaces, tables as aligned columns,
@@ -15,60 +26,58 @@ marks removed.
 """
 import re
 
-# (what the section is, heading pattern, required), in README.txt's order.
-# Every heading that matches goes in, in the README's order, with its
-# subsections.
-USER_SECTIONS = [
-    ("running the package", r"Running Tabrisk on Windows", True),
-    ("the user's guide",
-     r".*\b(guide|using|user'?s?|keys|keyboard|mouse|formulas?|editing)\b.*", False),
-    ("notes for Windows", r"Windows notes", False),
-    ("the options", r"Options", True),
-    ("the environment", r"Environment", True),
-    ("the licence", r"Licen[cs]e", True),
+# (the name in the marks, what the part is, required), in README.txt's order.
+USER_PARTS = [
+    ("about", "what Tabrisk is", True),
+    ("running", "running the package", True),
+    ("guide", "the user's guide", False),
+    ("windows", "notes for Windows", False),
+    ("options", "the options", True),
+    ("environment", "the environment", True),
+    ("licence", "the licence", True),
 ]
 
 _HEADING = re.compile(r"^(#{1,6})\s+(.*?)\s*#*\s*$")
 _FENCE = re.compile(r"^\s*(```|~~~)")
+_BEGIN = re.compile(r"^\s*<!--\s*users:\s*begin\s+(\S+)\s*-->\s*$")
+_END = re.compile(r"^\s*<!--\s*users:\s*end\s*-->\s*$")
 
 
 class ReadmeError(Exception):
-    """A required section is missing."""
+    """A required part is missing, or the marks are wrong."""
 
 
-def _headings(lines):
-    """(level, title, first line, end line) of every heading outside code
-    blocks; a section ends at the next heading of its level or above."""
-    found, fenced = [], False
+def _marked_parts(lines):
+    """{name: the lines between its marks}, from marks outside code blocks."""
+    parts, open_name, start, fenced = {}, None, 0, False
+    known = {name for name, _, _ in USER_PARTS}
     for i, line in enumerate(lines):
         if _FENCE.match(line):
             fenced = not fenced
-        elif not fenced and (m := _HEADING.match(line)):
-            found.append([len(m.group(1)), m.group(2), i, len(lines)])
-    for k, h in enumerate(found):
-        for later in found[k + 1:]:
-            if later[0] <= h[0]:
-                h[3] = later[2]
-                break
-    return found
-
-
-def _opening_paragraph(lines, headings):
-    """The first paragraph of prose under the title: what the program is."""
-    start = headings[0][2] + 1 if headings and headings[0][0] == 1 else 0
-    end = next((h[2] for h in headings if h[2] >= start), len(lines))
-    paragraph, fenced = [], False
-    for line in lines[start:end]:
-        if _FENCE.match(line):
-            fenced = not fenced
             continue
-        if fenced or line.lstrip().startswith("!["):
+        if fenced:
             continue
-        if line.strip():
-            paragraph.append(line)
-        elif paragraph:
-            break
-    return paragraph
+        if m := _BEGIN.match(line):
+            name = m.group(1)
+            if open_name is not None:
+                raise ReadmeError(f"README.md line {i + 1}: part '{name}' begins inside "
+                                  f"part '{open_name}'")
+            if name not in known:
+                raise ReadmeError(f"README.md line {i + 1}: no part for users is named "
+                                  f"'{name}' (scripts/readme_text.py names them)")
+            if name in parts:
+                raise ReadmeError(f"README.md line {i + 1}: part '{name}' is marked twice")
+            open_name, start = name, i + 1
+        elif _END.match(line):
+            if open_name is None:
+                raise ReadmeError(f"README.md line {i + 1}: an end of a part that did not "
+                                  "begin")
+            parts[open_name] = lines[start:i]
+            open_name = None
+    if open_name is not None:
+        raise ReadmeError(f"README.md: part '{open_name}' does not end "
+                          "(<!-- users: end --> is missing)")
+    return parts
 
 
 def _inline(text):
@@ -163,29 +172,21 @@ def _squeeze(lines):
 
 
 def convert(markdown, version):
-    """(README.txt bytes, notes): the user's part of `markdown` as UTF-8 text
-    with CR LF line ends, `<version>` replaced by `version`; the notes name
-    the optional sections that were not found. Raises ReadmeError when a
-    required section is missing."""
+    """(README.txt bytes, notes): the parts of `markdown` marked for users as
+    UTF-8 text with CR LF line ends, `<version>` replaced by `version`; the
+    notes name the optional parts that were not found. Raises ReadmeError
+    when a required part is missing or the marks are wrong."""
     lines = markdown.replace("\r\n", "\n").split("\n")
-    headings = _headings(lines)
+    parts = _marked_parts(lines)
     title = f"Tabrisk {version}"
-    text = [title, "=" * len(title), ""] + _to_text(_opening_paragraph(lines, headings))
-    taken, notes = [], []
-    for what, pattern, required in USER_SECTIONS:
-        found = False
-        for h in headings:
-            # A subsection of a section already taken comes with it.
-            if h[0] < 2 or not re.fullmatch(pattern, h[1], re.I) or any(
-                    t[2] <= h[2] < t[3] for t in taken):
-                continue
-            found = True
-            taken.append(h)
-            text += [""] + _to_text(lines[h[2]:h[3]])
-        if not found:
-            if required:
-                raise ReadmeError(f"README.md has no section on {what} "
-                                  f"(a heading matching '{pattern}')")
+    text, notes = [title, "=" * len(title)], []
+    for name, what, required in USER_PARTS:
+        if name in parts:
+            text += [""] + _to_text(parts[name])
+        elif required:
+            raise ReadmeError(f"README.md has no section on {what} "
+                              f"(marked <!-- users: begin {name} -->)")
+        else:
             notes.append(f"README.md has no section on {what}; README.txt goes without it")
     body = "\r\n".join(_squeeze(text)).replace("<version>", version) + "\r\n"
     return body.encode("utf-8"), notes

@@ -1,35 +1,11 @@
 #include "diagnostics.h"
 
+#include "toolkit/utf8.h"
+
 #include <cstddef>
+#include <cstdint>
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at s[i] (no overlong form,
-// no surrogate, nothing past U+10FFFF) and its code point; 0 when the byte
-// there starts none.
-size_t utf8_sequence(const std::string& s, size_t i, unsigned& cp) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned lead = byte(i);
-    size_t n;
-    unsigned min;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        n = 2, min = 0x80, cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3, min = 0x800, cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4, min = 0x10000, cp = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() - i < n) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        const unsigned c = byte(i + k);
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
 
 void append_escaped(std::string& out, unsigned char c) {
     static const char hex[] = "0123456789abcdef";
@@ -53,8 +29,8 @@ std::string pv_escape_controls(const std::string& text) {
             ++i;
             continue;
         }
-        unsigned cp = 0;
-        const size_t n = utf8_sequence(text, i, cp);
+        uint32_t cp = 0;
+        const size_t n = pv_utf8_sequence(text.data(), text.size(), i, &cp);
         if (n == 0) {
             // A byte outside any sequence: in the C1 range a terminal that
             // reads 8-bit controls would act on it.

@@ -16,61 +16,33 @@
 
 #include "toolkit/desktop.h"
 #include "toolkit/options.h"
-#include "toolkit/theme.h"
 #include "toolkit/xf/cache.h"
 #include "toolkit/xlib.h"
-#include "tools/icon/window_icon.h"
 
 #include "tabrisk_version.h"
+#include "tabrisk_window_icon.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-const char kTitle[] = "Pavlune - Widget Gallery";
-
-struct MainWindow {
-    Display* display = nullptr;
-    int screen = 0;
-    Window window = 0;
-    GC gc = nullptr;
-    Atom wm_delete = 0;
-};
-
-unsigned long background_pixel(Display* display, int screen) {
-    const PvTheme* theme = pv_theme_active_ref();
-    if (!theme) return PVXWhitePixel(display, screen);
-    return xf::alloc_color_cached(display, screen, theme->bg.r, theme->bg.g, theme->bg.b);
-}
-
 // The window is the picture's size unless --geometry or --fullscreen says
 // otherwise; the picture is drawn at its top-left corner either way.
-void create_window(MainWindow& w, const PvOptions& options) {
-    w.screen = PVXDefaultScreen(w.display);
-    unsigned width = options.width > 0 ? unsigned(options.width) : unsigned(kGalleryWidth);
-    unsigned height = options.height > 0 ? unsigned(options.height) : unsigned(kGalleryHeight);
-    if (options.fullscreen) {
-        width = unsigned(PVXDisplayWidth(w.display, w.screen) - 2);
-        height = unsigned(PVXDisplayHeight(w.display, w.screen) - 2);
-    }
-    w.window = XCreateSimpleWindow(w.display, PVXRootWindow(w.display, w.screen), 100, 100, width,
-                                   height, 1, PVXBlackPixel(w.display, w.screen),
-                                   background_pixel(w.display, w.screen));
-    if (!w.window) return;
-    XStoreName(w.display, w.window, kTitle);
-    pv_set_window_class(w.display, w.window, "gallery", "Gallery");
-    pv_set_window_icon(w.display, w.window, kTabriskWindowIcon, kTabriskWindowIconLength);
-    XSelectInput(w.display, w.window, ExposureMask | StructureNotifyMask);
-    w.wm_delete = XInternAtom(w.display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(w.display, w.window, &w.wm_delete, 1);
-    XMapWindow(w.display, w.window);
-    w.gc = PVXDefaultGC(w.display, w.screen);
-}
+const PvWindowSpec kWindow = {
+    "Pavlune - Widget Gallery",
+    "gallery",
+    "Gallery",
+    kTabriskWindowIcon,
+    kTabriskWindowIconLength,
+    ExposureMask | StructureNotifyMask,
+    kGalleryWidth,
+    kGalleryHeight,
+};
 
 // Paints the scene on the first exposure, then copies what each exposure
 // uncovers; returns at the delete request.
-void run_loop(const MainWindow& w, Gallery& gallery) {
+void run_loop(const PvMainWindow& w, Gallery& gallery) {
     bool painted = false;
     XEvent event;
     for (;;) {
@@ -107,12 +79,11 @@ int main(int argc, char** argv) {
         if (r == 2) return 2;
     }
 
-    MainWindow w;
-    w.display = XOpenDisplay(nullptr);
-    if (!w.display) return 1;
-    create_window(w, options);
+    Display* const display = XOpenDisplay(nullptr);
+    if (!display) return 1;
+    const PvMainWindow w = pv_open_main_window(display, options, kWindow);
     if (!w.window) {
-        XCloseDisplay(w.display);
+        XCloseDisplay(display);
         return 1;
     }
     int status = 0;

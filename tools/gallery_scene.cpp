@@ -1,13 +1,9 @@
 #include "gallery_scene.h"
 
-#include "app/app.h"
 #include "app/workbook.h"
 #include "toolkit/theme.h"
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/card_draw.h"
-
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -17,36 +13,20 @@ namespace {
 // panel's shadows out of the left panel.
 constexpr int kInset = 20;
 constexpr int kInner = kPanelWidth - 2 * kInset;
-struct Slot {
-    int x, y, w, h; // x relative to the panel's inner left edge
-};
-constexpr Slot kCaption{0, 8, kInner, 22};
-constexpr Slot kMenu{0, 36, kInner, 28};
-constexpr Slot kToolbar{0, 76, kInner, 36};
-constexpr Slot kLabel{0, 124, 60, 28};
-constexpr Slot kEntry{68, 124, kInner - 68, 28};
-constexpr Slot kGrid{0, 164, kInner, 320};
-constexpr Slot kChart{0, 496, kInner, 254};
-constexpr Slot kTabs{0, 762, kInner, 26};
 
-// The application's menus, with one list open and its first item
-// highlighted: the drop-down is a card of its own in the rounded look.
-void set_menus(GtkMenuBar& menu) {
-    set_app_menus(menu);
-    menu.open = 6;
-    menu.hot = 0;
-}
-
-// The grid and the chart show the application's first sheet as the
-// application shows it.
-void fill_grid(XSpreadsheet& grid, const SheetData& sheet) {
-    sync_sheet_to_widget(grid, sheet);
-    grid.grid_color = Srgb{160, 160, 160};
-}
-
-void fill_chart(XGraph& chart, const SheetData& sheet) {
-    chart.text = "Quarterly Sales";
-    rebuild_graph(chart, sheet);
+// The widgets of the panel whose inner column starts at x0 + kInset; its
+// caption lies above them.
+AppLayout panel_layout(int x0) {
+    const int left = x0 + kInset;
+    AppLayout l;
+    l.menu = {left, 36, kInner, 28};
+    l.toolbar = {left, 76, kInner, 36};
+    l.label = {left, 124, 60, 28};
+    l.entry = {left + 68, 124, kInner - 68, 28};
+    l.tabs = {left, 762, kInner, 26};
+    l.grid = {left, 164, kInner, 320};
+    l.chart = {left, 496, kInner, 254};
+    return l;
 }
 
 unsigned long theme_pixel(Display* display, int screen, PvRgb8 PvTheme::*slot,
@@ -55,12 +35,6 @@ unsigned long theme_pixel(Display* display, int screen, PvRgb8 PvTheme::*slot,
     if (!theme) return fallback;
     const PvRgb8 c = theme->*slot;
     return xf::alloc_color_cached(display, screen, c.r, c.g, c.b);
-}
-
-// A widget of the panel whose inner column starts at x0 + kInset.
-template <class W>
-W placed(Display* d, int s, Drawable t, GC g, SStyle_Manager* m, int x0, const Slot& at) {
-    return W(d, s, t, g, m, x0 + kInset + at.x, at.y, at.w, at.h);
 }
 
 } // namespace
@@ -75,39 +49,23 @@ xf::Design gallery_rounded_look() {
 
 GalleryPanel::GalleryPanel(Display* d, int s, Drawable t, GC g, SStyle_Manager* m, int x0_,
                            const xf::Design& look_, const char* caption_text)
-    : x0(x0_), look(look_), caption(placed<GtkLabel>(d, s, t, g, m, x0, kCaption)),
-      menu(placed<GtkMenuBar>(d, s, t, g, m, x0, kMenu)),
-      toolbar(placed<GtkToolbar>(d, s, t, g, m, x0, kToolbar)),
-      label(placed<GtkLabel>(d, s, t, g, m, x0, kLabel)),
-      entry(placed<GtkEntry>(d, s, t, g, m, x0, kEntry)),
-      tabs(placed<GtkNotebook>(d, s, t, g, m, x0, kTabs)),
-      grid(placed<XSpreadsheet>(d, s, t, g, m, x0, kGrid)),
-      chart(placed<XGraph>(d, s, t, g, m, x0, kChart)) {
+    : x0(x0_), look(look_), caption(d, s, t, g, m, x0 + kInset, 8, kInner, 22),
+      widgets(d, s, t, g, m, panel_layout(x0)) {
     caption.text = caption_text;
     caption.mnemonics = false;
-    set_menus(menu);
-    label.text = "A1";
-    entry.placeholder = "Cell contents or formula...";
-    const Workbook book = make_workbook();
-    fill_grid(grid, book.sheets[0]);
-    entry.set_text(grid.cells[0][0].text);
-    tabs.tabs = {"Sheet1", "Sheet2"};
-    tabs.current = 0;
-    fill_chart(chart, book.sheets[0]);
+    widgets.show_workbook(make_workbook());
+    // The Tools menu open, its first item highlighted: the drop-down is a
+    // card of its own in the rounded look.
+    widgets.menu.open = 6;
+    widgets.menu.hot = 0;
 }
 
 void GalleryPanel::draw(unsigned long background) {
     xf::set_design(look);
-    XSetForeground(entry.display, entry.gc, background);
-    XFillRectangle(entry.display, entry.window, entry.gc, x0, 0, kPanelWidth, kGalleryHeight);
+    XSetForeground(caption.display, caption.gc, background);
+    XFillRectangle(caption.display, caption.window, caption.gc, x0, 0, kPanelWidth, kGalleryHeight);
     caption.draw();
-    toolbar.draw();
-    label.draw();
-    entry.draw();
-    grid.draw();
-    tabs.draw();
-    chart.draw();
-    menu.draw();
+    widgets.draw();
 }
 
 Gallery::Gallery(Display* d, int s, Window w, GC g)

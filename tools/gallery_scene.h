@@ -14,14 +14,9 @@
 // (bench/gallery_bench.cpp) both build this scene.
 #pragma once
 
+#include "app/app_widgets.h"
 #include "toolkit/style.h"
-#include "toolkit/widgets/entry.h"
-#include "toolkit/widgets/graph.h"
 #include "toolkit/widgets/label.h"
-#include "toolkit/widgets/menu_bar.h"
-#include "toolkit/widgets/notebook.h"
-#include "toolkit/widgets/spreadsheet.h"
-#include "toolkit/widgets/toolbar.h"
 #include "toolkit/xf/design.h"
 #include "toolkit/xlib.h"
 
@@ -36,27 +31,21 @@ xf::Design gallery_plain_look();
 xf::Design gallery_rounded_look();
 
 // One panel: a caption and the application's seven widgets with the
-// application's sample content, laid out in the column of kPanelWidth
-// pixels starting at x0. Members are built in declaration order.
+// application's sample content and one menu open, laid out in the column
+// of kPanelWidth pixels starting at x0. Members are built in declaration
+// order.
 struct GalleryPanel {
     int x0;
     xf::Design look;
     GtkLabel caption;
-    GtkMenuBar menu;
-    GtkToolbar toolbar;
-    GtkLabel label;
-    GtkEntry entry;
-    GtkNotebook tabs;
-    XSpreadsheet grid;
-    XGraph chart;
+    AppWidgets widgets;
 
     GalleryPanel(Display* display, int screen, Drawable target, GC gc, SStyle_Manager* manager,
                  int x0, const xf::Design& look, const char* caption_text);
 
     // Switches the design record to the panel's look, clears the column in
-    // `background` and draws the widgets in the application's paint order
-    // (the menu bar last: its open list hangs over the others). The record
-    // stays switched.
+    // `background` and draws the caption and the widgets. The record stays
+    // switched.
     void draw(unsigned long background);
 };
 

@@ -65,12 +65,6 @@ const char kUsage[] =
 // A sheet as read: rows of fields, ragged as in the input.
 using Rows = std::vector<std::vector<std::string>>;
 
-std::string column_name(int col) {
-    std::string name;
-    for (; col >= 0; col = col / 26 - 1) name.insert(name.begin(), char('A' + col % 26));
-    return name;
-}
-
 // RFC 4180 over a byte stream. The caller feeds every byte, then calls
 // finish; both return false after storing the message for the first error.
 class CsvReader {
@@ -199,7 +193,7 @@ class CsvReader {
         else
             row += 1;
         error_ = "sheetcalc: " + source_ + ":" + std::to_string(line) + ": cell " +
-                 column_name(col) + std::to_string(row) + ": " + message;
+                 XSpreadsheet::col_name(col) + std::to_string(row) + ": " + message;
         return false;
     }
 

@@ -2,11 +2,8 @@
 // workbook and the routing, driven with X events as the loop hands them
 // over (keys as keysym and text, since a key's text comes from the display's
 // own translation), checked through widget state and the workbook.
-#include <gtest/gtest.h>
-
-#include "app/app.h"
+#include "app_fixture.h"
 #include "toolkit/theme.h"
-#include "toolkit/xf/cache.h"
 
 #include <array>
 #include <cmath>
@@ -16,30 +13,12 @@
 
 namespace {
 
-// Where things are in the 1200 x 800 layout.
-constexpr int kGridX = 0, kGridY = 92, kRowHeader = 46, kColHeader = 22, kRowHeight = 20;
-constexpr int kColWidth = 84;
-// The middle of cell (col, row) while nothing is scrolled or resized.
-int cell_x(int col) { return kGridX + kRowHeader + col * kColWidth + kColWidth / 2; }
-int cell_y(int row) { return kGridY + kColHeader + row * kRowHeight + kRowHeight / 2; }
-
-class AppTest : public ::testing::Test {
+class AppTest : public AppWindowTest {
   protected:
     void SetUp() override {
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr)
-            << "no X display: the tests need DISPLAY (scripts/test sets one)";
-        const int screen = PVXDefaultScreen(display);
-        window =
-            XCreateSimpleWindow(display, PVXRootWindow(display, screen), 100, 100, 1200, 800, 1,
-                                PVXBlackPixel(display, screen), PVXWhitePixel(display, screen));
-        app = std::make_unique<App>(display, screen, window, PVXDefaultGC(display, screen));
+        AppWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         app->redraw();
-    }
-    void TearDown() override {
-        if (!display) return;
-        xf::close_display(display);
-        app.reset();
     }
 
     bool press(int x, int y, unsigned button = 1) { return pointer(ButtonPress, x, y, button); }
@@ -65,24 +44,20 @@ class AppTest : public ::testing::Test {
         key(XK_Return, "\r");
     }
 
-    std::string shown(int col, int row) const { return app->grid.display_text(col, row); }
+    std::string shown(int col, int row) const { return app->widgets.grid.display_text(col, row); }
     const std::string& sheet_text(int sheet, int col, int row) const {
         return app->book.sheets[size_t(sheet)].cells[size_t(col)][size_t(row)];
     }
     std::vector<std::string> series_names() const {
         std::vector<std::string> names;
-        for (const XGraph::Series& s : app->chart.series) names.push_back(s.name);
+        for (const XGraph::Series& s : app->widgets.chart.series) names.push_back(s.name);
         return names;
     }
     int tab_x(int index) const {
-        const auto r = app->tabs.tab_rect(index);
+        const auto r = app->widgets.tabs.tab_rect(index);
         return (r.left + r.right) / 2;
     }
     void switch_tab(int index) { click(tab_x(index), 774 + 13); }
-
-    Display* display = nullptr;
-    Window window = 0;
-    std::unique_ptr<App> app;
 
   private:
     bool pointer(int type, int x, int y, unsigned button) {
@@ -105,11 +80,11 @@ class AppTest : public ::testing::Test {
 };
 
 TEST_F(AppTest, StartState) {
-    EXPECT_EQ(app->label.text, "A1");
-    EXPECT_EQ(app->entry.text, "Product");
-    EXPECT_EQ(app->entry.cursor, 7) << "the formula line is filled with set_text";
-    EXPECT_EQ(app->entry.anchor, 7);
-    EXPECT_EQ(app->entry.placeholder, "Cell contents or formula...");
+    EXPECT_EQ(app->widgets.label.text, "A1");
+    EXPECT_EQ(app->widgets.entry.text, "Product");
+    EXPECT_EQ(app->widgets.entry.cursor, 7) << "the formula line is filled with set_text";
+    EXPECT_EQ(app->widgets.entry.anchor, 7);
+    EXPECT_EQ(app->widgets.entry.placeholder, "Cell contents or formula...");
     const char* totals[] = {"4100", "5000", "5900", "6900"};
     for (int c = 1; c <= 4; ++c) EXPECT_EQ(shown(c, 5), totals[c - 1]);
     EXPECT_EQ(shown(0, 0), "Product");
@@ -117,29 +92,24 @@ TEST_F(AppTest, StartState) {
     const std::vector<double> values[] = {
         {1200, 1500, 1800, 2100}, {900, 1100, 1300, 1600}, {2000, 2400, 2800, 3200}};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(app->chart.series[i].values, values[i]);
-        EXPECT_EQ(app->chart.series[i].color, (Srgb{50, 100, 200}));
-        EXPECT_EQ(app->chart.series[i].kind, 0);
+        EXPECT_EQ(app->widgets.chart.series[i].values, values[i]);
+        EXPECT_EQ(app->widgets.chart.series[i].color, (Srgb{50, 100, 200}));
+        EXPECT_EQ(app->widgets.chart.series[i].kind, 0);
     }
-    EXPECT_EQ(app->chart.x_labels, (std::vector<std::string>{"Q1", "Q2", "Q3", "Q4"}));
-    EXPECT_EQ(app->chart.text, "Quarterly Sales");
-    EXPECT_EQ(app->tabs.tabs, (std::vector<std::string>{"Sheet1", "Sheet2"}));
-    EXPECT_EQ(app->tabs.current, 0);
-    EXPECT_EQ(app->grid.grid_color, (Srgb{160, 160, 160}));
-    EXPECT_EQ(app->menu.titles.size(), 8u);
-    EXPECT_EQ(app->menu.menus.back(), (std::vector<std::string>{"About Tabrisk"}));
+    EXPECT_EQ(app->widgets.chart.x_labels, (std::vector<std::string>{"Q1", "Q2", "Q3", "Q4"}));
+    EXPECT_EQ(app->widgets.chart.text, "Quarterly Sales");
+    EXPECT_EQ(app->widgets.tabs.tabs, (std::vector<std::string>{"Sheet1", "Sheet2"}));
+    EXPECT_EQ(app->widgets.tabs.current, 0);
+    EXPECT_EQ(app->widgets.grid.grid_color, (Srgb{160, 160, 160}));
+    EXPECT_EQ(app->widgets.menu.titles.size(), 8u);
+    EXPECT_EQ(app->widgets.menu.menus.back(), (std::vector<std::string>{"About Tabrisk"}));
     EXPECT_EQ(app->manager.styles.size(), 2u);
     EXPECT_EQ(app->manager.resolve("").name, "default");
 }
 
 TEST_F(AppTest, WorkbookHelpers) {
-    struct Case {
-        int col;
-        const char* name;
-    } cases[] = {{0, "A"},   {25, "Z"},   {26, "AA"},   {27, "AB"}, {51, "AZ"},
-                 {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {-1, ""}};
-    for (const Case& c : cases) EXPECT_EQ(col_name(c.col), c.name) << c.col;
     EXPECT_EQ(cell_name(3, 3), "D4");
+    EXPECT_EQ(cell_name(26, 0), "AA1");
     const Workbook book = make_workbook();
     ASSERT_EQ(book.sheets.size(), 2u);
     for (const SheetData& s : book.sheets) {
@@ -158,16 +128,16 @@ TEST_F(AppTest, EditsFollowThroughToTheChart) {
     enter(1, 1, "1000"); // B2
     EXPECT_EQ(sheet_text(0, 1, 1), "1000");
     EXPECT_EQ(shown(1, 5), "3900");
-    EXPECT_EQ(app->chart.series[0].values[0], 1000);
-    EXPECT_EQ(app->grid.cur_row, 2) << "Return moves down";
+    EXPECT_EQ(app->widgets.chart.series[0].values[0], 1000);
+    EXPECT_EQ(app->widgets.grid.cur_row, 2) << "Return moves down";
 
     enter(2, 1, "abc"); // C2: text reads 0 in the chart
-    EXPECT_EQ(app->chart.series[0].values[1], 0);
+    EXPECT_EQ(app->widgets.chart.series[0].values[1], 0);
 
     click(cell_x(0), cell_y(2)); // A3, then empty it
     key(XK_BackSpace, "\b");
     EXPECT_EQ(series_names(), (std::vector<std::string>{"Widget", "Doohickey"}));
-    EXPECT_EQ(app->label.text, "A3");
+    EXPECT_EQ(app->widgets.label.text, "A3");
 
     enter(3, 7, "=B6*2"); // a formula typed into D8
     EXPECT_EQ(shown(3, 7), "7800");
@@ -181,38 +151,38 @@ TEST_F(AppTest, EditsFollowThroughToTheChart) {
 TEST_F(AppTest, AnEditAfterTheViewMovedIsMadeInView) {
     click(cell_x(3), cell_y(3)); // D4: 2800, Doohickey's Q3
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(click(cell_x(2), cell_y(10), 5));
-    ASSERT_FALSE(app->grid.row_displayed(3)) << "wheeled out of view";
+    ASSERT_FALSE(app->widgets.grid.row_displayed(3)) << "wheeled out of view";
     type("42");
-    EXPECT_TRUE(app->grid.editing);
-    EXPECT_TRUE(app->grid.row_displayed(3)) << "the editor is on screen";
+    EXPECT_TRUE(app->widgets.grid.editing);
+    EXPECT_TRUE(app->widgets.grid.row_displayed(3)) << "the editor is on screen";
     key(XK_Return, "\r");
-    EXPECT_TRUE(app->grid.row_displayed(3));
+    EXPECT_TRUE(app->widgets.grid.row_displayed(3));
     EXPECT_EQ(shown(3, 3), "42");
     EXPECT_EQ(sheet_text(0, 3, 3), "42");
-    EXPECT_EQ(app->chart.series[2].values[2], 42);
-    EXPECT_EQ(app->label.text, "D5");
+    EXPECT_EQ(app->widgets.chart.series[2].values[2], 42);
+    EXPECT_EQ(app->widgets.label.text, "D5");
 
     // A header click while scrolled keeps the view; typing then brings the
     // first row back.
     for (int i = 0; i < 4; ++i) click(cell_x(2), cell_y(10), 5);
-    const int scrolled = app->grid.scroll_row;
+    const int scrolled = app->widgets.grid.scroll_row;
     ASSERT_GT(scrolled, 0);
     click(cell_x(1), kGridY + 10); // the B header
-    EXPECT_EQ(app->grid.scroll_row, scrolled);
-    EXPECT_EQ(app->label.text, "B1");
+    EXPECT_EQ(app->widgets.grid.scroll_row, scrolled);
+    EXPECT_EQ(app->widgets.label.text, "B1");
     key(XK_Delete, "\x7f");
-    EXPECT_EQ(app->grid.scroll_row, 0);
+    EXPECT_EQ(app->widgets.grid.scroll_row, 0);
     EXPECT_EQ(sheet_text(0, 1, 0), "");
-    EXPECT_EQ(app->entry.text, "");
+    EXPECT_EQ(app->widgets.entry.text, "");
 }
 
 TEST_F(AppTest, SelectingACellShowsItWithoutTouchingTheChart) {
-    const auto before = app->chart.series;
+    const auto before = app->widgets.chart.series;
     click(cell_x(3), cell_y(3)); // D4
-    EXPECT_EQ(app->label.text, "D4");
-    EXPECT_EQ(app->entry.text, "2800");
-    EXPECT_EQ(app->chart.series.size(), before.size());
-    EXPECT_EQ(app->chart.series[2].values, before[2].values);
+    EXPECT_EQ(app->widgets.label.text, "D4");
+    EXPECT_EQ(app->widgets.entry.text, "2800");
+    EXPECT_EQ(app->widgets.chart.series.size(), before.size());
+    EXPECT_EQ(app->widgets.chart.series[2].values, before[2].values);
 }
 
 // Switching sheets shows the other sheet, and the label, the formula line
@@ -221,21 +191,21 @@ TEST_F(AppTest, SwitchingSheets) {
     enter(1, 2, "950");          // B3 on Sheet1
     click(cell_x(3), cell_y(3)); // D4 selected
     switch_tab(1);
-    EXPECT_EQ(app->tabs.current, 1);
+    EXPECT_EQ(app->widgets.tabs.current, 1);
     EXPECT_EQ(app->book.current_sheet, 1);
     EXPECT_EQ(shown(1, 2), "");
     EXPECT_EQ(shown(0, 0), "");
-    EXPECT_EQ(app->label.text, "D4") << "the grid keeps its position";
-    EXPECT_EQ(app->entry.text, "") << "the formula line shows Sheet2's D4";
-    EXPECT_TRUE(app->chart.series.empty()) << "the chart follows the sheet shown";
-    EXPECT_EQ(app->chart.x_labels.size(), 4u);
+    EXPECT_EQ(app->widgets.label.text, "D4") << "the grid keeps its position";
+    EXPECT_EQ(app->widgets.entry.text, "") << "the formula line shows Sheet2's D4";
+    EXPECT_TRUE(app->widgets.chart.series.empty()) << "the chart follows the sheet shown";
+    EXPECT_EQ(app->widgets.chart.x_labels.size(), 4u);
 
     enter(0, 0, "x"); // an edit on Sheet2
     switch_tab(0);
     EXPECT_EQ(shown(1, 2), "950");
     EXPECT_EQ(shown(0, 0), "Product");
     EXPECT_EQ(series_names().size(), 3u);
-    EXPECT_EQ(app->chart.series[1].values[0], 950);
+    EXPECT_EQ(app->widgets.chart.series[1].values[0], 950);
     switch_tab(1);
     EXPECT_EQ(shown(0, 0), "x");
     EXPECT_EQ(sheet_text(1, 0, 0), "x");
@@ -247,9 +217,9 @@ TEST_F(AppTest, SwitchingSheets) {
 TEST_F(AppTest, OpenEditLandsOnItsOwnSheet) {
     click(cell_x(1), cell_y(2)); // B3
     type("77");
-    ASSERT_TRUE(app->grid.editing);
+    ASSERT_TRUE(app->widgets.grid.editing);
     switch_tab(1);
-    EXPECT_FALSE(app->grid.editing);
+    EXPECT_FALSE(app->widgets.grid.editing);
     EXPECT_EQ(sheet_text(0, 1, 2), "77");
     EXPECT_EQ(sheet_text(1, 1, 2), "");
     EXPECT_EQ(shown(1, 2), "");
@@ -262,66 +232,66 @@ TEST_F(AppTest, OpenEditLandsOnItsOwnSheet) {
 TEST_F(AppTest, EntryFocusTakesKeysAndAGridClickGivesThemBack) {
     click(cell_x(1), cell_y(1)); // B2: the grid has the keys
     click(600, 64 + 14);         // into the formula line
-    EXPECT_TRUE(app->entry.focused);
-    const std::string before = app->entry.text;
+    EXPECT_TRUE(app->widgets.entry.focused);
+    const std::string before = app->widgets.entry.text;
     type("9");
-    EXPECT_EQ(app->entry.text.size(), before.size() + 1);
-    EXPECT_FALSE(app->grid.editing);
+    EXPECT_EQ(app->widgets.entry.text.size(), before.size() + 1);
+    EXPECT_FALSE(app->widgets.grid.editing);
     key(XK_Return, "\r");
     EXPECT_EQ(sheet_text(0, 1, 1), "1200") << "Return in the line changes no cell";
     EXPECT_EQ(shown(1, 5), "4100");
 
     click(cell_x(2), cell_y(1)); // C2
-    EXPECT_FALSE(app->entry.focused);
+    EXPECT_FALSE(app->widgets.entry.focused);
     type("5");
-    EXPECT_TRUE(app->grid.editing);
-    EXPECT_EQ(app->grid.edit_text, "5");
+    EXPECT_TRUE(app->widgets.grid.editing);
+    EXPECT_EQ(app->widgets.grid.edit_text, "5");
 }
 
 TEST_F(AppTest, CaretPlacementInTheFormulaLine) {
-    click(cell_x(0), cell_y(0));       // "Product"
-    click(app->entry.x1 + 1, 64 + 14); // left of the text: before it
-    EXPECT_EQ(app->entry.cursor, 0);
-    EXPECT_EQ(app->entry.anchor, 0);
+    click(cell_x(0), cell_y(0));               // "Product"
+    click(app->widgets.entry.x1 + 1, 64 + 14); // left of the text: before it
+    EXPECT_EQ(app->widgets.entry.cursor, 0);
+    EXPECT_EQ(app->widgets.entry.anchor, 0);
     click(1190, 64 + 14); // far right: after it
-    EXPECT_EQ(app->entry.cursor, 7);
-    EXPECT_EQ(app->entry.anchor, 7);
+    EXPECT_EQ(app->widgets.entry.cursor, 7);
+    EXPECT_EQ(app->widgets.entry.anchor, 7);
 }
 
 TEST_F(AppTest, MenuKeys) {
     EXPECT_FALSE(key(XK_Escape)) << "nothing open, nothing to close";
     click(20, 14); // "File"
-    ASSERT_EQ(app->menu.open, 0);
+    ASSERT_EQ(app->widgets.menu.open, 0);
     EXPECT_TRUE(key(XK_Left));
-    EXPECT_EQ(app->menu.open, 7) << "Left from the first wraps to the last";
+    EXPECT_EQ(app->widgets.menu.open, 7) << "Left from the first wraps to the last";
     EXPECT_TRUE(key(XK_Right));
-    EXPECT_EQ(app->menu.open, 0) << "Right from the last wraps to the first";
+    EXPECT_EQ(app->widgets.menu.open, 0) << "Right from the last wraps to the first";
     for (int i = 0; i < 3; ++i) key(XK_Right);
-    EXPECT_EQ(app->menu.open, 3);
+    EXPECT_EQ(app->widgets.menu.open, 3);
     EXPECT_TRUE(key(XK_Escape));
-    EXPECT_EQ(app->menu.open, -1);
-    EXPECT_EQ(app->menu.hot, -1);
+    EXPECT_EQ(app->widgets.menu.open, -1);
+    EXPECT_EQ(app->widgets.menu.hot, -1);
 }
 
 // A press outside the menu bar and its list closes an open list, then does
 // what it does anyway; the open title is the only one lit.
 TEST_F(AppTest, APressOutsideClosesTheMenu) {
     click(20, 14); // "File"
-    ASSERT_EQ(app->menu.open, 0);
+    ASSERT_EQ(app->widgets.menu.open, 0);
     EXPECT_TRUE(click(cell_x(2), cell_y(20)));
-    EXPECT_EQ(app->menu.open, -1);
-    EXPECT_EQ(app->label.text, "C21") << "the click selects the cell as well";
+    EXPECT_EQ(app->widgets.menu.open, -1);
+    EXPECT_EQ(app->widgets.label.text, "C21") << "the click selects the cell as well";
     type("5");
-    EXPECT_TRUE(app->grid.editing);
+    EXPECT_TRUE(app->widgets.grid.editing);
     key(XK_Escape, "\x1b");
 
     click(20, 14);
     EXPECT_TRUE(click(700, 300, 3)) << "any button, anywhere outside, the chart included";
-    EXPECT_EQ(app->menu.open, -1);
+    EXPECT_EQ(app->widgets.menu.open, -1);
     click(20, 14);
     click(tab_x(1), 774 + 13);
-    EXPECT_EQ(app->menu.open, -1);
-    EXPECT_EQ(app->tabs.current, 1);
+    EXPECT_EQ(app->widgets.menu.open, -1);
+    EXPECT_EQ(app->widgets.tabs.current, 1);
 }
 
 // A key the open list does not take closes it and then does what it does
@@ -336,7 +306,7 @@ TEST_F(AppTest, AKeyOutsideTheMenuClosesIt) {
     } cases[] = {
         {XK_Shift_L, "", false},
         {XK_Control_R, "", false},
-        {0xfe03 /* ISO_Level3_Shift */, "", false},
+        {XK_ISO_Level3_Shift, "", false},
         {XK_Num_Lock, "", false},
         {'7', "7", true},
         {XK_Down, "", true},
@@ -346,41 +316,41 @@ TEST_F(AppTest, AKeyOutsideTheMenuClosesIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keysym);
         click(20, 14); // "File"
-        ASSERT_EQ(app->menu.open, 0);
+        ASSERT_EQ(app->widgets.menu.open, 0);
         EXPECT_EQ(key(c.keysym, c.text), c.closes);
-        EXPECT_EQ(app->menu.open, c.closes ? -1 : 0);
+        EXPECT_EQ(app->widgets.menu.open, c.closes ? -1 : 0);
         if (!c.closes) key(XK_Escape, "\x1b");
-        EXPECT_EQ(app->menu.open, -1);
-        if (app->grid.editing) key(XK_Escape, "\x1b");
+        EXPECT_EQ(app->widgets.menu.open, -1);
+        if (app->widgets.grid.editing) key(XK_Escape, "\x1b");
     }
     click(20, 14);
     type("7");
-    EXPECT_EQ(app->menu.open, -1);
-    EXPECT_TRUE(app->grid.editing) << "the key still starts an edit";
-    EXPECT_EQ(app->entry.text, "7") << "the edit shows in the formula line";
+    EXPECT_EQ(app->widgets.menu.open, -1);
+    EXPECT_TRUE(app->widgets.grid.editing) << "the key still starts an edit";
+    EXPECT_EQ(app->widgets.entry.text, "7") << "the edit shows in the formula line";
 }
 
 TEST_F(AppTest, ChoosingAMenuItemOnlyClosesTheMenu) {
-    const int help_x = app->menu.item_x(7) + 5;
+    const int help_x = app->widgets.menu.item_x(7) + 5;
     click(help_x, 14);
-    ASSERT_EQ(app->menu.open, 7);
+    ASSERT_EQ(app->widgets.menu.open, 7);
     move(help_x, 28 + 12); // over "About Tabrisk"
-    EXPECT_EQ(app->menu.hot, 0);
+    EXPECT_EQ(app->widgets.menu.hot, 0);
     click(help_x, 28 + 12);
-    EXPECT_EQ(app->menu.open, -1);
+    EXPECT_EQ(app->widgets.menu.open, -1);
     EXPECT_EQ(shown(1, 5), "4100");
 }
 
 TEST_F(AppTest, MotionAlongTheStrip) {
-    const int edit_x = app->menu.item_x(1) + 5;
+    const int edit_x = app->widgets.menu.item_x(1) + 5;
     EXPECT_TRUE(move(edit_x, 10));
-    EXPECT_EQ(app->menu.hover, 1);
+    EXPECT_EQ(app->widgets.menu.hover, 1);
     EXPECT_FALSE(move(edit_x + 1, 10)) << "the same title: nothing to repaint";
     EXPECT_TRUE(move(edit_x, 400));
-    EXPECT_EQ(app->menu.hover, -1) << "leaving the strip clears the highlight";
+    EXPECT_EQ(app->widgets.menu.hover, -1) << "leaving the strip clears the highlight";
     click(20, 14);
     move(edit_x, 10); // an open menu follows the pointer
-    EXPECT_EQ(app->menu.open, 1);
+    EXPECT_EQ(app->widgets.menu.open, 1);
 }
 
 // The pointer leaving the window (LeaveNotify) leaves no highlight behind
@@ -389,41 +359,41 @@ TEST_F(AppTest, LeavingTheWindowClearsTheHover) {
     XEvent leave = {};
     leave.type = LeaveNotify;
     leave.xcrossing.window = window;
-    move(app->menu.item_x(1) + 5, 10);
-    ASSERT_EQ(app->menu.hover, 1);
+    move(app->widgets.menu.item_x(1) + 5, 10);
+    ASSERT_EQ(app->widgets.menu.hover, 1);
     EXPECT_TRUE(app->route(leave));
-    EXPECT_EQ(app->menu.hover, -1);
+    EXPECT_EQ(app->widgets.menu.hover, -1);
     move(20, 46); // the toolbar's first button
-    ASSERT_EQ(app->toolbar.hover, 0);
+    ASSERT_EQ(app->widgets.toolbar.hover, 0);
     EXPECT_TRUE(app->route(leave));
-    EXPECT_EQ(app->toolbar.hover, -1);
+    EXPECT_EQ(app->widgets.toolbar.hover, -1);
     EXPECT_FALSE(app->route(leave)) << "nothing highlighted: nothing to repaint";
 }
 
 TEST_F(AppTest, ColumnResizeStopsAt24) {
     const int border = kGridX + kRowHeader + kColWidth; // right edge of A
     EXPECT_TRUE(press(border, kGridY + 10));
-    EXPECT_EQ(app->grid.resize_col, 0);
+    EXPECT_EQ(app->widgets.grid.resize_col, 0);
     EXPECT_TRUE(move(border + 40, kGridY + 10));
-    EXPECT_EQ(app->grid.col_widths[0], kColWidth + 40);
+    EXPECT_EQ(app->widgets.grid.col_widths[0], kColWidth + 40);
     EXPECT_TRUE(move(0, kGridY + 10));
-    EXPECT_EQ(app->grid.col_widths[0], 24);
+    EXPECT_EQ(app->widgets.grid.col_widths[0], 24);
     EXPECT_TRUE(release(0, kGridY + 10));
-    EXPECT_EQ(app->grid.resize_col, -1);
+    EXPECT_EQ(app->widgets.grid.resize_col, -1);
     EXPECT_FALSE(move(300, kGridY + 10)) << "the resize ended with the release";
-    EXPECT_EQ(app->grid.col_widths[0], 24);
+    EXPECT_EQ(app->widgets.grid.col_widths[0], 24);
 }
 
 TEST_F(AppTest, DragSelection) {
     press(cell_x(1), cell_y(2)); // B3
-    EXPECT_TRUE(app->grid.dragging);
+    EXPECT_TRUE(app->widgets.grid.dragging);
     EXPECT_TRUE(move(cell_x(3), cell_y(4))); // to D5
-    EXPECT_EQ(app->grid.sel_col, 3);
-    EXPECT_EQ(app->grid.sel_row, 4);
+    EXPECT_EQ(app->widgets.grid.sel_col, 3);
+    EXPECT_EQ(app->widgets.grid.sel_row, 4);
     release(cell_x(3), cell_y(4));
-    EXPECT_FALSE(app->grid.dragging);
-    EXPECT_EQ(app->grid.cur_col, 1);
-    EXPECT_EQ(app->grid.cur_row, 2);
+    EXPECT_FALSE(app->widgets.grid.dragging);
+    EXPECT_EQ(app->widgets.grid.cur_col, 1);
+    EXPECT_EQ(app->widgets.grid.cur_row, 2);
 }
 
 // The chart lies on top of the grid's right half: a click on it selects
@@ -433,36 +403,36 @@ TEST_F(AppTest, AClickOnTheChartLeavesTheCurrentCell) {
     click(cell_x(1), cell_y(2)); // B3
     for (int i = 0; i < 2; ++i) {
         click(700, cell_y(5)); // on the chart, over column H of the grid
-        EXPECT_EQ(app->grid.cur_col, 1);
-        EXPECT_EQ(app->grid.cur_row, 2);
-        EXPECT_EQ(app->label.text, "B3");
-        EXPECT_FALSE(app->grid.editing);
-        EXPECT_FALSE(app->grid.dragging);
+        EXPECT_EQ(app->widgets.grid.cur_col, 1);
+        EXPECT_EQ(app->widgets.grid.cur_row, 2);
+        EXPECT_EQ(app->widgets.label.text, "B3");
+        EXPECT_FALSE(app->widgets.grid.editing);
+        EXPECT_FALSE(app->widgets.grid.dragging);
     }
     // Its presses end a drag from the grid as any press does, and select
     // nothing of their own.
     press(cell_x(1), cell_y(4));
     click(1100, 700, 3);
-    EXPECT_EQ(app->grid.cur_row, 4);
+    EXPECT_EQ(app->widgets.grid.cur_row, 4);
     EXPECT_TRUE(click(700, cell_y(5), 5));
-    EXPECT_EQ(app->grid.scroll_row, 3) << "the wheel over the chart scrolls the sheet";
+    EXPECT_EQ(app->widgets.grid.scroll_row, 3) << "the wheel over the chart scrolls the sheet";
     // Left of the chart the grid takes the click as ever.
     click(599, cell_y(5));
-    EXPECT_EQ(app->label.text, "G9");
+    EXPECT_EQ(app->widgets.label.text, "G9");
 }
 
 // The keys are the grid's from the start: typing at once edits A1, and the
 // editor shows the only caret.
 TEST_F(AppTest, TypingAtStartEditsA1) {
-    EXPECT_TRUE(app->grid.focused);
-    EXPECT_FALSE(app->entry.focused);
+    EXPECT_TRUE(app->widgets.grid.focused);
+    EXPECT_FALSE(app->widgets.entry.focused);
     type("12");
-    EXPECT_TRUE(app->grid.editing);
-    EXPECT_TRUE(app->grid.caret_on);
+    EXPECT_TRUE(app->widgets.grid.editing);
+    EXPECT_TRUE(app->widgets.grid.caret_on);
     key(XK_Return, "\r");
     EXPECT_EQ(sheet_text(0, 0, 0), "12");
     EXPECT_EQ(shown(0, 0), "12");
-    EXPECT_EQ(app->label.text, "A2");
+    EXPECT_EQ(app->widgets.label.text, "A2");
 }
 
 // While the in-cell editor is open the formula line shows its text after
@@ -473,34 +443,34 @@ TEST_F(AppTest, TheFormulaLineFollowsAnEdit) {
     const char* steps[][2] = {{"4", "4"}, {"2", "42"}, {"+", "42+"}};
     for (const auto& step : steps) {
         type(step[0]);
-        EXPECT_EQ(app->entry.text, step[1]);
-        EXPECT_EQ(app->entry.cursor, int(std::string(step[1]).size()));
+        EXPECT_EQ(app->widgets.entry.text, step[1]);
+        EXPECT_EQ(app->widgets.entry.cursor, int(std::string(step[1]).size()));
     }
     key(XK_Left);
-    EXPECT_EQ(app->entry.text, "42+");
-    EXPECT_EQ(app->entry.cursor, 2) << "its view follows the editor's caret";
+    EXPECT_EQ(app->widgets.entry.text, "42+");
+    EXPECT_EQ(app->widgets.entry.cursor, 2) << "its view follows the editor's caret";
     key(XK_BackSpace, "\b");
-    EXPECT_EQ(app->entry.text, "4+");
-    EXPECT_FALSE(app->entry.focused) << "the line does not take the keys";
+    EXPECT_EQ(app->widgets.entry.text, "4+");
+    EXPECT_FALSE(app->widgets.entry.focused) << "the line does not take the keys";
     key(XK_Escape, "\x1b");
-    EXPECT_EQ(app->entry.text, "1200") << "Escape: the old content";
+    EXPECT_EQ(app->widgets.entry.text, "1200") << "Escape: the old content";
 
     key(XK_F2);
-    EXPECT_EQ(app->entry.text, "1200");
+    EXPECT_EQ(app->widgets.entry.text, "1200");
     type("5");
-    EXPECT_EQ(app->entry.text, "12005");
+    EXPECT_EQ(app->widgets.entry.text, "12005");
     key(XK_Up); // not an edit key: the edit stays, and so does the line
-    EXPECT_EQ(app->entry.text, "12005");
+    EXPECT_EQ(app->widgets.entry.text, "12005");
     key(XK_Tab, "\t");
     EXPECT_EQ(sheet_text(0, 1, 1), "12005");
-    EXPECT_EQ(app->label.text, "C2");
-    EXPECT_EQ(app->entry.text, "1500") << "after the commit: the current cell's content";
+    EXPECT_EQ(app->widgets.label.text, "C2");
+    EXPECT_EQ(app->widgets.entry.text, "1500") << "after the commit: the current cell's content";
 
     // End on row 2 goes to L2, under the chart: what is typed shows above.
     key(XK_End);
-    EXPECT_EQ(app->label.text, "L2");
+    EXPECT_EQ(app->widgets.label.text, "L2");
     type("hidden");
-    EXPECT_EQ(app->entry.text, "hidden");
+    EXPECT_EQ(app->widgets.entry.text, "hidden");
     // A second click on the current cell opens its editor: the line shows
     // the cell's text even when something else was typed there before.
     key(XK_Return, "\r");
@@ -508,10 +478,10 @@ TEST_F(AppTest, TheFormulaLineFollowsAnEdit) {
     click(600, 64 + 14);
     type("zz");
     click(cell_x(2), cell_y(3));
-    EXPECT_EQ(app->entry.text, "2400");
+    EXPECT_EQ(app->widgets.entry.text, "2400");
     click(cell_x(2), cell_y(3));
-    EXPECT_TRUE(app->grid.editing);
-    EXPECT_EQ(app->entry.text, "2400");
+    EXPECT_TRUE(app->widgets.grid.editing);
+    EXPECT_EQ(app->widgets.entry.text, "2400");
 }
 
 // Only the widget that has the keys shows a caret: a click into the formula
@@ -521,31 +491,31 @@ TEST_F(AppTest, TheFormulaLineFollowsAnEdit) {
 TEST_F(AppTest, OneCaret) {
     click(cell_x(1), cell_y(2)); // B3
     type("77");
-    EXPECT_TRUE(app->grid.caret_on);
+    EXPECT_TRUE(app->widgets.grid.caret_on);
     click(600, 64 + 14);
-    EXPECT_TRUE(app->entry.focused);
-    EXPECT_FALSE(app->grid.caret_on);
-    EXPECT_TRUE(app->grid.editing);
+    EXPECT_TRUE(app->widgets.entry.focused);
+    EXPECT_FALSE(app->widgets.grid.caret_on);
+    EXPECT_TRUE(app->widgets.grid.editing);
     type("x");
-    EXPECT_EQ(app->grid.edit_text, "77");
-    EXPECT_EQ(app->entry.text, "77x");
+    EXPECT_EQ(app->widgets.grid.edit_text, "77");
+    EXPECT_EQ(app->widgets.entry.text, "77x");
     click(cell_x(1), cell_y(2)); // the edited cell: the edit goes on
-    EXPECT_FALSE(app->entry.focused);
-    EXPECT_TRUE(app->grid.caret_on);
+    EXPECT_FALSE(app->widgets.entry.focused);
+    EXPECT_TRUE(app->widgets.grid.caret_on);
     type("8");
-    EXPECT_EQ(app->grid.edit_text, "778");
-    EXPECT_EQ(app->entry.text, "778");
+    EXPECT_EQ(app->widgets.grid.edit_text, "778");
+    EXPECT_EQ(app->widgets.entry.text, "778");
 
     // F2, which the line declines, opens the editor and takes the keys to it.
     key(XK_Return, "\r");
     click(600, 64 + 14);
-    ASSERT_TRUE(app->entry.focused);
+    ASSERT_TRUE(app->widgets.entry.focused);
     key(XK_F2);
-    EXPECT_TRUE(app->grid.editing);
-    EXPECT_FALSE(app->entry.focused);
-    EXPECT_TRUE(app->grid.caret_on);
+    EXPECT_TRUE(app->widgets.grid.editing);
+    EXPECT_FALSE(app->widgets.entry.focused);
+    EXPECT_TRUE(app->widgets.grid.caret_on);
     type("1");
-    EXPECT_EQ(app->grid.edit_text, "20001") << "B4, below the cell stored";
+    EXPECT_EQ(app->widgets.grid.edit_text, "20001") << "B4, below the cell stored";
 }
 
 // The wheel may scroll an open edit away; the next key that edits brings it
@@ -554,14 +524,14 @@ TEST_F(AppTest, AKeyAfterTheWheelShowsTheEdit) {
     click(cell_x(3), cell_y(3)); // D4
     type("4");
     for (int i = 0; i < 4; ++i) click(cell_x(2), cell_y(10), 5);
-    ASSERT_FALSE(app->grid.row_displayed(3));
+    ASSERT_FALSE(app->widgets.grid.row_displayed(3));
     EXPECT_FALSE(key(XK_Up));
-    EXPECT_FALSE(app->grid.row_displayed(3));
+    EXPECT_FALSE(app->widgets.grid.row_displayed(3));
     type("2");
-    EXPECT_TRUE(app->grid.row_displayed(3));
+    EXPECT_TRUE(app->widgets.grid.row_displayed(3));
     for (int i = 0; i < 4; ++i) click(cell_x(2), cell_y(10), 5);
     key(XK_Home);
-    EXPECT_TRUE(app->grid.row_displayed(3)) << "a move of the caret too";
+    EXPECT_TRUE(app->widgets.grid.row_displayed(3)) << "a move of the caret too";
     key(XK_Return, "\r");
     EXPECT_EQ(shown(3, 3), "42");
 }
@@ -594,21 +564,21 @@ TEST_F(AppTest, KeysWithCtrlOrAltTypeNothing) {
         // On a cell: it opens no editor, or opens it with the character.
         click(cell_x(1), cell_y(1));
         key(c.keysym, c.text, c.state);
-        EXPECT_EQ(app->grid.editing, c.types);
+        EXPECT_EQ(app->widgets.grid.editing, c.types);
         if (c.types) {
-            EXPECT_EQ(app->grid.edit_text.substr(0, 1), std::string(c.text, 1));
+            EXPECT_EQ(app->widgets.grid.edit_text.substr(0, 1), std::string(c.text, 1));
         }
         // In the editor: nothing is added, or the character.
         key(XK_Escape, "\x1b");
         type("9");
         key(c.keysym, c.text, c.state);
-        EXPECT_EQ(app->grid.edit_text.size() > 1, c.types);
+        EXPECT_EQ(app->widgets.grid.edit_text.size() > 1, c.types);
         // In the formula line.
         key(XK_Escape, "\x1b");
         click(600, 64 + 14);
-        const std::string before = app->entry.text;
+        const std::string before = app->widgets.entry.text;
         key(c.keysym, c.text, c.state);
-        EXPECT_EQ(app->entry.text != before, c.types);
+        EXPECT_EQ(app->widgets.entry.text != before, c.types);
         EXPECT_EQ(sheet_text(0, 1, 1), "1200");
     }
 }
@@ -620,27 +590,27 @@ TEST_F(AppTest, CtrlPageDownAndUpSwitchSheets) {
     click(cell_x(1), cell_y(2)); // B3
     type("77");
     EXPECT_TRUE(key(XK_Next, "", ControlMask));
-    EXPECT_EQ(app->tabs.current, 1);
+    EXPECT_EQ(app->widgets.tabs.current, 1);
     EXPECT_EQ(app->book.current_sheet, 1);
-    EXPECT_FALSE(app->grid.editing);
+    EXPECT_FALSE(app->widgets.grid.editing);
     EXPECT_EQ(sheet_text(0, 1, 2), "77") << "the edit is stored on its own sheet";
     EXPECT_EQ(shown(1, 2), "");
-    EXPECT_EQ(app->label.text, "B3");
-    EXPECT_EQ(app->entry.text, "");
-    EXPECT_TRUE(app->chart.series.empty());
+    EXPECT_EQ(app->widgets.label.text, "B3");
+    EXPECT_EQ(app->widgets.entry.text, "");
+    EXPECT_TRUE(app->widgets.chart.series.empty());
     EXPECT_FALSE(key(XK_Next, "", ControlMask)) << "no wrap past the last sheet";
-    EXPECT_EQ(app->tabs.current, 1);
-    EXPECT_EQ(app->grid.cur_row, 2) << "and no paging down instead";
+    EXPECT_EQ(app->widgets.tabs.current, 1);
+    EXPECT_EQ(app->widgets.grid.cur_row, 2) << "and no paging down instead";
 
     click(600, 64 + 14); // from the formula line too
     EXPECT_TRUE(key(XK_Prior, "", ControlMask));
-    EXPECT_EQ(app->tabs.current, 0);
+    EXPECT_EQ(app->widgets.tabs.current, 0);
     EXPECT_EQ(shown(1, 2), "77");
-    EXPECT_EQ(app->entry.text, "77");
+    EXPECT_EQ(app->widgets.entry.text, "77");
     EXPECT_EQ(series_names().size(), 3u);
-    EXPECT_EQ(app->chart.series[1].values[0], 77);
+    EXPECT_EQ(app->widgets.chart.series[1].values[0], 77);
     EXPECT_FALSE(key(XK_Prior, "", ControlMask)) << "no wrap past the first";
-    EXPECT_EQ(app->tabs.current, 0);
+    EXPECT_EQ(app->widgets.tabs.current, 0);
 }
 
 // The sheet tabs stay at the window's bottom and the grid and the chart take
@@ -650,9 +620,9 @@ TEST_F(AppTest, TheWidgetsFollowTheWindowsHeight) {
     using Box = std::array<int, 4>;
     auto box = [](const auto& w) { return Box{w.x1, w.y1, w.x2, w.y2}; };
     EXPECT_FALSE(app->fit_height(800)) << "the fixed layout from the start";
-    EXPECT_EQ(box(app->tabs), (Box{0, 774, 1200, 800}));
-    EXPECT_EQ(box(app->grid), (Box{0, 92, 1200, 774}));
-    EXPECT_EQ(box(app->chart), (Box{600, 92, 1200, 774}));
+    EXPECT_EQ(box(app->widgets.tabs), (Box{0, 774, 1200, 800}));
+    EXPECT_EQ(box(app->widgets.grid), (Box{0, 92, 1200, 774}));
+    EXPECT_EQ(box(app->widgets.chart), (Box{600, 92, 1200, 774}));
     struct Case {
         int height, tabs_top;
     } cases[] = {{668, 642}, {620, 594}, {1078, 1052}, {160, 134}, {100, 134}, {0, 134}, {-5, 134}};
@@ -660,42 +630,43 @@ TEST_F(AppTest, TheWidgetsFollowTheWindowsHeight) {
     for (const Case& c : cases) {
         EXPECT_EQ(app->fit_height(c.height), c.tabs_top != top) << c.height;
         top = c.tabs_top;
-        EXPECT_EQ(box(app->tabs), (Box{0, c.tabs_top, 1200, c.tabs_top + 26})) << c.height;
-        EXPECT_EQ(box(app->grid), (Box{0, 92, 1200, c.tabs_top})) << c.height;
-        EXPECT_EQ(box(app->chart), (Box{600, 92, 1200, c.tabs_top})) << c.height;
+        EXPECT_EQ(box(app->widgets.tabs), (Box{0, c.tabs_top, 1200, c.tabs_top + 26})) << c.height;
+        EXPECT_EQ(box(app->widgets.grid), (Box{0, 92, 1200, c.tabs_top})) << c.height;
+        EXPECT_EQ(box(app->widgets.chart), (Box{600, 92, 1200, c.tabs_top})) << c.height;
         EXPECT_FALSE(app->fit_height(c.height)) << c.height << ": nothing moves again";
-        EXPECT_FALSE(app->menu.y2 != 28 || app->entry.y1 != 64 || app->entry.x2 != 1200);
+        EXPECT_FALSE(app->widgets.menu.y2 != 28 || app->widgets.entry.y1 != 64 ||
+                     app->widgets.entry.x2 != 1200);
     }
     // On a short window Sheet2's tab is where the window ends, and a click
     // on it shows the sheet.
     app->fit_height(668);
     app->redraw();
     click(tab_x(1), 668 - 13);
-    EXPECT_EQ(app->tabs.current, 1);
-    EXPECT_EQ(app->grid.last_displayed_row(), 26) << "rows 1 to 27 on the grid";
+    EXPECT_EQ(app->widgets.tabs.current, 1);
+    EXPECT_EQ(app->widgets.grid.last_displayed_row(), 26) << "rows 1 to 27 on the grid";
     click(tab_x(0), 668 - 13);
-    EXPECT_EQ(app->tabs.current, 0);
+    EXPECT_EQ(app->widgets.tabs.current, 0);
     app->fit_height(800);
-    EXPECT_EQ(box(app->grid), (Box{0, 92, 1200, 774}));
+    EXPECT_EQ(box(app->widgets.grid), (Box{0, 92, 1200, 774}));
 }
 
 TEST_F(AppTest, RightButtonReachesOnlyTheGrid) {
     EXPECT_FALSE(click(20, 14, 3));
-    EXPECT_EQ(app->menu.open, -1);
-    EXPECT_FALSE(app->menu.focused);
+    EXPECT_EQ(app->widgets.menu.open, -1);
+    EXPECT_FALSE(app->widgets.menu.focused);
     click(600, 64 + 14, 3);
-    EXPECT_FALSE(app->entry.focused);
+    EXPECT_FALSE(app->widgets.entry.focused);
     click(cell_x(2), cell_y(2), 3);
-    EXPECT_TRUE(app->grid.focused) << "a press inside the grid takes the focus";
-    EXPECT_EQ(app->grid.cur_col, 0) << "but selects nothing";
+    EXPECT_TRUE(app->widgets.grid.focused) << "a press inside the grid takes the focus";
+    EXPECT_EQ(app->widgets.grid.cur_col, 0) << "but selects nothing";
 }
 
 TEST_F(AppTest, ToolbarButtonsChangeOnlyTheToolbar) {
     const int y = 28 + 18;
     EXPECT_TRUE(press(20, y));
-    EXPECT_EQ(app->toolbar.pressed, 0) << "the first button, \"New\", spans x = 20";
+    EXPECT_EQ(app->widgets.toolbar.pressed, 0) << "the first button, \"New\", spans x = 20";
     EXPECT_TRUE(release(20, y));
-    EXPECT_EQ(app->toolbar.pressed, -1);
+    EXPECT_EQ(app->widgets.toolbar.pressed, -1);
     EXPECT_EQ(shown(1, 5), "4100");
 }
 
@@ -713,15 +684,16 @@ TEST_F(AppTest, TheChartPlotsWhatTheGridShows) {
     EXPECT_EQ(shown(3, 2), "#ERR");
     ASSERT_EQ(series_names(), (std::vector<std::string>{"Widget", "South", "Doohickey"}));
     const std::vector<double> south{20, 40, 0, 12};
-    EXPECT_EQ(app->chart.series[1].values, south);
-    EXPECT_EQ(XGraph::value_text(app->chart.series[1].values.back()), "12") << "the legend's";
+    EXPECT_EQ(app->widgets.chart.series[1].values, south);
+    EXPECT_EQ(XGraph::value_text(app->widgets.chart.series[1].values.back()), "12")
+        << "the legend's";
     enter(1, 1, "=B4/4"); // Widget's Q1 from Doohickey's
-    EXPECT_EQ(app->chart.series[0].values[0], 500);
+    EXPECT_EQ(app->widgets.chart.series[0].values[0], 500);
 
     const int screen = PVXDefaultScreen(display);
     const Pixmap canvas = XCreatePixmap(display, PVXRootWindow(display, screen), 1200, 800,
                                         unsigned(PVXDefaultDepth(display, screen)));
-    XGraph chart = app->chart;
+    XGraph chart = app->widgets.chart;
     chart.window = canvas;
     chart.draw();
     XSync(display, False);
@@ -753,9 +725,9 @@ TEST_F(AppTest, NonFiniteTextsReachTheChartSafely) {
     enter(2, 1, "inf");
     enter(3, 1, "-inf");
     enter(4, 1, "nan");
-    ASSERT_EQ(app->chart.series.size(), 3u);
-    EXPECT_TRUE(std::isinf(app->chart.series[0].values[0]));
-    EXPECT_TRUE(std::isnan(app->chart.series[0].values[3]));
+    ASSERT_EQ(app->widgets.chart.series.size(), 3u);
+    EXPECT_TRUE(std::isinf(app->widgets.chart.series[0].values[0]));
+    EXPECT_TRUE(std::isnan(app->widgets.chart.series[0].values[3]));
     app->redraw();
     enter(1, 2, "1e308");
     enter(2, 2, "-1e308");
@@ -768,19 +740,19 @@ TEST_F(AppTest, NonFiniteTextsReachTheChartSafely) {
 // hot names an item of the open list or none: not the list's bottom padding,
 // and not a row that the list opened by Left or Right does not have.
 TEST_F(AppTest, HotNamesAnItemOfTheOpenList) {
-    const int data_x = app->menu.item_x(5) + 5;
+    const int data_x = app->widgets.menu.item_x(5) + 5;
     click(data_x, 14); // "Data", five items
-    ASSERT_EQ(app->menu.open, 5);
+    ASSERT_EQ(app->widgets.menu.open, 5);
     move(data_x, 28 + 4 + 5 * 24 - 1); // the bottom padding
-    EXPECT_EQ(app->menu.hot, -1);
+    EXPECT_EQ(app->widgets.menu.hot, -1);
     move(data_x, 28 + 2 + 4 * 24 + 5); // "Average"
-    EXPECT_EQ(app->menu.hot, 4);
+    EXPECT_EQ(app->widgets.menu.hot, 4);
     key(XK_Left); // "Format", six items: the row is there
-    EXPECT_EQ(app->menu.hot, 4);
+    EXPECT_EQ(app->widgets.menu.hot, 4);
     key(XK_Right);
     key(XK_Right); // "Tools", two items
-    EXPECT_EQ(app->menu.open, 6);
-    EXPECT_EQ(app->menu.hot, -1);
+    EXPECT_EQ(app->widgets.menu.open, 6);
+    EXPECT_EQ(app->widgets.menu.hot, -1);
 }
 
 // A press of button 1 whose release never came (let go outside the window)
@@ -792,23 +764,23 @@ TEST_F(AppTest, APressEndsTheGestureOfThePressBefore) {
     // to the toolbar no longer.
     press(button_x, button_y);
     press(cell_x(1), cell_y(2));
-    EXPECT_EQ(app->toolbar.pressed, -1) << "the button is let go";
+    EXPECT_EQ(app->widgets.toolbar.pressed, -1) << "the button is let go";
     release(cell_x(1), cell_y(2));
-    EXPECT_FALSE(app->grid.dragging);
+    EXPECT_FALSE(app->widgets.grid.dragging);
     move(cell_x(3), cell_y(4));
-    EXPECT_EQ(app->grid.sel_col, 1) << "no drag after its release";
-    EXPECT_EQ(app->grid.sel_row, 2);
+    EXPECT_EQ(app->widgets.grid.sel_col, 1) << "no drag after its release";
+    EXPECT_EQ(app->widgets.grid.sel_row, 2);
 
     // A drag from B3, then a click on the toolbar: the pointer coming back
     // over the grid selects nothing.
     press(cell_x(1), cell_y(4)); // B5
     press(button_x, button_y);
     release(button_x, button_y);
-    EXPECT_FALSE(app->grid.dragging);
+    EXPECT_FALSE(app->widgets.grid.dragging);
     move(cell_x(3), cell_y(6));
     move(cell_x(3), cell_y(7));
-    EXPECT_EQ(app->grid.sel_col, 1);
-    EXPECT_EQ(app->grid.sel_row, 4);
+    EXPECT_EQ(app->widgets.grid.sel_col, 1);
+    EXPECT_EQ(app->widgets.grid.sel_row, 4);
 }
 
 // With the user's decimal comma a number typed with it is a number, the
@@ -816,23 +788,22 @@ TEST_F(AppTest, APressEndsTheGestureOfThePressBefore) {
 // it too; the cell keeps what was typed. A separator that cannot serve
 // leaves the full stop.
 TEST_F(AppTest, NumbersAreReadAndShownWithTheUsersSeparator) {
-    const int screen = PVXDefaultScreen(display);
     app = std::make_unique<App>(display, screen, window, PVXDefaultGC(display, screen), ",");
     enter(1, 4, "1,5"); // B5, inside the totals' range
-    EXPECT_TRUE(app->grid.cells[1][4].is_number);
+    EXPECT_TRUE(app->widgets.grid.cells[1][4].is_number);
     EXPECT_EQ(shown(1, 4), "1,5");
     EXPECT_EQ(shown(1, 5), "4101,5");
     EXPECT_EQ(sheet_text(0, 1, 4), "1,5");
     enter(1, 1, "2,5"); // B2, Widget's Q1
-    EXPECT_EQ(app->chart.series[0].values[0], 2.5);
+    EXPECT_EQ(app->widgets.chart.series[0].values[0], 2.5);
     enter(2, 1, "=B2*1,5");
     EXPECT_EQ(shown(2, 1), "3,75");
-    EXPECT_EQ(app->chart.decimal_separator, ",");
+    EXPECT_EQ(app->widgets.chart.decimal_separator, ",");
 
     app = std::make_unique<App>(display, screen, window, PVXDefaultGC(display, screen), "-");
-    EXPECT_EQ(app->grid.decimal_separator, ".");
+    EXPECT_EQ(app->widgets.grid.decimal_separator, ".");
     enter(1, 4, "1,5");
-    EXPECT_FALSE(app->grid.cells[1][4].is_number);
+    EXPECT_FALSE(app->widgets.grid.cells[1][4].is_number);
 }
 
 } // namespace

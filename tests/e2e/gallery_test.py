@@ -112,10 +112,22 @@ def same_panels(picture):
     return differ
 
 
+def gallery_usage():
+    """The gallery's usage: its name and description, then the common
+    options as Tabrisk's usage has them (expected/usage.txt, their one
+    pin), the logging lines replaced by the one of a program without log
+    fields."""
+    tabrisk = (HERE / "expected" / "usage.txt").read_bytes()
+    common = tabrisk[tabrisk.index(b"common options:\n"):tabrisk.index(b"  --logging FILE.csv")]
+    return (b"usage: gallery [common options] [app options]\n"
+            b"The Pavlune widgets in the plain and the rounded look\n" + common +
+            b"  --logging/--interval   not supported by this app (see README)\n")
+
+
 def run_options(exe, env):
     """--help, --version and an unknown option: status and both streams,
     compared whole."""
-    usage = (HERE / "expected" / "gallery_usage.txt").read_bytes()
+    usage = gallery_usage()
     failures = []
     for args, status, out, err in (
             (["--help"], 0, usage, b""),

@@ -12,7 +12,6 @@ pixel, and digits and capitals read by matching the program's own glyphs
 Positions are window coordinates (the client area's top-left is 0, 0); the
 session adds the window's place on the screen.
 """
-import os
 import subprocess
 import time
 
@@ -193,15 +192,14 @@ class Session:
     # ---- life cycle ----
 
     def __enter__(self):
-        self.xvfb, self.display = xwin.start_display(f"{self.screen[0]}x{self.screen[1]}x24")
-        self.env = dict(os.environ, DISPLAY=self.display)
+        self.session = xwin.private_session(f"{self.screen[0]}x{self.screen[1]}x24",
+                                            self.emulator)
+        self.env = self.session.__enter__()
+        self.display = self.env["DISPLAY"]
         if self.layout:
             subprocess.run(["setxkbmap", self.layout], env=self.env, check=True, timeout=30)
-        self.env.pop("PAVLUNE_THEME", None)
         self.env.update(self.extra_env)
         if self.emulator:
-            self.env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(self.emulator[0]),
-                                                     "wineprefix-e2e")
             # A session lasts as long as its scenarios (the storm: minutes);
             # the test's own time limit bounds it.
             self.env["PV_WINE_TIMEOUT"] = "3600"
@@ -223,10 +221,24 @@ class Session:
                                                                           self.display)
         if self.wm:
             self.xdo("windowactivate", "--sync", str(self.window))
-            # The window manager may have placed the window meanwhile.
-            self.ox, self.oy, self.width, self.height = xwin.client_geometry(self.window,
-                                                                              self.display)
+            # The window manager may place the window after it shows (on a
+            # short screen openbox moves it up to fit): a stale place would
+            # send every click and capture off by that much, so the place is
+            # taken once it has held for a while.
+            self.ox, self.oy, self.width, self.height = self._still_geometry()
         return self
+
+    def _still_geometry(self, held=0.5, limit=10):
+        deadline = time.monotonic() + limit
+        last, since = xwin.client_geometry(self.window, self.display), time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = xwin.client_geometry(self.window, self.display)
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= held:
+                break
+        return last
 
     def close(self):
         """Closes the window through the window manager; the exit status."""
@@ -250,16 +262,10 @@ class Session:
         if self.process.poll() is None:
             xwin.stop(self.process)
         self.x.close()
-        if self.emulator:
-            server = "/usr/lib/wine/wineserver"
-            subprocess.run([server if os.path.exists(server) else "wineserver", "-k"],
-                           env=dict(self.env, WINEPREFIX=self.env["PV_WINEPREFIX"]),
-                           stderr=subprocess.DEVNULL)
         if self.wm_process:
             self.wm_process.terminate()
             self.wm_process.wait()
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        self.session.__exit__(None, None, None)
         return False
 
     # ---- input ----
@@ -334,3 +340,18 @@ class Session:
             if time.monotonic() > deadline:
                 raise AssertionError(f"the window was still changing after {limit} s")
             last = f
+
+
+def run_scenarios(session, scenarios, prefix=""):
+    """Runs each scenario(session, state) in order on one shared state, as a
+    person's session goes on from where the last step left it; the failures,
+    each named "prefix scenario: failure". One that raises fails alone: a
+    broken scenario must not hide the rest."""
+    failures, state = [], {}
+    for scenario in scenarios:
+        try:
+            got = scenario(session, state)
+        except Exception as e:
+            got = [f"raised {e!r}"]
+        failures += [f"{prefix}{scenario.__name__}: {g}" for g in got]
+    return failures

@@ -5,11 +5,14 @@
 
 Each session starts the program in an Xvfb of its own with openbox, drives
 it with xdotool (clicks, drags, typing) and reads the screen back: colours
-by pixel at positions computed from the fixed 1200 x 800 layout, numbers by
-OCR of an enlarged crop. The scenarios run in order within a session, each
-building on the state the one before left, as a person's session would.
+by pixel at positions computed from the fixed 1200 x 800 layout, digits and
+capitals by matching the program's own glyphs (gui.Glyphs learns them from
+the grid's row numbers and column letters in the running window). The
+scenarios run in order within a session, each building on the state the
+one before left, as a person's session would.
 """
 import sys
+import time
 
 import gui
 
@@ -109,6 +112,27 @@ def line_text(s, frame):
     return glyphs(s).read(frame, x + 3, y + 3, 500, h - 6)
 
 
+def cells_are(frame, cases):
+    """A failure for each (col, row, colour) whose cell is not that colour
+    inside its top-left corner (its fill, clear of text and grid lines)."""
+    failures = []
+    for col, row, want in cases:
+        x, y, _, _ = cell(col, row)
+        if frame.at(x + 4, y + 4) != want:
+            failures.append(f"cell {col},{row} is {frame.at(x + 4, y + 4):06x}, want {want:06x}")
+    return failures
+
+
+def until(s, predicate, seconds=10):
+    """The first settled frame for which predicate holds, or after `seconds`
+    the last one: for a check that must not race the program's response."""
+    deadline = time.monotonic() + seconds
+    while True:
+        f = s.settle()
+        if predicate(f) or time.monotonic() > deadline:
+            return f
+
+
 def label_text(s, frame):
     return glyphs(s).read(frame, 1, 66, 57, 24)
 
@@ -167,13 +191,8 @@ def select_a_column(s, st):
 def drag_a_selection(s, st):
     s.drag(*centre(cell(1, 9)), *centre(cell(3, 11)))  # B10 .. D12
     f = s.settle()
-    failures = []
-    for col, row, want in ((2, 10, SEL_BG), (3, 11, SEL_BG), (1, 11, SEL_BG), (4, 10, WHITE),
-                           (2, 12, WHITE)):
-        x, y, _, _ = cell(col, row)
-        if f.at(x + 4, y + 4) != want:
-            failures.append(f"cell {col},{row} is {f.at(x + 4, y + 4):06x}, want {want:06x}")
-    return failures
+    return cells_are(f, ((2, 10, SEL_BG), (3, 11, SEL_BG), (1, 11, SEL_BG), (4, 10, WHITE),
+                         (2, 12, WHITE)))
 
 
 def resize_a_column(s, st):
@@ -441,12 +460,8 @@ def shift_arrows_extend_the_selection(s, st):
     s.click(*centre(cell(1, 9)))  # B10
     s.key("shift+Down", "shift+Right")
     f = s.settle()
-    failures = []
-    for col, row, want in ((1, 9, SEL_BG), (2, 9, SEL_BG), (1, 10, SEL_BG), (3, 10, WHITE),
-                           (1, 11, WHITE)):
-        x, y, _, _ = cell(col, row)
-        if f.at(x + 4, y + 4) != want:
-            failures.append(f"cell {col},{row} is {f.at(x + 4, y + 4):06x}, want {want:06x}")
+    failures = cells_are(f, ((1, 9, SEL_BG), (2, 9, SEL_BG), (1, 10, SEL_BG), (3, 10, WHITE),
+                             (1, 11, WHITE)))
     if label_text(s, f) != "C11":
         failures.append(f"the current cell is {label_text(s, f)!r}, want 'C11'")
     return failures
@@ -481,12 +496,15 @@ def short_screen_reaches_sheet2(s, st):
             if s.height != height:
                 failures.append(f"could not resize the window to {height}: {s.height}")
                 continue
+        # Waited for, not settled: a program still busy with its first
+        # frames on a loaded machine can keep the old picture still for longer
+        # than a settle's pause, and the frame would come before the switch.
         s.click(100, s.height - 13)  # Sheet2's tab at the window's bottom
-        f = s.settle()
+        f = until(s, lambda f: not ink(f, cell(1, 1), WHITE) and not ink(f, cell(0, 0), WHITE))
         if ink(f, cell(1, 1), WHITE) or ink(f, cell(0, 0), WHITE):
             failures.append(f"{s.height} pixels high: Sheet2's tab does not show Sheet2")
         s.key("ctrl+Prior")
-        f = s.settle()
+        f = until(s, lambda f: number_in(s, f, cell(1, 1)) == "1200")
         got = number_in(s, f, cell(1, 1))
         if got != "1200":
             failures.append(f"{s.height} pixels high: back on Sheet1 B2 shows {got!r}")
@@ -605,14 +623,8 @@ def main():
     sessions += [([], scenarios, "close", kw) for kw, scenarios in OTHER_SESSIONS]
     for args, scenarios, end, kw in sessions:
         with gui.Session(exe, args, **kw) as s:
-            state = {}
-            for scenario in scenarios:
-                count += 1
-                try:
-                    got = scenario(s, state)
-                except Exception as e:  # one broken scenario must not hide the rest
-                    got = [f"raised {e!r}"]
-                failures += [f"{args or kw} {scenario.__name__}: {g}" for g in got]
+            count += len(scenarios)
+            failures += gui.run_scenarios(s, scenarios, f"{args or kw} ")
             status = s.close() if end == "close" else s.destroy(seconds=2)
             if status != 0 or s.out or s.err:
                 failures.append(f"{args}: ended by {end}: exit status {status} (None: still "

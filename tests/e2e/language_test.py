@@ -141,13 +141,7 @@ def main():
     failures = []
     with gui.Session(exe, env=env, layout="de") as s:
         glyphs(s)  # learnt before anything is selected
-        state = {}
-        for scenario in scenarios:
-            try:
-                got = scenario(s, state)
-            except Exception as e:  # one broken scenario must not hide the rest
-                got = [f"raised {e!r}"]
-            failures += [f"{scenario.__name__}: {g}" for g in got]
+        failures += gui.run_scenarios(s, scenarios)
         status = s.close()
         if status != 0 or s.out or s.err:
             failures.append(f"exit status {status}, stdout {s.out!r}, stderr {s.err!r}")

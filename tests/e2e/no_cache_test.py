@@ -15,14 +15,11 @@ import os
 import sys
 
 import gui
-
-GRID_X, GRID_Y, ROW_HEADER, COL_HEADER, ROW_H, COL_W = 0, 92, 46, 22, 20, 84
-TABS_Y = 774
+from gui_test import TABS_Y, cell, centre
 
 
 def cell_centre(col, row):
-    return (GRID_X + ROW_HEADER + col * COL_W + COL_W // 2,
-            GRID_Y + COL_HEADER + row * ROW_H + ROW_H // 2)
+    return centre(cell(col, row))
 
 
 def main():

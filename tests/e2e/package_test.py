@@ -3,9 +3,13 @@
 
     package_test.py path/to/scripts/package BUILD_TREE
 
-First README.txt's generator on small READMEs: the user's sections taken by
-name in their order, Markdown made plain, CR LF line ends, the optional
-guide missing without harm, a required section missing with an error.
+First README.txt's generator on small READMEs: the parts marked for users
+taken in the generator's order whatever their order in the README, and
+nothing that is not marked (a section "Using the benchmarks"); Markdown
+made plain, CR LF line ends; the optional guide missing without harm; a
+required part missing, and marks that go wrong (a name no part has, a part
+marked twice or inside another, one that does not end, an end that began
+nowhere), with an error.
 
 Then scripts/package packages BUILD_TREE's programs (--tree, no build) twice
 into two temporary folders: the zips are the same bytes and the checksum
@@ -41,15 +45,17 @@ PROGRAMS = ["tabrisk.exe", "tabrisk.com", "sheetcalc.exe", "gallery.exe", "galle
 
 # --- README.txt from README.md
 
-README_HEAD = """# Tabrisk
+README_TOP = """# Tabrisk
 
 ```sh
 scripts/run   # build and run
 ```
 
+<!-- users: begin about -->
 Tabrisk is a **small** spreadsheet with `SUM` and
 [a chart](https://example.org/chart); see [the code](app/sheet.cpp).
 A second line of the opening paragraph.
+<!-- users: end -->
 
 Developers' notes that stay out of README.txt.
 
@@ -58,7 +64,9 @@ Developers' notes that stay out of README.txt.
 ## Building by hand
 
 Not for users.
-
+"""
+README_RUNNING = """
+<!-- users: begin running -->
 ## Running Tabrisk on Windows
 
 Unpack the zip, then run `tabrisk-<version>` as
@@ -68,8 +76,11 @@ Unpack the zip, then run `tabrisk-<version>` as
 ```
 tabrisk.exe --theme nord
 ```
+<!-- users: end -->
 """
+README_HEAD = README_TOP + README_RUNNING
 README_GUIDE = """
+<!-- users: begin guide -->
 ## Keys and mouse
 
 | Key | What it does |
@@ -80,27 +91,35 @@ README_GUIDE = """
 ### Formulas
 
 `=SUM(B2:E2)` <!-- a note for writers --> adds.
+<!-- users: end -->
 """
+# A section whose heading speaks of using, not marked: it stays out.
 README_TAIL = """
+<!-- users: begin options -->
 ## Options
 
 ```
 usage: Tabrisk [common options]
 ```
+<!-- users: end -->
 
+<!-- users: begin environment -->
 ## Environment
 
 | Variable | Effect |
 |---|---|
 | `PAVLUNE_THEME` | theme |
+<!-- users: end -->
 
-## Benchmarks
+## Using the benchmarks
 
 Not for users either.
 
+<!-- users: begin licence -->
 ## Licence
 
 MIT, see [`LICENSE`](LICENSE).
+<!-- users: end -->
 """
 
 TEXT_HEAD = """Tabrisk 9.8.7
@@ -152,13 +171,15 @@ Licence
 MIT, see LICENSE.
 """
 
-# The guide as a subsection of a section that is not for users.
+# The guide marked with its subsection.
 README_NESTED = README_HEAD + """
+<!-- users: begin guide -->
 ## Using Tabrisk
 
 ### Keys
 
 Return commits.
+<!-- users: end -->
 """ + README_TAIL
 TEXT_NESTED = TEXT_HEAD + """
 Using Tabrisk
@@ -175,19 +196,36 @@ def crlf(text):
     return text.replace("\n", "\r\n").encode()
 
 
-# (what, README.md, README.txt or the error's start, notes)
+# A part that holds `inner`, for the cases of marks that go wrong.
+def marked(name, inner=""):
+    return f"\n<!-- users: begin {name} -->\n## {name}\n{inner}\n<!-- users: end -->\n"
+
+
+# (what, README.md, README.txt or a part of the error, notes)
 README_CASES = [
     ("with the guide", README_HEAD + README_GUIDE + README_TAIL,
      crlf(TEXT_HEAD + TEXT_GUIDE + TEXT_TAIL), 1),
     ("CR LF source", (README_HEAD + README_GUIDE + README_TAIL).replace("\n", "\r\n"),
      crlf(TEXT_HEAD + TEXT_GUIDE + TEXT_TAIL), 1),
+    ("parts in another order", README_TOP + README_GUIDE + README_TAIL + README_RUNNING,
+     crlf(TEXT_HEAD + TEXT_GUIDE + TEXT_TAIL), 1),
     ("without the guide", README_HEAD + README_TAIL, crlf(TEXT_HEAD + TEXT_TAIL), 2),
-    ("guide with its subsections once", README_NESTED, crlf(TEXT_NESTED), 1),
+    ("guide with its subsection", README_NESTED, crlf(TEXT_NESTED), 1),
     ("no options section", README_HEAD + README_GUIDE,
      "README.md has no section on the options", None),
-    ("headings inside code are not sections",
-     README_HEAD + "\n```\n## Options\n```\n" + README_GUIDE,
+    ("marks inside code are not parts",
+     README_HEAD + "\n```\n" + marked("options") + "```\n" + README_GUIDE,
      "README.md has no section on the options", None),
+    ("a name no part has", README_HEAD + README_TAIL + marked("benchmarks"),
+     "no part for users is named 'benchmarks'", None),
+    ("a part marked twice", README_HEAD + README_TAIL + marked("licence"),
+     "part 'licence' is marked twice", None),
+    ("a part inside another", README_HEAD + marked("guide", marked("windows")) + README_TAIL,
+     "part 'windows' begins inside part 'guide'", None),
+    ("a part that does not end", README_HEAD + README_TAIL + "\n<!-- users: begin windows -->\n",
+     "part 'windows' does not end", None),
+    ("an end that began nowhere", README_HEAD + "\n<!-- users: end -->\n" + README_TAIL,
+     "an end of a part that did not begin", None),
 ]
 
 
@@ -197,7 +235,7 @@ def readme_cases():
         try:
             got, got_notes = readme_text.convert(markdown, "9.8.7")
         except readme_text.ReadmeError as e:
-            if not (isinstance(want, str) and str(e).startswith(want)):
+            if not (isinstance(want, str) and want in str(e)):
                 fails.append(f"README {what}: error {e}")
             continue
         if isinstance(want, str):

@@ -9,67 +9,43 @@ import contextlib
 import ctypes
 import ctypes.util
 import os
+import pathlib
 import signal
 import subprocess
+import sys
 import time
 
-from e2e_env import EMULATOR, WINDOWS
+from e2e_env import EMULATOR
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
+from xdisplay import start_xvfb  # noqa: E402,F401 (the e2e tests' Xvfb too)
 
 TITLE = "Tabrisk - Spreadsheet"
 
 
-def start_display(size="1920x1080x24"):
-    """A private Xvfb: (process, ":N"). Xvfb picks a free number itself
-    (-displayfd). -noreset: otherwise the server resets whenever its last
-    client leaves (a short-lived xdotool between two programs) and breaks
-    the connection of a program that arrives during the reset."""
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size, "-nolisten",
-                             "tcp", "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = read_display_number(r)
-    os.close(r)
-    return xvfb, ":" + number
-
-
 @contextlib.contextmanager
-def private_session(size="1920x1080x24"):
-    """The environment for running programs on a private Xvfb: DISPLAY set,
-    PAVLUNE_THEME unset and, for the Windows build, the window tests' Wine
-    prefix (wineprefix-e2e beside the wrapper), whose server ends with the
-    display: Wine's desktop process lives on the display of a server's first
-    program and dies with it."""
-    xvfb, display = start_display(size)
+def private_session(size="1920x1080x24", emulator=EMULATOR):
+    """The environment for running programs on a private Xvfb (started by
+    xdisplay.start_xvfb): DISPLAY set, PAVLUNE_THEME unset and, for a
+    program run under Wine (`emulator`, the tree's by default), the window
+    tests' Wine prefix (wineprefix-e2e beside the wrapper), whose server
+    ends with the display: Wine's desktop process lives on the display of a
+    server's first program and dies with it."""
+    xvfb, display = start_xvfb(size)
     env = dict(os.environ, DISPLAY=display)
     env.pop("PAVLUNE_THEME", None)
-    if WINDOWS:
-        env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(EMULATOR[0]), "wineprefix-e2e")
+    if emulator:
+        env["PV_WINEPREFIX"] = os.path.join(os.path.dirname(emulator[0]), "wineprefix-e2e")
     try:
         yield env
     finally:
-        if WINDOWS:
+        if emulator:
             server = "/usr/lib/wine/wineserver"
             subprocess.run([server if os.path.exists(server) else "wineserver", "-k"],
                            env=dict(env, WINEPREFIX=env["PV_WINEPREFIX"]),
                            stderr=subprocess.DEVNULL)
         xvfb.terminate()
         xvfb.wait()
-
-
-def read_display_number(fd):
-    """What Xvfb writes to its -displayfd, read up to the newline (or the
-    end, if it dies first). Xvfb writes the digits and the newline in two
-    writes, and ends with "Cannot write display number" when the second
-    finds the pipe closed, so a reader that stops at the digits loses the
-    server it was told about now and then, more often on a busy machine."""
-    data = b""
-    while not data.endswith(b"\n"):
-        chunk = os.read(fd, 16)
-        if not chunk:
-            break
-        data += chunk
-    return data.decode().strip()
 
 
 def find_window(display=None, title=TITLE):

@@ -98,15 +98,16 @@ std::string quoted(const char* text) {
 const App* g_app = nullptr;
 
 void describe(const App& a) {
-    const XSpreadsheet& g = a.grid;
+    const XSpreadsheet& g = a.widgets.grid;
     std::fprintf(g_out,
                  "app_fuzz: grid cur %d,%d sel %d,%d scroll %d,%d editing %d (%s, caret %d) "
                  "dragging %d resize_col %d; sheet %d, tab %d; label \"%s\", line \"%s\"; "
                  "menu open %d hover %d hot %d; toolbar pressed %d hover %d\n",
                  g.cur_col, g.cur_row, g.sel_col, g.sel_row, g.scroll_col, g.scroll_row, g.editing,
                  g.edit_text.c_str(), g.edit_cursor, g.dragging, g.resize_col, a.book.current_sheet,
-                 a.tabs.current, a.label.text.c_str(), a.entry.text.c_str(), a.menu.open,
-                 a.menu.hover, a.menu.hot, a.toolbar.pressed, a.toolbar.hover);
+                 a.widgets.tabs.current, a.widgets.label.text.c_str(), a.widgets.entry.text.c_str(),
+                 a.widgets.menu.open, a.widgets.menu.hover, a.widgets.menu.hot,
+                 a.widgets.toolbar.pressed, a.widgets.toolbar.hover);
 }
 
 [[noreturn]] void fail(int line, const char* what) {
@@ -302,7 +303,7 @@ int around(Reader& in, int64_t lo, int64_t hi) {
 }
 
 Point target(Reader& in, const App& app) {
-    const XSpreadsheet& g = app.grid;
+    const XSpreadsheet& g = app.widgets.grid;
     const int band = g.y1 + g.col_header_height;
     switch (in.byte() % 16) {
     case 0:
@@ -331,12 +332,12 @@ Point target(Reader& in, const App& app) {
         return {around(in, g.x1, int64_t(g.x1) + g.row_header_width), y};
     }
     case 7: { // a menu title
-        const GtkMenuBar& m = app.menu;
+        const GtkMenuBar& m = app.widgets.menu;
         const int t = in.range(0, int(m.titles.size()));
         return {around(in, m.item_x(t), m.item_x(t + 1)), around(in, m.y1, m.y2)};
     }
     case 8: { // the open list, or where a list would hang
-        const GtkMenuBar& m = app.menu;
+        const GtkMenuBar& m = app.widgets.menu;
         const int t = m.open >= 0 ? m.open : in.range(0, int(m.titles.size()) - 1);
         const int items = t >= 0 && size_t(t) < m.menus.size() ? int(m.menus[size_t(t)].size()) : 0;
         const int width = m.open >= 0 ? m.drop_width() : 130;
@@ -345,21 +346,23 @@ Point target(Reader& in, const App& app) {
         return {around(in, m.item_x(t), int64_t(m.item_x(t)) + width), y};
     }
     case 9: { // a toolbar button
-        const GtkToolbar& tb = app.toolbar;
+        const GtkToolbar& tb = app.widgets.toolbar;
         const int i = in.range(0, int(tb.items.size()));
         return {around(in, tb.item_left(i), int64_t(tb.item_left(i)) + tb.item_width(i)),
                 around(in, tb.y1, tb.y2)};
     }
     case 10: // the label and the formula line
-        return {around(in, app.label.x1, app.entry.x2), around(in, app.entry.y1, app.entry.y2)};
+        return {around(in, app.widgets.label.x1, app.widgets.entry.x2),
+                around(in, app.widgets.entry.y1, app.widgets.entry.y2)};
     case 11: { // a sheet tab
-        const auto r = app.tabs.tab_rect(in.range(0, int(app.tabs.tabs.size())));
+        const auto r = app.widgets.tabs.tab_rect(in.range(0, int(app.widgets.tabs.tabs.size())));
         return {around(in, r.left, int64_t(r.right) + 1), around(in, r.top, int64_t(r.bottom) + 1)};
     }
     case 12: // the chart, over the grid's right half
-        return {around(in, app.chart.x1, app.chart.x2), around(in, app.chart.y1, app.chart.y2)};
+        return {around(in, app.widgets.chart.x1, app.widgets.chart.x2),
+                around(in, app.widgets.chart.y1, app.widgets.chart.y2)};
     case 13: { // the seams between the widgets, the tabs' wherever the height put them
-        const int t = app.tabs.y1, b = app.tabs.y2;
+        const int t = app.widgets.tabs.y1, b = app.widgets.tabs.y2;
         const int seams[] = {0, 28, 64, 92, 114, t - 1, t, b - 1, b};
         return {in.range(-2, 1202), seams[in.byte() % 9] + in.range(-1, 1)};
     }
@@ -401,8 +404,8 @@ struct Tracker {
 };
 
 Before snapshot(const App& app) {
-    return {app.grid.cur_col, app.grid.cur_row, app.book.current_sheet, app.grid.editing,
-            app.grid.cells};
+    return {app.widgets.grid.cur_col, app.widgets.grid.cur_row, app.book.current_sheet,
+            app.widgets.grid.editing, app.widgets.grid.cells};
 }
 
 bool same_cell(const XSpreadsheet::Cell& a, const XSpreadsheet::Cell& b) {
@@ -412,11 +415,11 @@ bool same_cell(const XSpreadsheet::Cell& a, const XSpreadsheet::Cell& b) {
 
 // Whether any cell's text changed (texts) or anything of any cell (all).
 bool cells_changed(const App& app, const Before& b, bool texts) {
-    if (app.grid.cells.size() != b.cells.size()) return true;
+    if (app.widgets.grid.cells.size() != b.cells.size()) return true;
     for (size_t c = 0; c < b.cells.size(); ++c) {
-        if (app.grid.cells[c].size() != b.cells[c].size()) return true;
+        if (app.widgets.grid.cells[c].size() != b.cells[c].size()) return true;
         for (size_t r = 0; r < b.cells[c].size(); ++r) {
-            const XSpreadsheet::Cell &now = app.grid.cells[c][r], &then = b.cells[c][r];
+            const XSpreadsheet::Cell &now = app.widgets.grid.cells[c][r], &then = b.cells[c][r];
             if (texts ? now.text != then.text : !same_cell(now, then)) return true;
         }
     }
@@ -443,7 +446,7 @@ void check_grid_geometry(const XSpreadsheet& g, const Tracker& t) {
 }
 
 void check_editor(const App& app, const Tracker& t) {
-    const XSpreadsheet& g = app.grid;
+    const XSpreadsheet& g = app.widgets.grid;
     if (!g.editing) return;
     check(g.cur_col == t.edit_col && g.cur_row == t.edit_row);
     check(app.book.current_sheet == t.edit_sheet);
@@ -451,27 +454,27 @@ void check_editor(const App& app, const Tracker& t) {
 }
 
 void check_name_and_line(const App& app, const Before& b) {
-    const XSpreadsheet& g = app.grid;
-    check(app.label.text == cell_name(g.cur_col, g.cur_row));
+    const XSpreadsheet& g = app.widgets.grid;
+    check(app.widgets.label.text == cell_name(g.cur_col, g.cur_row));
     const bool moved = g.cur_col != b.cur_col || g.cur_row != b.cur_row;
     if (moved || app.book.current_sheet != b.sheet || cells_changed(app, b, true))
-        check(app.entry.text == g.cells[size_t(g.cur_col)][size_t(g.cur_row)].text);
-    if (g.editing && !app.entry.focused) check(app.entry.text == g.edit_text);
-    check(g.caret_on == !app.entry.focused);
-    const int len = int(app.entry.text.size());
-    check(app.entry.cursor >= 0 && app.entry.cursor <= len);
-    check(app.entry.anchor >= 0 && app.entry.anchor <= len);
-    check(app.entry.scroll_x >= 0);
+        check(app.widgets.entry.text == g.cells[size_t(g.cur_col)][size_t(g.cur_row)].text);
+    if (g.editing && !app.widgets.entry.focused) check(app.widgets.entry.text == g.edit_text);
+    check(g.caret_on == !app.widgets.entry.focused);
+    const int len = int(app.widgets.entry.text.size());
+    check(app.widgets.entry.cursor >= 0 && app.widgets.entry.cursor <= len);
+    check(app.widgets.entry.anchor >= 0 && app.widgets.entry.anchor <= len);
+    check(app.widgets.entry.scroll_x >= 0);
 }
 
 void check_sheets(const App& app, const Before& b, const Tracker& t) {
     check(app.book.current_sheet >= 0 && size_t(app.book.current_sheet) < app.book.sheets.size());
-    check(app.tabs.current == app.book.current_sheet);
+    check(app.widgets.tabs.current == app.book.current_sheet);
     const SheetData& shown = app.book.sheets[size_t(app.book.current_sheet)];
-    if (!app.grid.editing) {
+    if (!app.widgets.grid.editing) {
         for (int c = 0; c < shown.cols; ++c)
             for (int r = 0; r < shown.rows; ++r) {
-                const XSpreadsheet::Cell* cell = app.grid.cell_ref(c, r);
+                const XSpreadsheet::Cell* cell = app.widgets.grid.cell_ref(c, r);
                 check(sheet_text(shown, c, r) == (cell ? cell->text : std::string()));
             }
     }
@@ -486,7 +489,7 @@ void check_sheets(const App& app, const Before& b, const Tracker& t) {
 }
 
 void check_chart(const App& app) {
-    const XGraph& chart = app.chart;
+    const XGraph& chart = app.widgets.chart;
     const SheetData& s = app.book.sheets[size_t(app.book.current_sheet)];
     size_t k = 0;
     for (int r = 1; r <= 3; ++r) {
@@ -499,7 +502,7 @@ void check_chart(const App& app) {
         // What the grid shows: a number's or formula's value, a text's
         // leading number.
         for (int c = 1; c <= 4; ++c) {
-            const XSpreadsheet::Cell& cell = app.grid.cells[size_t(c)][size_t(r)];
+            const XSpreadsheet::Cell& cell = app.widgets.grid.cells[size_t(c)][size_t(r)];
             const double shown = cell.is_number || cell.is_formula
                                      ? cell.value
                                      : std::strtod(sheet_text(s, c, r).c_str(), nullptr);
@@ -512,16 +515,17 @@ void check_chart(const App& app) {
 }
 
 void check_menus(const App& app) {
-    const GtkMenuBar& m = app.menu;
+    const GtkMenuBar& m = app.widgets.menu;
     check(m.titles.size() == m.menus.size());
     check(m.open >= -1 && m.open < int(m.titles.size()));
     check(m.hover >= -1 && m.hover < int(m.titles.size()));
     const int items = m.open >= 0 ? int(m.menus[size_t(m.open)].size()) : 0;
     check(m.hot >= -1 && m.hot < items);
-    const GtkToolbar& tb = app.toolbar;
+    const GtkToolbar& tb = app.widgets.toolbar;
     check(tb.pressed >= -1 && tb.pressed < tb.fitting_count());
     check(tb.hover >= -1 && tb.hover < tb.fitting_count());
-    check(app.tabs.current >= 0 && size_t(app.tabs.current) < app.tabs.tabs.size());
+    check(app.widgets.tabs.current >= 0 &&
+          size_t(app.widgets.tabs.current) < app.widgets.tabs.tabs.size());
 }
 
 // The grid's cells against a grid that never saw an edit: the same texts,
@@ -546,20 +550,20 @@ void check_recalculation(const XSpreadsheet& g) {
 // The release of button 1 ends every gesture a press of it began, whichever
 // widget takes the release.
 void check_gestures_over(const App& app) {
-    check(!app.grid.dragging && app.grid.resize_col == -1);
-    check(app.toolbar.pressed == -1);
+    check(!app.widgets.grid.dragging && app.widgets.grid.resize_col == -1);
+    check(app.widgets.toolbar.pressed == -1);
 }
 
 // One button, one gesture: never a toolbar press and a drag or resize in
 // the grid at once.
 void check_one_gesture(const App& app) {
-    const int active =
-        int(app.grid.dragging) + int(app.grid.resize_col >= 0) + int(app.toolbar.pressed >= 0);
+    const int active = int(app.widgets.grid.dragging) + int(app.widgets.grid.resize_col >= 0) +
+                       int(app.widgets.toolbar.pressed >= 0);
     check(active <= 1);
 }
 
 void check_all(const App& app, const Before& b, const Tracker& t) {
-    check_grid_geometry(app.grid, t);
+    check_grid_geometry(app.widgets.grid, t);
     check_editor(app, t);
     check_name_and_line(app, b);
     check_sheets(app, b, t);
@@ -567,10 +571,12 @@ void check_all(const App& app, const Before& b, const Tracker& t) {
     check_menus(app);
     check_one_gesture(app);
     // Cells that did not change since the last check are still right.
-    if (cells_changed(app, b, false)) check_recalculation(app.grid);
+    if (cells_changed(app, b, false)) check_recalculation(app.widgets.grid);
 }
 
 // ---- Running events --------------------------------------------------------------
+
+constexpr Atom kNoDeleteRequest = ~Atom(0);
 
 struct Run {
     App& app;
@@ -578,32 +584,20 @@ struct Run {
     int pointer_x = 600, pointer_y = 400; // where the last pointer event was
     int events = 0;
 
-    // As the loop does: input goes to route and repaints when it changed
-    // something, an Expose repaints, everything else is dropped.
+    // Through the loop's own handling of an event. The fuzzer's client
+    // messages carry 0, never this atom: the delete request is not sent.
     void dispatch(XEvent& e) {
         ++g_events;
         ++events;
         const Before before = snapshot(app);
         g_first_request.push_back(NextRequest(app.display));
-        switch (e.type) {
-        case KeyPress:
-        case ButtonPress:
-        case ButtonRelease:
-        case MotionNotify:
-            if (app.route(e)) app.redraw();
-            break;
-        case Expose: app.redraw(); break;
-        case ConfigureNotify:
-            if (app.fit_height(e.xconfigure.height)) app.redraw();
-            break;
-        default: break;
-        }
-        if (app.grid.editing && !before.editing) {
-            tracker.edit_col = app.grid.cur_col;
-            tracker.edit_row = app.grid.cur_row;
+        app.handle(e, kNoDeleteRequest);
+        if (app.widgets.grid.editing && !before.editing) {
+            tracker.edit_col = app.widgets.grid.cur_col;
+            tracker.edit_row = app.widgets.grid.cur_row;
             tracker.edit_sheet = app.book.current_sheet;
         }
-        if (app.grid.resize_col >= 0) tracker.resized = true;
+        if (app.widgets.grid.resize_col >= 0) tracker.resized = true;
         check_all(app, before, tracker);
         if (e.type == ButtonRelease && e.xbutton.button == 1) check_gestures_over(app);
         if (app.book.current_sheet != before.sheet) remember_hidden(app, tracker);
@@ -671,6 +665,7 @@ struct Run {
         e.xany.window = app.window;
         std::string args = std::to_string(type);
         if (type == ConfigureNotify) {
+            e.xconfigure.window = app.window;
             e.xconfigure.width = 1200;
             e.xconfigure.height = height;
             args += ", " + std::to_string(height);
@@ -764,7 +759,7 @@ void step(Run& run, Reader& in) {
         }
         break;
     }
-    case 28: { // events the loop does not route
+    case 28: { // events other than keys, buttons and motion
         static const int types[] = {KeyRelease,  Expose,      ConfigureNotify, ClientMessage,
                                     EnterNotify, LeaveNotify, FocusIn,         MapNotify};
         const int type = types[in.byte() % 8];
@@ -822,7 +817,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run run{app, {}};
     remember_hidden(app, run.tracker);
     check_all(app, snapshot(app), run.tracker);
-    check_recalculation(app.grid);
+    check_recalculation(app.widgets.grid);
     while (run.events < kMinEvents || in.input_left()) step(run, in);
     // Errors of any event come in here at the latest, one round trip for the
     // whole input rather than one an event.

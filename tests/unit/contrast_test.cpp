@@ -11,8 +11,6 @@ namespace {
 
 constexpr Srgb kBlack{0, 0, 0}, kWhite{255, 255, 255};
 
-bool same(Srgb a, Srgb b) { return a == b; }
-
 TEST(ContrastTest, TextThatReadsIsKept) {
     const struct {
         Srgb text, face;
@@ -22,8 +20,8 @@ TEST(ContrastTest, TextThatReadsIsKept) {
         {kBlack, kWhite},
         {kWhite, {0x1f, 0x6f, 0xeb}}, // 4.6:1
     };
-    for (const auto& c : cases) EXPECT_TRUE(same(xf::legible_on(c.text, {c.face}), c.text));
-    EXPECT_TRUE(same(xf::legible_on({1, 2, 3}, nullptr, 0), Srgb{1, 2, 3})) << "no face";
+    for (const auto& c : cases) EXPECT_TRUE(xf::legible_on(c.text, {c.face}) == c.text);
+    EXPECT_TRUE(xf::legible_on({1, 2, 3}, nullptr, 0) == Srgb({1, 2, 3})) << "no face";
 }
 
 // Too faint: mixed towards black on light faces, towards white on dark
@@ -47,7 +45,7 @@ TEST(ContrastTest, FaintTextMovesTheLeastThatReads) {
         SCOPED_TRACE(c.what);
         const Srgb got = xf::legible_on(c.text, c.faces);
         int k = 1;
-        while (k <= 100 && !same(xf::mix_rgb(c.text, c.towards, k / 100.0), got)) ++k;
+        while (k <= 100 && !(xf::mix_rgb(c.text, c.towards, k / 100.0) == got)) ++k;
         ASSERT_LE(k, 100) << "a mix towards the expected end";
         for (Srgb face : c.faces) EXPECT_GE(xf::contrast_ratio(got, face), xf::kTextContrast);
         const Srgb before = xf::mix_rgb(c.text, c.towards, (k - 1) / 100.0);
@@ -95,15 +93,15 @@ TEST(ContrastTest, Highlights) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Srgb got = xf::visible_on(c.fill, c.face, c.text);
-        EXPECT_EQ(same(got, c.fill), c.kept);
+        EXPECT_EQ(got == c.fill, c.kept);
         EXPECT_GE(xf::contrast_ratio(got, c.face), xf::kFillContrast);
         if (xf::contrast_ratio(c.text, c.face) >= 6) { // room for both floors between them
             EXPECT_GE(xf::contrast_ratio(c.text, got), xf::kTextContrast);
         }
     }
-    // The long-standing step where it is enough: 15 % towards the text.
-    EXPECT_TRUE(same(xf::visible_on({220, 235, 250}, kWhite, {20, 20, 20}),
-                     xf::mix_rgb({220, 235, 250}, {20, 20, 20}, 0.15)));
+    // The first step tried, where it is enough: 15 % towards the text.
+    EXPECT_TRUE(xf::visible_on({220, 235, 250}, kWhite, {20, 20, 20}) ==
+                xf::mix_rgb({220, 235, 250}, {20, 20, 20}, 0.15));
     // Where the text itself is too near the face for both, the fill still
     // shows; the caller then moves the text.
     const Srgb faint = xf::visible_on({0xee, 0xe8, 0xd5}, {0xfd, 0xf6, 0xe3}, {0x58, 0x6e, 0x75});

@@ -856,6 +856,26 @@ TEST(ParseRef, LettersAndDigits) {
     }
 }
 
+// The names of columns, and parse_ref reading each of them back (up to
+// INT_MAX - 1: the letters count from 1, and parse_ref saturates them at
+// INT_MAX).
+TEST(ColName, LettersOfAColumnAndBack) {
+    struct Case {
+        int col;
+        const char* name;
+    } cases[] = {{0, "A"},   {25, "Z"},   {26, "AA"},   {27, "AB"}, {51, "AZ"},
+                 {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {-1, ""}};
+    for (const Case& c : cases) EXPECT_EQ(XSpreadsheet::col_name(c.col), c.name) << c.col;
+    for (int col : {0, 1, 11, 25, 26, 51, 675, 701, 702, 18277, 18278, INT_MAX - 1}) {
+        const std::string ref = XSpreadsheet::col_name(col) + "1";
+        size_t pos = 0;
+        int back = -7, row = -7;
+        ASSERT_TRUE(XSpreadsheet::parse_ref(ref, pos, back, row)) << ref;
+        EXPECT_EQ(back, col) << ref;
+        EXPECT_EQ(row, 0) << ref;
+    }
+}
+
 TEST(FormatNumber, RoundingTailsNegativeZeroAndHugeValues) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();

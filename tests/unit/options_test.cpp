@@ -5,6 +5,7 @@
 #include "toolkit/options.h"
 #include "toolkit/theme.h"
 #include "test_env.h"
+#include "usage_pin.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,19 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: Tabrisk [common options] [app options]\n"
-    "Tabrisk spreadsheet demo for Pavlune\n"
-    "common options:\n"
-    "  --help                 show this help and exit 0 (no GUI)\n"
-    "  --version              print app name + version and exit 0\n"
-    "  --theme <name>         color theme (bare --theme lists themes, exit 0)\n"
-    "  --theme=<name>         same; PAVLUNE_THEME env fallback, CLI wins\n"
-    "  --geometry WxH         window size, 200x150..7680x4320\n"
-    "  --fullscreen           fullscreen window\n"
-    "  --screenshot FILE.png  capture own window after settle, then exit\n"
-    "  --verbose / --quiet    log verbosity\n"
-    "  --logging FILE.csv     CSV log (append; header timestamp,app,event,width,height,theme)\n"
-    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n";
+// Tabrisk's usage, pinned once (usage_pin.h is made of the file the
+// command-line test compares with `tabrisk --help`).
+const std::string kUsage = kPinnedUsage;
+
+// The usage of a program without log fields: `head`, then the common
+// options, the logging lines replaced by the one that says they are not
+// supported.
+std::string usage_without_logging(const std::string& head) {
+    const size_t common = kUsage.find("common options:\n");
+    const size_t logging = kUsage.find("  --logging FILE.csv");
+    return head + kUsage.substr(common, logging - common) +
+           "  --logging/--interval   not supported by this app (see README)\n";
+}
 
 const std::vector<std::string> kLogFields = {"width", "height", "theme"};
 
@@ -250,18 +250,7 @@ TEST_F(OptionsTest, ApplicationOptionsMatchExactlyOrByPrefix) {
 }
 
 TEST_F(OptionsTest, WithoutLogFieldsLoggingIsRefusedAndTheUsageSaysSo) {
-    const char* const usage =
-        "usage: Demo [common options] [app options]\n"
-        "common options:\n"
-        "  --help                 show this help and exit 0 (no GUI)\n"
-        "  --version              print app name + version and exit 0\n"
-        "  --theme <name>         color theme (bare --theme lists themes, exit 0)\n"
-        "  --theme=<name>         same; PAVLUNE_THEME env fallback, CLI wins\n"
-        "  --geometry WxH         window size, 200x150..7680x4320\n"
-        "  --fullscreen           fullscreen window\n"
-        "  --screenshot FILE.png  capture own window after settle, then exit\n"
-        "  --verbose / --quiet    log verbosity\n"
-        "  --logging/--interval   not supported by this app (see README)\n";
+    const std::string usage = usage_without_logging("usage: Demo [common options] [app options]\n");
     for (const char* description : {static_cast<const char*>(nullptr), ""})
         EXPECT_EQ(pv_options_usage("Demo", description, {}), usage);
 
@@ -278,10 +267,8 @@ TEST_F(OptionsTest, WithoutLogFieldsLoggingIsRefusedAndTheUsageSaysSo) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         Parsed p = parse(c.args, {}, {}, "Tabrisk spreadsheet demo for Pavlune");
         EXPECT_EQ(p.result, 2);
-        std::string expected = kUsage;
-        const size_t log_line = expected.find("  --logging FILE.csv");
-        expected = expected.substr(0, log_line) +
-                   "  --logging/--interval   not supported by this app (see README)\n";
+        const std::string expected =
+            usage_without_logging(kUsage.substr(0, kUsage.find("common options:\n")));
         EXPECT_EQ(p.err, "error: " + c.message + "\n" + expected);
     }
 }

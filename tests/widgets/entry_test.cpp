@@ -460,17 +460,8 @@ class EntryPixelsTest : public EntryTest {
   protected:
     // The smallest box holding every pixel of one colour.
     static Box of_colour(const Pixels& p, uint32_t colour) {
-        Box box;
-        for (int y = p.y0; y < p.y0 + p.height; ++y)
-            for (int x = p.x0; x < p.x0 + p.width; ++x) {
-                if (p.at(x, y) != colour) continue;
-                if (box.count++ == 0) box = Box{x, y, x, y, 1};
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-            }
-        return box;
+        return box_where(p.x0, p.y0, p.width, p.height,
+                         [&](int x, int y) { return p.at(x, y) == colour; });
     }
 };
 

@@ -862,17 +862,10 @@ TEST_F(GraphTest, Legend) {
         EXPECT_NEAR(c.back(), p.px + 26, 1) << k;
         // The text: ink from px + 32, ending at most a descent below the
         // baseline and starting at most an ascent above it.
-        Box ink;
-        for (int y = ly - 7; y <= ly + 7; ++y)
-            for (int x = p.px + 28; x < p.px + 300; ++x) {
-                const uint32_t v = px.at(x, y);
-                if (v == kBg || v == kGrid || v == kLine || v == rgb_of(second)) continue;
-                if (ink.count++ == 0) ink = Box{x, y, x, y, 1};
-                ink.left = std::min(ink.left, x);
-                ink.right = std::max(ink.right, x);
-                ink.top = std::min(ink.top, y);
-                ink.bottom = std::max(ink.bottom, y);
-            }
+        const Box ink = box_where(p.px + 28, ly - 7, 272, 15, [&](int x, int y) {
+            const uint32_t v = px.at(x, y);
+            return v != kBg && v != kGrid && v != kLine && v != rgb_of(second);
+        });
         ASSERT_GT(ink.count, 10) << k;
         EXPECT_GE(ink.left, p.px + 32) << k;
         EXPECT_LE(ink.left, p.px + 34) << k;
@@ -1081,12 +1074,12 @@ class GraphFrameTest : public GraphTest {
         return {{1200, 1500, 1800, 2100}, {900, 1100, 1300, 1600}, {2000, 2400, 2800, 3200}};
     }
 
-    // The chart as it was drawn before it was held inside its frame, in
-    // plain Xlib calls (the documented steps: the shell, grid lines and
+    // The reference painter: the chart in plain Xlib calls, not held inside
+    // its frame (the documented steps: the shell, grid lines and
     // tick labels from fmt, the series clipped to the plot, the baseline,
     // the item labels, the plot frame, the legend, the outline), for data
     // whose labels fit. No crosshair.
-    Pixels painted_as_before(XGraph& g) {
+    Pixels painted_unframed(XGraph& g) {
         clear(kPaper);
         const SStyle S = g.manager->resolve(g.style_name);
         auto px = [this](Srgb c) { return pixel(rgb_of(c)); };
@@ -1199,14 +1192,13 @@ class GraphFrameTest : public GraphTest {
     }
 };
 
-// Values people chart, up to 1e15: every pixel as the chart drew it before
-// it was held inside its frame. The application's sample, in two themes and
-// narrower; signs and fractions; the largest magnitudes of the range; steps
-// of a twentieth; the demonstration's candles. (A flat series, whose top
-// tick lies at the plot's very top, has its plot lowered by two pixels for
-// that tick's label; ticks closer than fmt's hundredths get the decimals
+// Values people chart, up to 1e15: every pixel as the reference painter,
+// which does not hold the chart inside its frame, draws it. The application's sample, in two themes
+// and narrower; signs and fractions; the largest magnitudes of the range; steps of a twentieth; the
+// demonstration's candles. (A flat series, whose top tick lies at the plot's very top, has its plot
+// lowered by two pixels for that tick's label; ticks closer than fmt's hundredths get the decimals
 // that tell them apart: GraphTicksTest.)
-TEST_F(GraphFrameTest, TheWorkingRangeIsDrawnAsBefore) {
+TEST_F(GraphFrameTest, TheWorkingRangeIsDrawnAsUnframed) {
     struct Case {
         const char* what;
         const char* theme;
@@ -1232,15 +1224,15 @@ TEST_F(GraphFrameTest, TheWorkingRangeIsDrawnAsBefore) {
         g->x2 = g->x1 + c.width;
         if (c.rows.empty()) *g = XGraph(display, screen, canvas, gc, &styles, kX1, kY1, kW1, kH1);
         const Pixels now = drawn(*g);
-        const Pixels before = painted_as_before(*g);
+        const Pixels unframed = painted_unframed(*g);
         const Box diff = now.differing(0xff000000u); // everything: compared below
         ASSERT_GT(diff.count, 0);
         int differ = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                if (now.at(x, y) != before.at(x, y) && differ++ < 5)
+                if (now.at(x, y) != unframed.at(x, y) && differ++ < 5)
                     ADD_FAILURE() << x << "," << y << ": " << std::hex << now.at(x, y)
-                                  << " against " << before.at(x, y) << std::dec;
+                                  << " against " << unframed.at(x, y) << std::dec;
         EXPECT_EQ(differ, 0);
     }
 }

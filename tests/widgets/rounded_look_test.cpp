@@ -11,15 +11,12 @@
 // part is grey with blue showing through.
 #include "widget_fixture.h"
 
+#include "app/app_widgets.h"
+#include "app/workbook.h"
 #include "gallery_scene.h"
 #include "support/test_env.h"
-#include "toolkit/widgets/entry.h"
-#include "toolkit/widgets/graph.h"
-#include "toolkit/widgets/label.h"
 #include "toolkit/widgets/menu_bar.h"
 #include "toolkit/widgets/notebook.h"
-#include "toolkit/widgets/spreadsheet.h"
-#include "toolkit/widgets/toolbar.h"
 #include "toolkit/xf/card_draw.h"
 #include "toolkit/xf/draw.h"
 
@@ -64,44 +61,43 @@ class RoundedLookTest : public WidgetTest {
 
     void look(bool rounded) { xf::set_design(rounded ? gallery_rounded_look() : xf::Design()); }
 
-    // Every widget of the application, each built as the application
-    // builds it and drawn once onto blue paper, with a menu open; the
+    // Every widget of the application, built and filled as the application
+    // builds and fills them, spread out over blue paper and drawn once in
+    // the application's paint order, then a menu bar with a list open; the
     // faces that must be cards in the rounded look.
     std::vector<Face> draw_all() {
         clear(kBlue);
         SStyle_Manager* m = manager.get();
-        GtkMenuBar menu(display, screen, canvas, gc, m, 40, 40, 600, 28);
-        menu.titles = {"File", "Edit", "View", "Help"};
-        GtkToolbar toolbar(display, screen, canvas, gc, m, 40, 110, 600, 36);
-        GtkLabel label(display, screen, canvas, gc, m, 700, 40, 60, 28);
-        label.text = "A1";
-        GtkEntry entry(display, screen, canvas, gc, m, 40, 190, 500, 28);
-        entry.set_text("Product");
-        GtkNotebook tabs(display, screen, canvas, gc, m, 600, 190, 500, 26);
-        tabs.tabs = {"Sheet1", "Sheet2"};
-        XSpreadsheet grid(display, screen, canvas, gc, m, 40, 260, 560, 320);
-        XGraph chart(display, screen, canvas, gc, m, 640, 260, 520, 254);
+        AppLayout spread;
+        spread.menu = {40, 40, 600, 28};
+        spread.toolbar = {40, 110, 600, 36};
+        spread.label = {700, 40, 60, 28};
+        spread.entry = {40, 190, 500, 28};
+        spread.tabs = {600, 190, 500, 26};
+        spread.grid = {40, 260, 560, 320};
+        spread.chart = {640, 260, 520, 254};
+        AppWidgets widgets(display, screen, canvas, gc, m, spread);
+        widgets.show_workbook(make_workbook());
         GtkMenuBar open(display, screen, canvas, gc, m, 640, 560, 520, 28);
         open.titles = {"File", "Edit"};
         open.menus = {{"New"}, {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete"}};
         open.open = 1;
 
-        toolbar.draw();
-        label.draw();
-        entry.draw();
-        grid.draw();
-        tabs.draw();
-        chart.draw();
-        menu.draw();
+        widgets.draw();
         open.draw();
 
+        const GtkNotebook& tabs = widgets.tabs;
         const GtkNotebook::Rect first = tabs.tab_rect(0), last = tabs.tab_rect(1);
         const int list_left = open.item_x(1);
         const int list_bottom = open.y2 + 4 + open.item_height * 6;
+        const int all = kTopLeft | kTopRight | kBottomRight | kBottomLeft;
+        const auto face = [](const char* name, const WidgetBox& b, int corners) {
+            return Face{name, b.x, b.y, b.x + b.w, b.y + b.h, corners};
+        };
         return {
-            {"menu bar", 40, 40, 640, 68, kTopLeft | kTopRight | kBottomRight | kBottomLeft},
-            {"toolbar", 40, 110, 640, 146, kTopLeft | kTopRight | kBottomRight | kBottomLeft},
-            {"entry", 40, 190, 540, 218, kTopLeft | kTopRight | kBottomRight | kBottomLeft},
+            face("menu bar", spread.menu, all),
+            face("toolbar", spread.toolbar, all),
+            face("entry", spread.entry, all),
             // Tabs are painted 2 below their top and 4 past their bottom;
             // each covers the inner corners of its neighbour.
             {"first tab", first.left, first.top + 2, first.right, first.bottom + 4,
@@ -110,8 +106,8 @@ class RoundedLookTest : public WidgetTest {
              kTopRight | kBottomRight},
             // The header bands are painted over the grid's top corners, the
             // row numbers over its bottom-left one.
-            {"spreadsheet", 40, 260, 600, 580, kBottomRight},
-            {"chart", 640, 260, 1160, 514, kTopLeft | kTopRight | kBottomRight | kBottomLeft},
+            face("spreadsheet", spread.grid, kBottomRight),
+            face("chart", spread.chart, all),
             {"open menu list", list_left, open.y2, list_left + open.drop_width(), list_bottom,
              kBottomLeft | kBottomRight},
         };

@@ -2,8 +2,8 @@
 // font: a text runs on over empty cells and stops at the first that shows
 // something, a number reaches left over empty cells or shows "#" marks, the
 // editor covers its whole text; and a sheet whose values all fit (or run
-// over empty cells only) comes out exactly as the grid painted it before
-// values were fitted to their neighbours.
+// over empty cells only) comes out exactly as a reference painter that
+// draws every value whole, without fitting it to its neighbours.
 #include "spreadsheet_fixture.h"
 
 #include "toolkit/style.h"
@@ -59,13 +59,13 @@ class SpreadsheetOverflowTest : public SpreadsheetTest {
 
     int width(const std::string& t) const { return XTextWidth(s.font, t.data(), int(t.size())); }
 
-    // The grid painted as it was before values were fitted to their
-    // neighbours: every value drawn whole where its alignment puts it, with
-    // nothing clipped but to the widget. Plain Xlib calls in the documented
+    // The reference painter: every value drawn whole where its alignment
+    // puts it, not fitted to its neighbours, with nothing clipped but to the
+    // widget. Plain Xlib calls in the documented
     // painting order (shell, selection fill, cells, column and row headers,
     // corner, freeze line, current cell and editor, outline), in the plain
     // look and the colours the contrast floors give.
-    Pixels painted_as_before(const XSpreadsheet& g) {
+    Pixels painted_whole(const XSpreadsheet& g) {
         clear(kPaper);
         auto px = [this](Srgb c) { return pixel(rgb_of(c)); };
         auto lines = [this](int w) {
@@ -202,8 +202,8 @@ class SpreadsheetOverflowTest : public SpreadsheetTest {
 // Values that fit their cells, texts running on over empty cells (to the
 // right edge of the widget), numbers reaching left over empty cells, the
 // selection, the editor, frozen and scrolled rows, narrow columns and a dark
-// theme: the grid paints exactly what it painted before.
-TEST_F(SpreadsheetOverflowTest, SheetsThatFitDrawAsBefore) {
+// theme: the grid paints exactly what the reference painter paints.
+TEST_F(SpreadsheetOverflowTest, SheetsThatFitDrawAsEveryValueWhole) {
     const std::string long_text = "A description running well past its cell";
     struct Case {
         const char* what;
@@ -263,9 +263,9 @@ TEST_F(SpreadsheetOverflowTest, SheetsThatFitDrawAsBefore) {
         g->style_name = "probe";
         if (c.set_up) c.set_up(*g);
         const Pixels now = drawn(*g);
-        const Pixels before = painted_as_before(*g);
-        EXPECT_EQ(now.differing(kPaper).count, before.differing(kPaper).count);
-        EXPECT_TRUE(same(now, before, Box{0, 0, kWidth - 1, kHeight - 1}));
+        const Pixels whole = painted_whole(*g);
+        EXPECT_EQ(now.differing(kPaper).count, whole.differing(kPaper).count);
+        EXPECT_TRUE(same(now, whole, Box{0, 0, kWidth - 1, kHeight - 1}));
     }
 }
 
@@ -320,13 +320,13 @@ TEST_F(SpreadsheetOverflowTest, TextStopsAtTheFirstCellThatShowsSomething) {
     }
 }
 
-// The smear that fitting prevents: drawn whole, as before, the long text
-// runs into its neighbour's value.
-TEST_F(SpreadsheetOverflowTest, TheOldDrawingMixedTheTexts) {
+// The smear that fitting prevents: drawn whole (the reference painter), the
+// long text runs into its neighbour's value.
+TEST_F(SpreadsheetOverflowTest, DrawnWholeTheTextsMix) {
     auto g = sheet({{0, 13, "Quarterly figures for the northern region"}, {1, 13, "=AVG(B2:E4)"}});
     const Pixels now = drawn(*g);
-    const Pixels before = painted_as_before(*g);
-    EXPECT_FALSE(same(now, before, band(*g, 1, 13)));
+    const Pixels whole = painted_whole(*g);
+    EXPECT_FALSE(same(now, whole, band(*g, 1, 13)));
 }
 
 // ---- Numbers wider than their cells ------------------------------------------

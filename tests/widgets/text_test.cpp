@@ -2,7 +2,7 @@
 // widget's text is measured and drawn (toolkit/xtext.h): a key's text goes
 // in whole or not at all, the caret and deletions step over whole
 // characters, and a character is drawn and measured whole, ASCII exactly
-// as before.
+// as XDrawString and XTextWidth draw and measure it.
 #include "spreadsheet_fixture.h"
 
 #include "toolkit/utf8.h"

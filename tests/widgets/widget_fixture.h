@@ -13,37 +13,22 @@
 // GoogleTest first: it has names (None) that the Xlib header defines as macros.
 #include <gtest/gtest.h>
 
+#include "pixel_box.h"
 #include "toolkit/style.h"
 #include "toolkit/theme.h"
 #include "toolkit/xf/cache.h"
 #include "toolkit/xf/design.h"
 #include "toolkit/xlib.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 // The font the application's styles ask for.
 inline const char* const kAppFont = "-misc-fixed-medium-r-normal--13-*";
-
-// The smallest box holding every pixel of a grab that differs from a colour.
-struct Box {
-    int left = -1, top = -1, right = -1, bottom = -1; // inclusive; -1 when nothing
-    int count = 0;                                    // pixels that differ
-    bool operator==(const Box& o) const {
-        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
-    }
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Box& b) {
-    return os << "{" << b.left << "," << b.top << ".." << b.right << "," << b.bottom
-              << " n=" << b.count << "}";
-}
 
 // Pixels read back from a drawable, as 0xRRGGBB, addressed in the
 // drawable's own coordinates.
@@ -57,20 +42,7 @@ struct Pixels {
     }
     // Pixels of the area that differ from `colour`.
     Box differing(uint32_t colour, int x, int y, int w, int h) const {
-        Box box;
-        for (int r = y; r < y + h; ++r)
-            for (int c = x; c < x + w; ++c) {
-                if (at(c, r) == colour) continue;
-                if (box.count++ == 0) {
-                    box.left = box.right = c;
-                    box.top = box.bottom = r;
-                }
-                box.left = std::min(box.left, c);
-                box.right = std::max(box.right, c);
-                box.top = std::min(box.top, r);
-                box.bottom = std::max(box.bottom, r);
-            }
-        return box;
+        return box_where(x, y, w, h, [&](int c, int r) { return at(c, r) != colour; });
     }
     Box differing(uint32_t colour) const { return differing(colour, x0, y0, width, height); }
     // How many pixels of the area are `colour`.
@@ -80,18 +52,9 @@ struct Pixels {
             for (int c = x; c < x + w; ++c) n += at(c, r) == colour;
         return n;
     }
-    // The area as text, one line per row: '#' for `ink`, '.' for `paper`,
-    // '?' for anything else; what a failing pixel test prints.
+    // The area as text (picture_of): what a failing pixel test prints.
     std::string picture(int x, int y, int w, int h, uint32_t ink, uint32_t paper) const {
-        std::string out;
-        for (int r = y; r < y + h; ++r) {
-            for (int c = x; c < x + w; ++c) {
-                const uint32_t p = at(c, r);
-                out += p == ink ? '#' : p == paper ? '.' : '?';
-            }
-            out += '\n';
-        }
-        return out;
+        return picture_of([&](int c, int r) { return at(c, r); }, x, y, w, h, ink, paper);
     }
 };
 

@@ -1,45 +1,31 @@
 // The application driven by the Win32 messages that a Windows user's hands
 // send, through the emulation's window procedure and the application's
 // routing: what the user sees change, checked in the widgets' state.
+
+// GoogleTest first, and Windows' headers (through the emulation's) before
+// the Xlib header's macros.
 #include <gtest/gtest.h>
 
 #include "x11_win32.h"
 
-#include "app/app.h"
-#include "toolkit/xf/cache.h"
+#include "app_fixture.h"
 
 #include <cctype>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Where things are in the 1200 x 800 layout (as in the application tests).
-constexpr int kGridY = 92, kRowHeader = 46, kColHeader = 22, kRowHeight = 20, kColWidth = 84;
-int cell_x(int col) { return kRowHeader + col * kColWidth + kColWidth / 2; }
-int cell_y(int row) { return kGridY + kColHeader + row * kRowHeight + kRowHeight / 2; }
-
-class AppMessages : public ::testing::Test {
+class AppMessages : public AppWindowTest {
   protected:
     void SetUp() override {
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-        const int s = PVXDefaultScreen(display);
-        window = XCreateSimpleWindow(display, PVXRootWindow(display, s), 100, 100, 1200, 800, 1,
-                                     PVXBlackPixel(display, s), PVXWhitePixel(display, s));
-        ASSERT_NE(window, 0u);
+        AppWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         hwnd = x11w::drawable(window)->hwnd;
-        // What the program selects (app/sheet.cpp): the pointer's leaving too.
-        XSelectInput(display, window,
-                     KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                         LeaveWindowMask | ExposureMask | StructureNotifyMask);
-        app = std::make_unique<App>(display, s, window, PVXDefaultGC(display, s));
     }
     void TearDown() override {
         ReleaseCapture();
-        xf::close_display(display);
-        app.reset();
+        AppWindowTest::TearDown();
     }
 
     // Routes what the messages queued, as the loop does.
@@ -61,35 +47,32 @@ class AppMessages : public ::testing::Test {
         route_queued();
     }
 
-    Display* display = nullptr;
-    Window window = 0;
     HWND hwnd = nullptr;
-    std::unique_ptr<App> app;
 };
 
 TEST_F(AppMessages, AltTabDuringADragEndsTheSelectionWhereItWas) {
     send(WM_LBUTTONDOWN, MK_LBUTTON, cell_x(1), cell_y(2)); // B3
     send(WM_MOUSEMOVE, MK_LBUTTON, cell_x(3), cell_y(4));   // to D5
-    ASSERT_TRUE(app->grid.dragging);
+    ASSERT_TRUE(app->widgets.grid.dragging);
     // Windows takes the capture; the button goes up over another window.
     SendMessageW(hwnd, WM_CANCELMODE, 0, 0);
     route_queued();
-    EXPECT_FALSE(app->grid.dragging);
+    EXPECT_FALSE(app->widgets.grid.dragging);
     send(WM_MOUSEMOVE, 0, cell_x(5), cell_y(8)); // back over the window, button up
-    EXPECT_EQ(app->grid.sel_col, 3);
-    EXPECT_EQ(app->grid.sel_row, 4);
+    EXPECT_EQ(app->widgets.grid.sel_col, 3);
+    EXPECT_EQ(app->widgets.grid.sel_row, 4);
 }
 
 TEST_F(AppMessages, AltTabDuringAColumnResizeLeavesTheWidthItHad) {
     const int border = kRowHeader + kColWidth; // the right edge of A
     send(WM_LBUTTONDOWN, MK_LBUTTON, border, kGridY + 10);
     send(WM_MOUSEMOVE, MK_LBUTTON, border + 40, kGridY + 10);
-    ASSERT_EQ(app->grid.resize_col, 0);
+    ASSERT_EQ(app->widgets.grid.resize_col, 0);
     SendMessageW(hwnd, WM_CANCELMODE, 0, 0);
     route_queued();
-    EXPECT_EQ(app->grid.resize_col, -1);
+    EXPECT_EQ(app->widgets.grid.resize_col, -1);
     send(WM_MOUSEMOVE, 0, border + 200, kGridY + 10);
-    EXPECT_EQ(app->grid.col_widths[0], kColWidth + 40);
+    EXPECT_EQ(app->widgets.grid.col_widths[0], kColWidth + 40);
 }
 
 // The pointer over a column letter's right border (where a press resizes
@@ -125,20 +108,20 @@ TEST_F(AppMessages, OverAColumnBorderThePointerIsTheResizeArrowElsewhereTheArrow
 // and the menu bar's title, and asks for a repaint.
 TEST_F(AppMessages, LeavingTheWindowClearsTheToolbarsAndTheMenuBarsHover) {
     send(WM_MOUSEMOVE, 0, 20, 46); // the toolbar's first button
-    ASSERT_EQ(app->toolbar.hover, 0);
+    ASSERT_EQ(app->widgets.toolbar.hover, 0);
     SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
     XEvent e;
     ASSERT_EQ(XPending(display), 1);
     XNextEvent(display, &e);
     ASSERT_EQ(e.type, LeaveNotify);
     EXPECT_TRUE(app->route(e));
-    EXPECT_EQ(app->toolbar.hover, -1);
+    EXPECT_EQ(app->widgets.toolbar.hover, -1);
 
     send(WM_MOUSEMOVE, 0, 20, 14); // the menu bar's first title
-    ASSERT_EQ(app->menu.hover, 0);
+    ASSERT_EQ(app->widgets.menu.hover, 0);
     SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
     route_queued();
-    EXPECT_EQ(app->menu.hover, -1);
+    EXPECT_EQ(app->widgets.menu.hover, -1);
     // Nothing was highlighted: nothing to repaint.
     SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
     ASSERT_EQ(XPending(display), 1);
@@ -159,10 +142,10 @@ TEST_F(AppMessages, ATouchpadScrollsTheGridByNotchesNotByMessages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app->grid.scroll_row = 0;
+        app->widgets.grid.scroll_row = 0;
         x11w::drawable(window)->wheel = 0;
         for (int i = 0; i < c.messages; ++i) wheel(c.delta, cell_x(2), cell_y(5));
-        EXPECT_EQ(app->grid.scroll_row, c.rows);
+        EXPECT_EQ(app->widgets.grid.scroll_row, c.rows);
     }
 }
 
@@ -174,8 +157,8 @@ TEST_F(AppMessages, TheGermanLessThanKeyTypesIntoACell) {
     SendMessageW(hwnd, WM_CHAR, '<', key);
     SendMessageW(hwnd, WM_KEYUP, VK_OEM_102, key | (LPARAM{3} << 30));
     route_queued();
-    ASSERT_TRUE(app->grid.editing);
-    EXPECT_EQ(app->grid.edit_text, "<");
+    ASSERT_TRUE(app->widgets.grid.editing);
+    EXPECT_EQ(app->widgets.grid.edit_text, "<");
 }
 
 // lParam of a key message: its repeat count, scan code, extended-key and
@@ -195,7 +178,7 @@ TEST_F(AppMessages, AHeldKeyMovesAndDeletesAsOftenAsItRepeats) {
     SendMessageW(hwnd, WM_KEYDOWN, VK_DOWN, key_lparam(VK_DOWN, false, 5, true));
     SendMessageW(hwnd, WM_KEYUP, VK_DOWN, key_lparam(VK_DOWN, true, 1, true));
     route_queued();
-    EXPECT_EQ(app->grid.cur_row, 15);
+    EXPECT_EQ(app->widgets.grid.cur_row, 15);
     // Typing, then BackSpace held with three repeats, its character too.
     for (const char c : std::string("Tabrisk")) {
         const UINT vk = UINT(std::toupper(c));
@@ -205,8 +188,8 @@ TEST_F(AppMessages, AHeldKeyMovesAndDeletesAsOftenAsItRepeats) {
     SendMessageW(hwnd, WM_KEYDOWN, VK_BACK, key_lparam(VK_BACK, false, 3));
     SendMessageW(hwnd, WM_CHAR, '\b', key_lparam(VK_BACK, false, 3));
     route_queued();
-    ASSERT_TRUE(app->grid.editing);
-    EXPECT_EQ(app->grid.edit_text, "Tabr");
+    ASSERT_TRUE(app->widgets.grid.editing);
+    EXPECT_EQ(app->widgets.grid.edit_text, "Tabr");
 }
 
 // With NumLock off the keypad moves the current cell as the arrow block
@@ -218,14 +201,14 @@ TEST_F(AppMessages, TheKeypadMovesAndAltCodesType) {
     SendMessageW(hwnd, WM_KEYDOWN, VK_DOWN, key_lparam(VK_DOWN, false)); // keypad 2
     SendMessageW(hwnd, WM_KEYDOWN, VK_LEFT, key_lparam(VK_LEFT, false)); // keypad 4
     route_queued();
-    EXPECT_EQ(app->grid.cur_col, 1);
-    EXPECT_EQ(app->grid.cur_row, 11);
+    EXPECT_EQ(app->widgets.grid.cur_col, 1);
+    EXPECT_EQ(app->widgets.grid.cur_row, 11);
     SendMessageW(hwnd, WM_KEYDOWN, VK_END, key_lparam(VK_END, false)); // keypad 1
     route_queued();
-    EXPECT_EQ(app->grid.cur_col, app->grid.cols - 1);
+    EXPECT_EQ(app->widgets.grid.cur_col, app->widgets.grid.cols - 1);
     SendMessageW(hwnd, WM_KEYDOWN, VK_HOME, key_lparam(VK_HOME, false)); // keypad 7
     route_queued();
-    EXPECT_EQ(app->grid.cur_col, 0);
+    EXPECT_EQ(app->widgets.grid.cur_col, 0);
 
     // Alt+0228, NumLock off: keypad 0, 2, 2, 8.
     SendMessageW(hwnd, WM_SYSKEYDOWN, VK_MENU, key_lparam(VK_MENU, false, 1, false, true));
@@ -235,13 +218,13 @@ TEST_F(AppMessages, TheKeypadMovesAndAltCodesType) {
     }
     SendMessageW(hwnd, WM_KEYUP, VK_MENU, key_lparam(VK_MENU, true));
     route_queued();
-    EXPECT_EQ(app->grid.cur_col, 0) << "the digits move nothing";
-    EXPECT_EQ(app->grid.cur_row, 11);
-    EXPECT_FALSE(app->grid.editing) << "and type nothing";
+    EXPECT_EQ(app->widgets.grid.cur_col, 0) << "the digits move nothing";
+    EXPECT_EQ(app->widgets.grid.cur_row, 11);
+    EXPECT_FALSE(app->widgets.grid.editing) << "and type nothing";
     SendMessageW(hwnd, WM_CHAR, 0xe4, 1);
     route_queued();
-    ASSERT_TRUE(app->grid.editing);
-    EXPECT_EQ(app->grid.edit_text, "\xc3\xa4");
+    ASSERT_TRUE(app->widgets.grid.editing);
+    EXPECT_EQ(app->widgets.grid.edit_text, "\xc3\xa4");
 }
 
 // A key as Windows sends it with modifiers held: the keyboard state that
@@ -272,38 +255,38 @@ TEST_F(AppMessages, KeysWithModifiers) {
     stroke(hwnd, {VK_MENU}, 'X', L'x');
     stroke(hwnd, {VK_CONTROL}, 'X', 0x18);
     route_queued();
-    EXPECT_FALSE(app->grid.editing) << "Alt+X and Ctrl+X type nothing";
+    EXPECT_FALSE(app->widgets.grid.editing) << "Alt+X and Ctrl+X type nothing";
     stroke(hwnd, {VK_CONTROL, VK_MENU}, 'Q', L'@'); // AltGr+Q on a German keyboard
     route_queued();
-    ASSERT_TRUE(app->grid.editing);
-    EXPECT_EQ(app->grid.edit_text, "@");
+    ASSERT_TRUE(app->widgets.grid.editing);
+    EXPECT_EQ(app->widgets.grid.edit_text, "@");
     stroke(hwnd, {VK_SHIFT}, VK_TAB);
     route_queued();
-    EXPECT_FALSE(app->grid.editing);
+    EXPECT_FALSE(app->widgets.grid.editing);
     EXPECT_EQ(app->book.sheets[0].cells[1][20], "@");
-    EXPECT_EQ(app->label.text, "A21") << "Shift+Tab stores and moves left";
+    EXPECT_EQ(app->widgets.label.text, "A21") << "Shift+Tab stores and moves left";
     stroke(hwnd, {}, VK_F2);
     stroke(hwnd, {VK_SHIFT}, VK_RETURN, L'\r');
     route_queued();
-    EXPECT_EQ(app->label.text, "A20") << "Shift+Return stores and moves up";
+    EXPECT_EQ(app->widgets.label.text, "A20") << "Shift+Return stores and moves up";
 
     stroke(hwnd, {VK_SHIFT}, VK_RIGHT);
     stroke(hwnd, {VK_SHIFT}, VK_DOWN);
     route_queued();
-    EXPECT_EQ(app->label.text, "B21");
-    EXPECT_EQ(app->grid.sel_col, 0) << "the selection's other corner stays";
-    EXPECT_EQ(app->grid.sel_row, 19);
+    EXPECT_EQ(app->widgets.label.text, "B21");
+    EXPECT_EQ(app->widgets.grid.sel_col, 0) << "the selection's other corner stays";
+    EXPECT_EQ(app->widgets.grid.sel_row, 19);
 
     stroke(hwnd, {VK_CONTROL}, VK_NEXT);
     route_queued();
-    EXPECT_EQ(app->tabs.current, 1);
+    EXPECT_EQ(app->widgets.tabs.current, 1);
     EXPECT_EQ(app->book.current_sheet, 1);
     stroke(hwnd, {VK_CONTROL}, VK_PRIOR);
     route_queued();
-    EXPECT_EQ(app->tabs.current, 0);
+    EXPECT_EQ(app->widgets.tabs.current, 0);
     stroke(hwnd, {VK_CONTROL}, VK_HOME);
     route_queued();
-    EXPECT_EQ(app->label.text, "A1");
+    EXPECT_EQ(app->widgets.label.text, "A1");
 }
 
 } // namespace

@@ -5,18 +5,19 @@
 // the emulation's caches: each kind grows by what its cache holds, and the
 // second half of the storm adds (next to) nothing to what the first half
 // left.
+
+// GoogleTest first, and Windows' headers (through the emulation's) before
+// the Xlib header's macros.
 #include <gtest/gtest.h>
 
 #include "gdi_count.h"
 #include "x11_win32.h"
 
-#include "app/app.h"
-#include "toolkit/xf/cache.h"
+#include "app_fixture.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
-#include <memory>
 #include <random>
 #include <string>
 
@@ -28,30 +29,17 @@ struct Key {
     const char* text;
 };
 const Key kKeys[] = {
-    {XK_a, "a"},         {XK_Z, "Z"},          {XK_0, "0"},         {XK_7, "7"},
-    {XK_equal, "="},     {XK_plus, "+"},       {XK_asterisk, "*"},  {XK_parenleft, "("},
-    {XK_parenright, ")"}, {XK_colon, ":"},     {XK_period, "."},    {XK_space, " "},
-    {XK_Return, "\r"},   {XK_KP_Enter, "\r"},  {XK_Tab, "\t"},      {XK_Escape, "\x1b"},
-    {XK_BackSpace, "\b"}, {XK_Delete, "\x7f"}, {XK_Left, ""},       {XK_Right, ""},
-    {XK_Up, ""},         {XK_Down, ""},        {XK_Home, ""},       {XK_End, ""},
-    {XK_Prior, ""},      {XK_Next, ""},        {XK_F2, ""},         {XK_F5, ""},
+    {XK_a, "a"},          {XK_Z, "Z"},         {XK_0, "0"},        {XK_7, "7"},
+    {XK_equal, "="},      {XK_plus, "+"},      {XK_asterisk, "*"}, {XK_parenleft, "("},
+    {XK_parenright, ")"}, {XK_colon, ":"},     {XK_period, "."},   {XK_space, " "},
+    {XK_Return, "\r"},    {XK_KP_Enter, "\r"}, {XK_Tab, "\t"},     {XK_Escape, "\x1b"},
+    {XK_BackSpace, "\b"}, {XK_Delete, "\x7f"}, {XK_Left, ""},      {XK_Right, ""},
+    {XK_Up, ""},          {XK_Down, ""},       {XK_Home, ""},      {XK_End, ""},
+    {XK_Prior, ""},       {XK_Next, ""},       {XK_F2, ""},        {XK_F5, ""},
 };
 
-class AppStorm : public ::testing::Test {
+class AppStorm : public AppWindowTest {
   protected:
-    void SetUp() override {
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-        const int s = PVXDefaultScreen(display);
-        window = XCreateSimpleWindow(display, PVXRootWindow(display, s), 100, 100, 1200, 800, 1,
-                                     PVXBlackPixel(display, s), PVXWhitePixel(display, s));
-        app = std::make_unique<App>(display, s, window, PVXDefaultGC(display, s));
-    }
-    void TearDown() override {
-        xf::close_display(display);
-        app.reset();
-    }
-
     // One random event; true when the loop would repaint.
     bool random_event(std::mt19937& rng) {
         std::uniform_int_distribution<int> kind(0, 9), x(-20, 1220), y(-20, 820);
@@ -60,7 +48,8 @@ class AppStorm : public ::testing::Test {
         case 0:
         case 1:
         case 2: {
-            const Key& k = kKeys[std::uniform_int_distribution<size_t>(0, std::size(kKeys) - 1)(rng)];
+            const Key& k =
+                kKeys[std::uniform_int_distribution<size_t>(0, std::size(kKeys) - 1)(rng)];
             return app->key(k.keysym, k.text);
         }
         case 3:
@@ -82,10 +71,6 @@ class AppStorm : public ::testing::Test {
         e.xany.window = window;
         return app->route(e);
     }
-
-    Display* display = nullptr;
-    Window window = 0;
-    std::unique_ptr<App> app;
 };
 
 TEST_F(AppStorm, HundredThousandEventsLeaveGdiObjectsBounded) {
@@ -144,11 +129,11 @@ TEST_F(AppStorm, HundredThousandEventsLeaveGdiObjectsBounded) {
     // The application is still whole: the workbook has its two sheets and
     // the grid answers.
     EXPECT_EQ(app->book.sheets.size(), 2u);
-    EXPECT_EQ(app->tabs.tabs.size(), 2u);
-    EXPECT_GE(app->grid.cur_col, 0);
-    EXPECT_LT(app->grid.cur_col, app->grid.cols);
-    EXPECT_GE(app->grid.cur_row, 0);
-    EXPECT_LT(app->grid.cur_row, app->grid.rows);
+    EXPECT_EQ(app->widgets.tabs.tabs.size(), 2u);
+    EXPECT_GE(app->widgets.grid.cur_col, 0);
+    EXPECT_LT(app->widgets.grid.cur_col, app->widgets.grid.cols);
+    EXPECT_GE(app->widgets.grid.cur_row, 0);
+    EXPECT_LT(app->widgets.grid.cur_row, app->widgets.grid.rows);
 }
 
 } // namespace

@@ -7,19 +7,11 @@
 // GoogleTest first: it has names (None) that the Xlib header defines as macros.
 #include <gtest/gtest.h>
 
+#include "pixel_box.h"
 #include "x11_win32.h"
 
 #include <string>
 #include <vector>
-
-// The smallest box holding every pixel that is not the background.
-struct Box {
-    int left = -1, top = -1, right = -1, bottom = -1; // inclusive; -1 when nothing
-    int count = 0;                                    // pixels changed
-    bool operator==(const Box& o) const {
-        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
-    }
-};
 
 class CanvasTest : public ::testing::Test {
   protected:
@@ -51,44 +43,19 @@ class CanvasTest : public ::testing::Test {
         return std::vector<uint32_t>(b->bits, b->bits + b->width * b->height);
     }
 
-    // The pixels of an area as text, one line per row: '#' where the pixel
-    // is `ink`, '.' where it is the background, '?' for anything else.
+    // The pixels of an area as text (picture_of), '.' for the background.
     std::string picture(int x, int y, int w, int h, uint32_t ink = kInk) const {
-        std::string out;
-        for (int r = y; r < y + h; ++r) {
-            for (int c = x; c < x + w; ++c) {
-                const uint32_t p = at(c, r);
-                out += p == ink ? '#' : p == kBackground ? '.' : '?';
-            }
-            out += '\n';
-        }
-        return out;
+        return picture_of([&](int c, int r) { return at(c, r); }, x, y, w, h, ink, kBackground);
     }
 
+    // The pixels that are not the background.
     Box touched(Drawable d = 0) const {
         const x11w::DrawableImpl* b = buffer(d);
-        Box box;
-        for (int y = 0; y < b->height; ++y)
-            for (int x = 0; x < b->width; ++x) {
-                if (b->bits[y * b->width + x] == kBackground) continue;
-                if (box.count++ == 0) {
-                    box.left = box.right = x;
-                    box.top = box.bottom = y;
-                }
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-            }
-        return box;
+        return box_where(0, 0, b->width, b->height,
+                         [&](int x, int y) { return b->bits[y * b->width + x] != kBackground; });
     }
 
     Display* display = nullptr;
     Pixmap canvas = 0;
     GC gc = nullptr;
 };
-
-inline std::ostream& operator<<(std::ostream& os, const Box& b) {
-    return os << "{" << b.left << "," << b.top << ".." << b.right << "," << b.bottom
-              << " n=" << b.count << "}";
-}

@@ -85,8 +85,8 @@ class WindowTest : public ::testing::Test {
 };
 
 // A window that is never shown, for tests of the buffer and the records:
-// closing it costs nothing, where a mapped one costs about two seconds under
-// Wine without a window manager (Wine waits for the manager to withdraw it).
+// closing it takes no time, where closing a mapped one under Wine without a
+// window manager waits for the manager to withdraw it.
 class HiddenWindowTest : public WindowTest {
   protected:
     void SetUp() override { open_window(false); }

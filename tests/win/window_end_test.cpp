@@ -5,10 +5,9 @@
 // the program shuts down as after the delete request.
 #include "win_fixture.h"
 
-#include "app/app.h"
-#include "toolkit/xf/cache.h"
+#include "app_fixture.h"
 
-#include <memory>
+#include <vector>
 
 namespace {
 
@@ -61,21 +60,12 @@ TEST_F(WindowEndTest, TheProgramsOwnDestroyIsNotReported) {
 // The application on a real window: destroyed under it, the loop returns
 // (leaving a later delete request unread) and the shutdown that follows
 // runs as after the delete request.
-TEST(AppWindowEndTest, TheLoopEndsWhenTheWindowIsDestroyed) {
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const int s = PVXDefaultScreen(display);
-    const Window window =
-        XCreateSimpleWindow(display, PVXRootWindow(display, s), 100, 100, 1200, 800, 1,
-                            PVXBlackPixel(display, s), PVXWhitePixel(display, s));
-    ASSERT_NE(window, 0u);
-    XSelectInput(display, window,
-                 KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                     ExposureMask | StructureNotifyMask);
-    Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display, window, &wm_delete, 1);
-    XMapWindow(display, window);
-    auto app = std::make_unique<App>(display, s, window, PVXDefaultGC(display, s));
+class AppWindowEndTest : public AppWindowTest {
+  protected:
+    AppWindowEndTest() : AppWindowTest(true) {}
+};
+
+TEST_F(AppWindowEndTest, TheLoopEndsWhenTheWindowIsDestroyed) {
     app->redraw();
 
     ASSERT_TRUE(DestroyWindow(x11w::drawable(window)->hwnd));
@@ -86,9 +76,6 @@ TEST(AppWindowEndTest, TheLoopEndsWhenTheWindowIsDestroyed) {
     XEvent left;
     EXPECT_TRUE(XCheckTypedEvent(display, ClientMessage, &left))
         << "the loop ended on the delete request, not on the destruction";
-
-    xf::close_display(display);
-    app.reset();
 }
 
 } // namespace

@@ -12,14 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-unsigned long pixel_of(Display* display, int screen, Srgb c) {
-    return xf::alloc_color_cached(display, screen, c.r, c.g, c.b);
-}
-
-} // namespace
-
 GtkEntry::GtkEntry(Display* display, int screen, Window window, GC gc, SStyle_Manager* manager,
                    int x, int y, int w, int h)
     : display(display), screen(screen), window(window), gc(gc), manager(manager), x1(x), y1(y),
@@ -42,14 +34,14 @@ void GtkEntry::set_text(const std::string& value) {
     ensure_cursor_visible();
 }
 
-int GtkEntry::char_x(int i) const { return width_of(style(), i); }
+int GtkEntry::char_x(int i) const { return width_of(xf::style_of(*this), i); }
 
-int GtkEntry::text_x() const { return text_x(style()); }
+int GtkEntry::text_x() const { return text_x(xf::style_of(*this)); }
 
-void GtkEntry::ensure_cursor_visible() { ensure_cursor_visible(style()); }
+void GtkEntry::ensure_cursor_visible() { ensure_cursor_visible(xf::style_of(*this)); }
 
 void GtkEntry::delete_selection() {
-    clamp_positions(style());
+    clamp_positions(xf::style_of(*this));
     delete_range(std::min(cursor, anchor), std::max(cursor, anchor));
 }
 
@@ -59,7 +51,7 @@ bool GtkEntry::on_key(unsigned long keysym, const char* key_text) {
     if (!focused || !enabled) return false;
     keysym = pv_plain_key(keysym);
     caret_on = true;
-    const SStyle s = style();
+    const SStyle s = xf::style_of(*this);
     clamp_positions(s);
     const int lo = std::min(cursor, anchor), hi = std::max(cursor, anchor);
     const bool selection = lo != hi;
@@ -116,7 +108,7 @@ bool GtkEntry::on_key(unsigned long keysym, const char* key_text) {
 }
 
 void GtkEntry::place_cursor(int x) {
-    const SStyle s = style();
+    const SStyle s = xf::style_of(*this);
     clamp_positions(s);
     if (select_all_on_click) {
         anchor = 0;
@@ -144,7 +136,7 @@ void GtkEntry::place_cursor(int x) {
 
 void GtkEntry::draw() {
     if (!visible) return;
-    const SStyle s = style();
+    const SStyle s = xf::style_of(*this);
     // Every position below is measured from these, found in one pass.
     const PvTextWidths widths(s.font, text);
     // draw changes no member: it works on clamped copies of the positions.
@@ -158,7 +150,7 @@ void GtkEntry::draw() {
     // style without corners paints in the GC's foreground, so that is set too.
     SStyle face = s;
     face.bg = enabled ? bg_color : disabled_bg;
-    face.bg_pixel = pixel_of(display, screen, face.bg);
+    face.bg_pixel = xf::pixel_of(*this, face.bg);
     face.has_rgb = true;
     XSetForeground(display, gc, face.bg_pixel);
     xf::fill_rounded_rect(display, window, gc, face, x1, y1, x2, y2);
@@ -167,7 +159,7 @@ void GtkEntry::draw() {
     SStyle edge = s;
     if (focused) {
         edge.border = focus_color;
-        edge.border_pixel = pixel_of(display, screen, focus_color);
+        edge.border_pixel = xf::pixel_of(*this, focus_color);
         edge.has_rgb = true;
         edge.border_width = 2;
     }
@@ -183,7 +175,7 @@ void GtkEntry::draw() {
         const int right = std::min(t + width_of(widths, hi) - sx, right_clip);
         const int height = y2 - y1 - 8;
         if (right > left && height >= 1) {
-            XSetForeground(display, gc, pixel_of(display, screen, selection_color));
+            XSetForeground(display, gc, xf::pixel_of(*this, selection_color));
             XFillRectangle(display, window, gc, left, y1 + 4, unsigned(right - left),
                            unsigned(height));
         }
@@ -198,7 +190,7 @@ void GtkEntry::draw() {
     if (len > 0 && s.font) {
         XSetFont(display, gc, s.font->fid);
         XSetForeground(display, gc,
-                       enabled ? s.fg_pixel : pixel_of(display, screen, disabled_text_color));
+                       enabled ? s.fg_pixel : xf::pixel_of(*this, disabled_text_color));
         const bool masked = password && !reveal;
         int i = int(widths.last_within(int64_t(left_clip) - t + sx));
         int64_t before = widths.at(size_t(i));
@@ -224,14 +216,14 @@ void GtkEntry::draw() {
     // Placeholder, while empty.
     if (len == 0 && s.font && !placeholder.empty()) {
         XSetFont(display, gc, s.font->fid);
-        XSetForeground(display, gc, pixel_of(display, screen, placeholder_color));
+        XSetForeground(display, gc, xf::pixel_of(*this, placeholder_color));
         pv_draw_text(display, window, gc, s.font, t, baseline, placeholder);
     }
 
     // Caret: a one-pixel line, inset five pixels from top and bottom.
     if (focused && enabled && caret_on && y2 - 5 >= y1 + 5) {
         const int x = t + width_of(widths, cur) - sx;
-        XSetForeground(display, gc, pixel_of(display, screen, caret_color));
+        XSetForeground(display, gc, xf::pixel_of(*this, caret_color));
         XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
         XDrawLine(display, window, gc, x, y1 + 5, x, y2 - 5);
     }
@@ -240,8 +232,6 @@ void GtkEntry::draw() {
 }
 
 // ---- Internals ----
-
-SStyle GtkEntry::style() const { return manager ? manager->resolve(style_name) : SStyle(); }
 
 int GtkEntry::length() const { return int(std::min<size_t>(text.size(), INT_MAX)); }
 

@@ -104,7 +104,6 @@ class GtkEntry {
     void draw();
 
   private:
-    SStyle style() const; // resolved on every call: the manager's styles may change
     int length() const;
     int padding() const;
     int width_of(const SStyle& style, int i) const;

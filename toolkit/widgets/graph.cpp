@@ -357,10 +357,8 @@ void XGraph::draw() {
     const Drawable d = window;
 
     // 1. Style, colours, GC state, background.
-    const SStyle S = manager ? manager->resolve(style_name) : SStyle();
-    Display* const cd = manager ? manager->display : display;
-    const int cs = manager ? manager->screen : screen;
-    auto pixel = [cd, cs](Srgb c) { return xf::alloc_color_cached(cd, cs, c.r, c.g, c.b); };
+    const SStyle S = xf::style_of(*this);
+    auto pixel = [this](Srgb c) { return xf::pixel_of(*this, c); };
     const unsigned long bg = pixel(bg_color), grid = pixel(grid_color), axis = pixel(axis_color);
     set_line(display, gc, 1, LineSolid); // another widget may have left a wide or dashed line
     XSetClipMask(display, gc, None);

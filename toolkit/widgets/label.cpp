@@ -88,11 +88,10 @@ std::vector<std::string> GtkLabel::wrap_lines(const SStyle& style) const {
 
 void GtkLabel::draw() {
     if (!visible) return;
-    SStyle s = manager ? manager->resolve(style_name) : SStyle();
+    SStyle s = xf::style_of(*this);
     if (!enabled) {
         s.fg = disabled_text_color;
-        s.fg_pixel = xf::alloc_color_cached(display, screen, disabled_text_color.r,
-                                            disabled_text_color.g, disabled_text_color.b);
+        s.fg_pixel = xf::pixel_of(*this, disabled_text_color);
         s.has_rgb = true;
     }
     const std::vector<std::string> lines = wrap_lines(s);
@@ -119,9 +118,7 @@ void GtkLabel::draw() {
             const int offset = text_width(s, text.data(), from);
             const int width = text_width(s, text.data() + from, to - from);
             if (width > 0 && lh - 2 >= 1) {
-                XSetForeground(display, gc,
-                               xf::alloc_color_cached(display, screen, selection_color.r,
-                                                      selection_color.g, selection_color.b));
+                XSetForeground(display, gc, xf::pixel_of(*this, selection_color));
                 XFillRectangle(display, window, gc, to_int(int64_t(x) + offset), to_int(top + 1),
                                unsigned(width), unsigned(lh - 2));
             }

@@ -69,12 +69,6 @@ bool list_box(const GtkMenuBar& m, const SStyle& s, List* box) {
     return true;
 }
 
-SStyle style_of(const GtkMenuBar& m) { return m.manager->resolve(m.style_name); }
-
-unsigned long pixel_of(const GtkMenuBar& m, Srgb c) {
-    return xf::alloc_color_cached(m.manager->display, m.manager->screen, c.r, c.g, c.b);
-}
-
 } // namespace
 
 GtkMenuBar::GtkMenuBar(Display* display, int screen, Window window, GC gc, SStyle_Manager* manager,
@@ -96,11 +90,11 @@ GtkMenuBar::GtkMenuBar(Display* display, int screen, Window window, GC gc, SStyl
 
 int GtkMenuBar::item_x(int i) const {
     int64_t width;
-    return clamp_int(cell(*this, style_of(*this), i, &width));
+    return clamp_int(cell(*this, xf::style_of(*this), i, &width));
 }
 
 int GtkMenuBar::top_at(int px) const {
-    const SStyle s = style_of(*this);
+    const SStyle s = xf::style_of(*this);
     int64_t x = int64_t(x1) + 4;
     for (size_t i = 0; i < titles.size(); ++i) {
         const int64_t w = text_width(s, titles[i]) + 20;
@@ -112,12 +106,12 @@ int GtkMenuBar::top_at(int px) const {
 
 int GtkMenuBar::drop_width() const {
     List box;
-    return list_box(*this, style_of(*this), &box) ? clamp_int(box.right - box.left) : 0;
+    return list_box(*this, xf::style_of(*this), &box) ? clamp_int(box.right - box.left) : 0;
 }
 
 bool GtkMenuBar::in_dropdown(int px, int py) const {
     List box;
-    if (!list_box(*this, style_of(*this), &box)) return false;
+    if (!list_box(*this, xf::style_of(*this), &box)) return false;
     return px >= box.left && px < box.right && py >= box.top && py < box.bottom;
 }
 
@@ -129,8 +123,7 @@ int GtkMenuBar::item_at(int px, int py) const {
 bool GtkMenuBar::on_button_press(int px, int py, int button) {
     // A hidden bar has no list to press in either.
     if (!enabled || !visible) return false;
-    const bool on_strip =
-        xf::rounded_contains(px, py, x1, y1, x2, y2, xf::radius_for(x2 - x1, y2 - y1, 0));
+    const bool on_strip = xf::on_face(*this, px, py);
     // A press of any button anywhere else closes the open list, as on any
     // desktop, and still goes on to whatever lies there.
     if (open >= 0 && !on_strip && !in_dropdown(px, py)) open = hot = -1;
@@ -204,7 +197,7 @@ bool GtkMenuBar::on_motion(int px, int py) {
 
 void GtkMenuBar::draw() {
     if (!visible) return;
-    const SStyle s = style_of(*this);
+    const SStyle s = xf::style_of(*this);
     XGCValues line;
     line.line_width = s.border_width;
     line.line_style = LineSolid;
@@ -214,10 +207,10 @@ void GtkMenuBar::draw() {
     // selection colour is its surface colour), or its text would not read
     // on it, it moves until both hold; the text then reads on the fill.
     const Srgb lit = s.has_rgb ? xf::visible_on(highlight, s.bg, highlight_text) : highlight;
-    const unsigned long fill = pixel_of(*this, lit);
+    const unsigned long fill = xf::pixel_of(*this, lit);
     SStyle on_fill = s;
     on_fill.fg = xf::legible_on(highlight_text, {lit});
-    on_fill.fg_pixel = pixel_of(*this, on_fill.fg);
+    on_fill.fg_pixel = xf::pixel_of(*this, on_fill.fg);
     const int ascent = s.font ? s.font->ascent : 0, descent = s.font ? s.font->descent : 0;
 
     // The strip. A face too small for its corners is filled in the GC's

@@ -62,15 +62,11 @@ void centred_text(const GtkNotebook& n, const SStyle& s, const GtkNotebook::Rect
     xf::draw_text_at(n.display, n.window, n.gc, s, clamp_int(x), clamp_int(y), label);
 }
 
-SStyle style_of(const GtkNotebook& n) { return n.manager->resolve(n.style_name); }
-
-unsigned long pixel_of(const GtkNotebook& n, Srgb c) {
-    return xf::alloc_color_cached(n.manager->display, n.manager->screen, c.r, c.g, c.b);
-}
-
 } // namespace
 
-GtkNotebook::Rect GtkNotebook::tab_rect(int i) const { return rect_of(*this, style_of(*this), i); }
+GtkNotebook::Rect GtkNotebook::tab_rect(int i) const {
+    return rect_of(*this, xf::style_of(*this), i);
+}
 
 GtkNotebook::Rect GtkNotebook::page_rect() const {
     const int w = side_width(*this);
@@ -83,7 +79,7 @@ GtkNotebook::Rect GtkNotebook::page_rect() const {
 }
 
 int GtkNotebook::tab_at(int px, int py) const {
-    const SStyle s = style_of(*this);
+    const SStyle s = xf::style_of(*this);
     for (size_t i = 0; i < tabs.size() && i <= size_t(INT_MAX); ++i) {
         const Rect r = rect_of(*this, s, int(i));
         if (empty(r)) continue;
@@ -93,9 +89,7 @@ int GtkNotebook::tab_at(int px, int py) const {
 }
 
 bool GtkNotebook::on_button_press(int px, int py, int button) {
-    if (!visible ||
-        !xf::rounded_contains(px, py, x1, y1, x2, y2, xf::radius_for(x2 - x1, y2 - y1, 0)))
-        return false;
+    if (!visible || !xf::on_face(*this, px, py)) return false;
     if (!enabled || button != 1) return false;
     focused = true;
     const int hit = tab_at(px, py);
@@ -108,9 +102,9 @@ bool GtkNotebook::on_button_press(int px, int py, int button) {
 
 void GtkNotebook::draw() {
     if (!visible) return;
-    SStyle s = style_of(*this);
+    SStyle s = xf::style_of(*this);
     if (!enabled) {
-        s.fg_pixel = pixel_of(*this, disabled_fg);
+        s.fg_pixel = xf::pixel_of(*this, disabled_fg);
         s.fg = disabled_fg;
     }
     XGCValues line;
@@ -142,8 +136,8 @@ void GtkNotebook::draw() {
         else if (known_fg || !is_current)
             t.fg = xf::legible_on(t.fg, {t.bg});
         t.has_rgb = true;
-        t.bg_pixel = pixel_of(*this, t.bg);
-        if (t.fg != s.fg) t.fg_pixel = pixel_of(*this, t.fg);
+        t.bg_pixel = xf::pixel_of(*this, t.bg);
+        if (t.fg != s.fg) t.fg_pixel = xf::pixel_of(*this, t.fg);
         XSetForeground(display, gc, t.bg_pixel);
         xf::fill_rounded_rect(display, window, gc, t, r.left, r.top + 2, r.right, r.bottom + 4);
         xf::draw_rounded_outline(display, window, gc, t, r.left, r.top + 2, r.right, r.bottom + 4);

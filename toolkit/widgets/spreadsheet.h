@@ -193,6 +193,11 @@ class XSpreadsheet {
     // outside the grid.
     static bool parse_ref(const std::string& text, size_t& pos, int& col, int& row);
 
+    // The letters parse_ref reads for a column, in bijective base 26: A to
+    // Z, then AA, AB and so on (701 is ZZ, 702 AAA); empty for a negative
+    // index. Every name of a column, on screen or in a message, is this.
+    static std::string col_name(int col);
+
     // The text shown for a number: an integer when it is within 1e-9 of one
     // (and below 1e15), else the fixed form with six decimals, trailing zeros
     // and a bare point removed.

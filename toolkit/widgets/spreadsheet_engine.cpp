@@ -354,6 +354,12 @@ bool XSpreadsheet::parse_ref(const std::string& text, size_t& pos, int& col, int
     return true;
 }
 
+std::string XSpreadsheet::col_name(int col) {
+    std::string name;
+    for (; col >= 0; col = col / 26 - 1) name.insert(name.begin(), char('A' + col % 26));
+    return name;
+}
+
 std::string XSpreadsheet::format_number(double v) {
     const double r = std::round(v);
     if (std::fabs(v - r) < 1e-9 && std::fabs(v) < 1e15) {

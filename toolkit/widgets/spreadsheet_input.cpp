@@ -65,9 +65,7 @@ template <class Take> void XSpreadsheet::each_displayed_col(Take&& take) const {
 }
 
 int XSpreadsheet::resize_border_at(int x, int y) const {
-    if (!visible || !enabled || x >= x2 || y >= y2 ||
-        !xf::rounded_contains(x, y, x1, y1, x2, y2, xf::radius_for(x2 - x1, y2 - y1, 0)))
-        return -1;
+    if (!visible || !enabled || x >= x2 || y >= y2 || !xf::on_face(*this, x, y)) return -1;
     if (y >= int64_t(y1) + col_header_height || x < int64_t(x1) + row_header_width) return -1;
     int found = -1;
     each_displayed_col([&](int k) {
@@ -88,9 +86,7 @@ bool XSpreadsheet::on_button_press(int x, int y, unsigned button) {
     }
     // The right and bottom edges are exclusive: the row of pixels at y2 is
     // the widget below (the notebook's top row), not a hidden grid row.
-    if (!visible || !enabled || x >= x2 || y >= y2 ||
-        !xf::rounded_contains(x, y, x1, y1, x2, y2, xf::radius_for(x2 - x1, y2 - y1, 0)))
-        return false;
+    if (!visible || !enabled || x >= x2 || y >= y2 || !xf::on_face(*this, x, y)) return false;
     focused = true;
 
     if (button == 4) {

@@ -24,7 +24,7 @@
 // number has not room enough it is rounded to the decimals that fit, or
 // written in exponent form (fitted_number); only where not even that fits
 // does the cell show "#" marks, never a cut-off number. A value that fits
-// is drawn exactly as it always was, with no clip of its own.
+// its cell is drawn with no clip of its own.
 #include "toolkit/widgets/spreadsheet.h"
 
 #include "toolkit/widgets/number_forms.h"
@@ -82,13 +82,6 @@ int text_width(XFontStruct* font, const std::string& s) { return pv_text_width(f
 void draw_string(Display* d, Window w, GC gc, XFontStruct* font, int x, int y,
                  const std::string& s) {
     pv_draw_text(d, w, gc, font, x, y, s);
-}
-
-// Bijective base 26: 0 is A, 25 is Z, 26 is AA.
-std::string column_name(int col) {
-    std::string name;
-    for (; col >= 0; col = col / 26 - 1) name.insert(name.begin(), char('A' + col % 26));
-    return name;
 }
 
 bool between(int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); }
@@ -273,10 +266,8 @@ void XSpreadsheet::ensure_visible(int col, int row) {
 void XSpreadsheet::draw() {
     if (!visible || !display || !manager || !gc) return;
     // 1. Style and colours.
-    const SStyle s = manager->resolve(style_name);
-    auto pixel = [this](Srgb c) {
-        return xf::alloc_color_cached(manager->display, manager->screen, c.r, c.g, c.b);
-    };
+    const SStyle s = xf::style_of(*this);
+    auto pixel = [this](Srgb c) { return xf::pixel_of(*this, c); };
     const Colours c = colours(s);
     const Palette px{pixel(cell_bg),
                      pixel(grid_color),
@@ -464,7 +455,7 @@ void XSpreadsheet::draw_cell(const SStyle& s, const Palette& px, const Columns& 
                     baseline, drawn);
         return;
     }
-    if (int64_t(4) + text_width(s.font, shown) <= w) { // it fits: drawn as it always was
+    if (int64_t(4) + text_width(s.font, shown) <= w) { // it fits its cell: no clip
         xf::draw_text_at(display, window, gc, s, x + 4, baseline, shown);
         return;
     }
@@ -532,7 +523,7 @@ void XSpreadsheet::draw_col_header(const SStyle& s, const Palette& px, int col) 
     outline_rect(display, window, gc, x, y1, w, col_header_height);
     line_width(display, gc, 1);
     if (!s.font) return;
-    const std::string label = column_name(col);
+    const std::string label = col_name(col);
     XSetFont(display, gc, s.font->fid);
     XSetForeground(display, gc, between(col, cur_col, sel_col) ? px.header_sel_fg : px.header_fg);
     draw_string(display, window, gc, s.font, x + (w - text_width(s.font, label)) / 2,
@@ -642,6 +633,6 @@ int XSpreadsheet::edit_scroll_for(const PvTextWidths& widths) const {
 }
 
 void XSpreadsheet::ensure_edit_caret_visible() {
-    const SStyle s = manager ? manager->resolve(style_name) : SStyle();
+    const SStyle s = xf::style_of(*this);
     edit_scroll = edit_scroll_for(PvTextWidths(s.font, edit_text));
 }

@@ -55,12 +55,6 @@ int zone(const GtkToolbar& t, const SStyle& s, int px) {
     return -1;
 }
 
-SStyle style_of(const GtkToolbar& t) { return t.manager->resolve(t.style_name); }
-
-unsigned long pixel_of(const GtkToolbar& t, Srgb c) {
-    return xf::alloc_color_cached(t.manager->display, t.manager->screen, c.r, c.g, c.b);
-}
-
 } // namespace
 
 GtkToolbar::GtkToolbar(Display* display, int screen, Window window, GC gc, SStyle_Manager* manager,
@@ -73,21 +67,18 @@ GtkToolbar::GtkToolbar(Display* display, int screen, Window window, GC gc, SStyl
 
 int GtkToolbar::item_width(int i) const {
     if (i < 0 || size_t(i) >= items.size()) return 0;
-    return clamp_int(width_of(*this, style_of(*this), size_t(i)));
+    return clamp_int(width_of(*this, xf::style_of(*this), size_t(i)));
 }
 
-int GtkToolbar::item_left(int i) const { return clamp_int(left_of(*this, style_of(*this), i)); }
+int GtkToolbar::item_left(int i) const { return clamp_int(left_of(*this, xf::style_of(*this), i)); }
 
 int GtkToolbar::fitting_count() const {
-    return clamp_int(int64_t(fitting(*this, style_of(*this))));
+    return clamp_int(int64_t(fitting(*this, xf::style_of(*this))));
 }
 
-int GtkToolbar::zone_at(int px) const { return zone(*this, style_of(*this), px); }
+int GtkToolbar::zone_at(int px) const { return zone(*this, xf::style_of(*this), px); }
 
-bool GtkToolbar::contains(int px, int py) const {
-    return visible &&
-           xf::rounded_contains(px, py, x1, y1, x2, y2, xf::radius_for(x2 - x1, y2 - y1, 0));
-}
+bool GtkToolbar::contains(int px, int py) const { return visible && xf::on_face(*this, px, py); }
 
 int GtkToolbar::box_top() const {
     if (button_height > 0) return clamp_int(int64_t(y1) + (int64_t(y2) - y1 - button_height) / 2);
@@ -120,7 +111,7 @@ bool GtkToolbar::on_motion(int px, int py) {
 
 void GtkToolbar::draw() {
     if (!visible) return;
-    const SStyle s = style_of(*this);
+    const SStyle s = xf::style_of(*this);
     XGCValues line;
     line.line_width = s.border_width;
     line.line_style = LineSolid;
@@ -130,16 +121,16 @@ void GtkToolbar::draw() {
     // on, moves until both hold, and a label that still would not read on
     // it takes the nearest colour that does.
     const Srgb lit = s.has_rgb ? xf::visible_on(highlight, s.bg, s.fg) : highlight;
-    const unsigned long fill = pixel_of(*this, lit);
+    const unsigned long fill = xf::pixel_of(*this, lit);
     SStyle on_fill = s;
     if (s.has_rgb) {
         on_fill.fg = xf::legible_on(s.fg, {lit});
-        if (on_fill.fg != s.fg) on_fill.fg_pixel = pixel_of(*this, on_fill.fg);
+        if (on_fill.fg != s.fg) on_fill.fg_pixel = xf::pixel_of(*this, on_fill.fg);
     }
     // The icon's copy carries the accent as RGB too, so that a card face
     // would be painted in the same colour as the plain one.
     SStyle icon = s;
-    icon.bg_pixel = pixel_of(*this, accent);
+    icon.bg_pixel = xf::pixel_of(*this, accent);
     icon.bg = accent;
     icon.radius = 3;
 

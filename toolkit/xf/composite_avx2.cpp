@@ -89,8 +89,8 @@ void fill_span_avx2(uint32_t* dst, uint64_t n, uint32_t value) {
     const __m256i v = _mm256_set1_epi32(int(value));
     uint64_t i = 0;
     // Single pixels up to a 32-byte boundary first: a 32-byte store that
-    // straddles two cache lines costs about twice one that does not, and the
-    // spans of a card row start at any column.
+    // straddles two cache lines is split into two, and the spans of a card
+    // row start at any column.
     while (i < n && (reinterpret_cast<uintptr_t>(dst + i) & 31) != 0) dst[i++] = value;
     for (; i + 32 <= n; i += 32) {
         store8(dst + i, v);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "toolkit/style.h"
+#include "toolkit/xf/cache.h"
 #include "toolkit/xf/design.h"
 
 #include <cstdint>
@@ -43,6 +44,30 @@ int radius_for(int w, int h, int base);
 // Whether (px, py) lies in the rectangle (edges included); with the card
 // path on and r > 0, also inside its rounded corners of radius r.
 bool rounded_contains(int px, int py, int x1, int y1, int x2, int y2, int r);
+
+// Whether (x, y) lands on a widget's face: inside its rectangle and, in the
+// rounded look, its corners as a face of its size without a font rounds
+// them. Every widget that takes presses tests them so.
+template <class Widget> bool on_face(const Widget& w, int x, int y) {
+    return rounded_contains(x, y, w.x1, w.y1, w.x2, w.y2, radius_for(w.x2 - w.x1, w.y2 - w.y1, 0));
+}
+
+// ---- A widget's style and colours ----
+
+// The style a widget paints and measures with: its style_name as its
+// manager resolves it, on every call (the manager's styles may change);
+// the empty style without a manager.
+template <class Widget> SStyle style_of(const Widget& w) {
+    return w.manager ? w.manager->resolve(w.style_name) : SStyle();
+}
+
+// A colour of a widget's own as a pixel, through the colour cache, on the
+// display and screen its manager's styles are allocated on (the widget's
+// own without a manager).
+template <class Widget> unsigned long pixel_of(const Widget& w, Srgb c) {
+    return w.manager ? alloc_color_cached(w.manager->display, w.manager->screen, c.r, c.g, c.b)
+                     : alloc_color_cached(w.display, w.screen, c.r, c.g, c.b);
+}
 
 // ---- What the last call drew ----
 

@@ -115,6 +115,13 @@
 #define XK_Alt_R 0xffea
 #define XK_Super_L 0xffeb
 #define XK_Super_R 0xffec
+#define XK_Hyper_L 0xffed
+#define XK_Hyper_R 0xffee
+#define XK_Mode_switch 0xff7e
+/* The ISO lock, level and group keys run from ISO_Lock to ISO_Level5_Lock. */
+#define XK_ISO_Lock 0xfe01
+#define XK_ISO_Level3_Shift 0xfe03
+#define XK_ISO_Level5_Lock 0xfe13
 
 /* Printable ASCII: the keysym is the character's code. */
 #define XK_space 0x020
