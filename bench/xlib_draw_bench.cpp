@@ -5,17 +5,16 @@
 //
 //   xlib_draw_bench [frames per round] [rounds] [calls per case]
 //
-// The emulation runs everything in six modes, interleaved round by round:
-// "fast" (its direct paths, advance tables, cached text runs, stamps and
-// the state its DCs keep, and flushes that copy only the damage),
-// "nostamps" (fast, but every arc, wide line and polygon drawn by GDI, as
-// the switch x11w::g_no_stamps makes it), "nocache" (fast,
-// but every string drawn by GDI, as the switch x11w::g_no_run_cache makes
-// it), "whole" (fast, but every flush copies the whole buffer, as the
-// switch x11w::g_present_whole makes it), "plain" (every request on plain
-// GDI, as the switch x11w::g_plain_gdi makes it, with the GDI object
-// caches) and "bypassed" (plain, and the caches bypassed too). libX11 runs
-// once per round, as "x11".
+// The emulation runs everything in six modes, interleaved round by round,
+// each a setting of its switches x11w::g_fast_paths: "fast" (all on: its
+// direct paths, advance tables, cached text runs, stamps and the state its
+// DCs keep, and flushes that copy only the damage), "nostamps" (fast, but
+// every arc and wide line drawn by GDI, no_stamps), "nocache" (fast, but
+// every string drawn by GDI, no_run_cache), "whole" (fast, but every flush
+// copies the whole buffer, present_whole), "plain" (every request on plain
+// GDI, plain_gdi, with the GDI object caches) and "bypassed" (plain, and
+// the caches bypassed too, bypass_caches). libX11 runs once per round, as
+// "x11".
 //
 // A frame is done when its pixels are: the calls of the frame, then XSync,
 // which on the emulation presents the back buffer's damage (BitBlts to the
@@ -66,24 +65,31 @@ constexpr int kCellsAcross = 14;
 constexpr int kCellsWidth = kCellsAcross * 84;
 int cells_height(int count) { return (count + kCellsAcross - 1) / kCellsAcross * 20; }
 
+#ifdef _WIN32
+// A mode is the emulation's switches of its fast paths.
+using Paths = x11w::FastPaths;
+Paths with(bool Paths::*on, bool Paths::*also = nullptr) {
+    Paths p;
+    p.*on = true;
+    if (also) p.*also = true;
+    return p;
+}
 struct Mode {
     const char* name;
-    bool plain, bypass, whole, uncached, unstamped;
+    Paths paths;
 };
-#ifdef _WIN32
-const Mode kModes[] = {
-    {"fast", false, false, false, false, false},   {"nostamps", false, false, false, false, true},
-    {"nocache", false, false, false, true, false}, {"whole", false, false, true, false, false},
-    {"plain", true, false, false, false, false},   {"bypassed", true, true, false, false, false}};
-void set_mode(const Mode& m) {
-    x11w::g_plain_gdi = m.plain;
-    x11w::g_bypass_caches = m.bypass;
-    x11w::g_present_whole = m.whole;
-    x11w::g_no_run_cache = m.uncached;
-    x11w::g_no_stamps = m.unstamped;
-}
+const Mode kModes[] = {{"fast", Paths{}},
+                       {"nostamps", with(&Paths::no_stamps)},
+                       {"nocache", with(&Paths::no_run_cache)},
+                       {"whole", with(&Paths::present_whole)},
+                       {"plain", with(&Paths::plain_gdi)},
+                       {"bypassed", with(&Paths::plain_gdi, &Paths::bypass_caches)}};
+void set_mode(const Mode& m) { x11w::g_fast_paths = m.paths; }
 #else
-const Mode kModes[] = {{"x11", false, false, false, false, false}};
+struct Mode {
+    const char* name;
+};
+const Mode kModes[] = {{"x11"}};
 void set_mode(const Mode&) {}
 #endif
 
@@ -404,7 +410,7 @@ int main(int argc, char** argv) {
             "call_us %s %.3f\n", c.first.c_str(),
             median<double>(c.second, [](const double& a, const double& d) { return a < d; }));
 #ifdef _WIN32
-    std::printf("run_cache_bytes %zu\n", x11w::g_run_bytes);
+    std::printf("run_cache_bytes %zu\n", x11w::g_run_budget.used);
 #endif
     XFreeFont(dpy, font);
     XFreePixmap(dpy, cells);

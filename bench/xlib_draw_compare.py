@@ -5,14 +5,15 @@
 
 The Linux build draws with libX11 against an X server (the caller's DISPLAY,
 or a private Xvfb started here); the Windows build draws through our
-emulation under Wine (build/win/wine-run) in six modes: fast (its direct
-paths, advance tables, cached text runs, stamps and the state its DCs keep,
-and flushes that copy only the damage), nostamps (fast, every wide line,
-polygon and arc drawn by GDI but the arcs of whole quadrants, which X's rule
-draws in every mode; the switch x11w::g_no_stamps), nocache (fast, every string drawn by
-GDI, the switch x11w::g_no_run_cache), whole (fast, with every flush copying
-the whole buffer), plain (every request on plain GDI, with the GDI object
-caches) and bypassed (plain, caches bypassed).
+emulation under Wine (build/win/wine-run) in six modes, each a setting of
+its switches x11w::g_fast_paths: fast (all on: its direct paths, advance
+tables, cached text runs, stamps and the state its DCs keep, and flushes
+that copy only the damage), nostamps (fast, every wide line and arc drawn
+by GDI but the arcs of whole quadrants, which X's rule draws in every mode;
+no_stamps), nocache (fast, every string drawn by GDI; no_run_cache), whole
+(fast, with every flush copying the whole buffer; present_whole), plain
+(every request on plain GDI, with the GDI object caches; plain_gdi) and
+bypassed (plain, caches bypassed; bypass_caches).
 The two builds run in turns, `passes` times, on the same display, so that
 both sides see the same load on a shared machine. Each figure is the median
 of its pass's rounds; the times printed are the median over the passes, and

@@ -3,7 +3,8 @@
 // buffer, and extends the window's damage. The screen is brought up to date
 // on map (the whole buffer), on WM_PAINT (window_proc.cpp) and on
 // XFlush/XSync, which copy only the damage: a repaint flushes once per
-// widget, and a whole-window copy each time cost more than the drawing.
+// widget, and a whole-window copy each time would cost more than the
+// drawing.
 #include "x11_win32.h"
 
 #include <emmintrin.h>
@@ -19,16 +20,16 @@ namespace x11w {
 
 namespace {
 // From this many pixels on a fill is one string store (rep stosd), which
-// the processor carries out a cache line at a time: a fifth faster than
-// vector stores over a window-sized buffer. Shorter runs, down to the rows
-// of a window (1200 pixels), were faster with vector stores.
+// the processor carries out a cache line at a time, faster than vector
+// stores over a window-sized buffer; shorter runs, down to the rows of a
+// window, are faster with vector stores.
 constexpr size_t kStringFill = 16384;
 } // namespace
 
 RecursiveMutex g_mu;
 _XDisplay* g_display = nullptr;
 bool g_gdi_pending = false;
-bool g_present_whole = false;
+FastPaths g_fast_paths;
 std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
 
 namespace {
@@ -200,8 +201,8 @@ __m128i differences_8(const uint32_t* p, __m128i v) {
 
 // The rows of strings are a few dozen pixels, seldom a multiple of eight:
 // the last eight are done again, overlapping (the pixels done twice get the
-// same values, or are tested twice), in place of a pixel-by-pixel tail. The
-// copies of strings in a sheet's repaint took about a seventh less.
+// same values, or are tested twice), in place of a pixel-by-pixel tail,
+// which would cost a string's short rows more than the overlap.
 void copy_pixels(uint32_t* to, const uint32_t* from, size_t n) {
     if (n < 8) {
         for (size_t i = 0; i < n; ++i) to[i] = from[i];
@@ -513,8 +514,8 @@ Display* XOpenDisplay(const char*) {
     // so a resize is followed by a full-window Expose. CS_OWNDC: each window
     // keeps one DC of its own, which GetDC hands back as it is and ReleaseDC
     // leaves alone; a DC from the shared cache is set up for the window on
-    // every GetDC and torn down on every ReleaseDC, which under Wine cost
-    // more than presenting a widget's damage (6 us of 8 for the menu bar).
+    // every GetDC and torn down on every ReleaseDC, which under Wine costs
+    // more than copying a small widget's damage.
     wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     wc.lpfnWndProc = wnd_proc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -563,7 +564,7 @@ int XFlush(Display*) {
     if (g_display) ++g_display->request;
     for (auto& d : g_drawables) {
         if (!d->is_window || !d->mapped) continue;
-        if (g_present_whole)
+        if (presents_whole())
             present(d.get());
         else
             present_damage(d.get());

@@ -3,8 +3,8 @@
 // apply_gc, plus the batch forms, which repeat the single form. Fills,
 // straight one-pixel lines and one-pixel outlines without a clip mask skip
 // GDI: they write the back buffer's rows themselves, exactly the pixels
-// FillRect and the cosmetic pen would (under Wine a fifth of FillRect's
-// cost).
+// FillRect and the cosmetic pen would, for less than FillRect costs under
+// Wine.
 //
 // Coverage follows X, not GDI: GDI leaves out the last pixel of a line and
 // the right and bottom edge of a rectangle or ellipse box, so outlines get a
@@ -97,43 +97,37 @@ void damage_box(DrawableImpl& d, const _XGC& gc, const RECT& box) {
                  int64_t{box.bottom} + r);
 }
 
-// What a geometric pen (wide, dashed, other caps or joins) drew, as GDI
-// accounts for it, on top of its reach around the geometry. Wine outlines
-// some degenerate paths with pixels far past the pen (a rectangle of no size
-// in a 3-pixel pen at (x, y) also fills the top row from 0 to y; a pie of no
-// width, thousands of pixels across the DC), and its accumulated bounds then
-// say so: they are what its own screen updates rely on. Without an answer,
-// the whole window.
-class PenBounds {
-  public:
-    PenBounds(DrawableImpl& d, const _XGC& gc) : d_(d), gc_(gc) {
-        on_ = d.is_window && !cosmetic_pen(gc);
-        if (on_) SetBoundsRect(d.hdc, nullptr, DCB_ENABLE | DCB_RESET);
+// Runs `draw`, GDI's drawing of a request with a pen, with GDI's bounds
+// accumulated over it where they are wanted: when `watch` asks for them (a
+// stamp's capture), and for what a geometric pen (wide, dashed, other caps
+// or joins) draws on a window, which they mark as damage on top of its
+// reach around the geometry. Wine outlines some degenerate paths with
+// pixels far past the pen (a rectangle of no size in a 3-pixel pen at
+// (x, y) also fills the top row from 0 to y; a pie of no width, thousands
+// of pixels across the DC), and its accumulated bounds then say so: they
+// are what its own screen updates rely on. Without an answer, the whole
+// window. Returns the bounds, or no answer where none were wanted.
+template <class Draw>
+GdiBounds pen_drawn(DrawableImpl& d, const _XGC& gc, bool watch, Draw&& draw) {
+    const bool for_damage = d.is_window && !cosmetic_pen(gc);
+    GdiBounds b;
+    if (!watch && !for_damage) {
+        draw();
+        return b;
     }
-    PenBounds(const PenBounds&) = delete;
-    PenBounds& operator=(const PenBounds&) = delete;
-    ~PenBounds() {
-        if (!on_) return;
-        RECT r = {0, 0, 0, 0};
-        const UINT state = GetBoundsRect(d_.hdc, &r, DCB_RESET);
-        SetBoundsRect(d_.hdc, nullptr, DCB_DISABLE);
-        if (g_watched_bounds.watching) {
-            g_watched_bounds.taken = true;
-            g_watched_bounds.state = state;
-            g_watched_bounds.box = r;
-        }
-        if ((state & DCB_SET) == DCB_SET)
-            damage_drawn(d_, gc_, int64_t{r.left} - 1, int64_t{r.top} - 1, int64_t{r.right} + 1,
-                         int64_t{r.bottom} + 1);
-        else if (state == 0)
-            damage_all(d_);
-    }
-
-  private:
-    DrawableImpl& d_;
-    const _XGC& gc_;
-    bool on_ = false;
-};
+    SetBoundsRect(d.hdc, nullptr, DCB_ENABLE | DCB_RESET);
+    draw();
+    b.state = GetBoundsRect(d.hdc, &b.box, DCB_RESET);
+    SetBoundsRect(d.hdc, nullptr, DCB_DISABLE);
+    if (!for_damage) return b;
+    const RECT& r = b.box;
+    if ((b.state & DCB_SET) == DCB_SET)
+        damage_drawn(d, gc, int64_t{r.left} - 1, int64_t{r.top} - 1, int64_t{r.right} + 1,
+                     int64_t{r.bottom} + 1);
+    else if (b.state == 0)
+        damage_all(d);
+    return b;
+}
 
 // A batch form: the single request once per item, in order. A null list is
 // answered with 0 and draws nothing; each single call takes the lock.
@@ -169,8 +163,9 @@ RECT outline_box(int x, int y, unsigned int width, unsigned int height) {
 }
 
 // A pen or brush request that stamps may serve (stamps.cpp): `shape(g, s)`
-// describes it in s (false: it cannot be stamped), and `draw(d, g, hdc)` is
-// its GDI drawing, run when no stamp serves it and when one is captured.
+// describes it in s (false: it cannot be stamped), and `draw(d, g, hdc,
+// watch)` is its GDI drawing, run when no stamp serves it and when one is
+// captured (`watch` set: it returns GDI's bounds of what it drew).
 template <class Shape, class Draw>
 int stamped(Drawable id, GC gc, unsigned needs, Shape&& shape, Draw&& draw) {
     Guard guard(g_mu);
@@ -193,12 +188,12 @@ int stamped(Drawable id, GC gc, unsigned needs, Shape&& shape, Draw&& draw) {
         }
         using D = std::remove_reference_t<Draw>;
         const StampDraw run{&draw, [](void* self, DrawableImpl& b, const _XGC& gg, HDC hdc) {
-                                (*static_cast<D*>(self))(b, gg, hdc);
+                                return (*static_cast<D*>(self))(b, gg, hdc, true);
                             }};
         if (!s.key().empty() && draw_stamp(*d, *g, needs, s, run)) return 1;
     }
     return with_gc(id, gc, needs,
-                   [&](DrawableImpl& b, const _XGC& gg, HDC hdc) { draw(b, gg, hdc); });
+                   [&](DrawableImpl& b, const _XGC& gg, HDC hdc) { draw(b, gg, hdc, false); });
 }
 
 // What keys a stamp besides the coordinates: the kind of request and the
@@ -210,8 +205,7 @@ enum StampKind : int {
     kStampEllipse,
     kStampDisc,
     kStampLine,
-    kStampLines,
-    kStampPolygon
+    kStampLines
 };
 
 void stamp_head(const _XGC& g, int kind, StampShape& s) {
@@ -226,7 +220,7 @@ void stamp_head(const _XGC& g, int kind, StampShape& s) {
 // GDI, which draws them about as fast as their pixels are filled in from a
 // stamp (a pixel or two a row, each row a cache line of its own).
 bool stroke_shape(const _XGC& g, int kind, const POINT* p, size_t n, StampShape& s) {
-    if (n == 0 || (kind != kStampPolygon && cosmetic_pen(g))) return false;
+    if (n == 0 || cosmetic_pen(g)) return false;
     stamp_head(g, kind, s);
     int64_t x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
     for (size_t i = 0; i < n; ++i) {
@@ -264,16 +258,15 @@ bool x_arc(DrawableImpl& d, const _XGC& gc, int x, int y, unsigned int width, un
     r.butt_caps = gc.cap_style == CapButt || gc.cap_style == CapNotLast;
     static std::vector<ArcSpan> spans; // under g_mu
     if (!x_arc_spans(r, 0, d.height, spans)) return false;
-    // The objects the same request through GDI would have drawn with.
-    const unsigned needs = kNeedPen | kNeedBrush;
     if (direct_ok(d, gc) && gc.function == GXcopy) {
-        remember_objects(gc, needs);
         for (const ArcSpan& s : spans) direct_fill(d, gc, s.x0, s.y, s.x1, s.y + 1);
         if (spans.empty()) ++d.generation; // as apply_gc: drawn into with a GC
         return true;
     }
+    // The objects the same request through GDI's Pie or Arc would draw
+    // with: the brush is PatBlt's pattern.
     Applied applied;
-    apply_gc(applied, d, gc, needs);
+    apply_gc(applied, d, gc, kNeedPen | kNeedBrush);
     g_gdi_pending = true;
     const DWORD rop = pattern_rop(gc.function);
     if (spans.empty() || !rop) return true;
@@ -328,22 +321,23 @@ int arc(Drawable id, GC gc, int x, int y, unsigned int width, unsigned int heigh
         }
         return true;
     };
-    return stamped(id, gc, needs, shape, [&](DrawableImpl& d, const _XGC& g, HDC hdc) {
+    return stamped(id, gc, needs, shape, [&](DrawableImpl& d, const _XGC& g, HDC hdc, bool watch) {
         // Pies and chords are outlined with the pen too.
         damage_box(d, g, box);
-        const PenBounds bounds(d, g);
-        if (full) {
-            Ellipse(hdc, box.left, box.top, box.right, box.bottom);
-            return;
-        }
-        // An empty extent is no arc at all; GDI would take
-        // its equal end points for a full ellipse.
-        if (angle2 == 0) return;
-        ArcPoints p = arc_points(x, y, gdi_coord(width), gdi_coord(height), angle1, angle2);
-        if (angle2 < 0) std::swap(p.start, p.end);
-        const POINT s = p.start, e = p.end;
-        const auto draw_arc = !filled ? Arc : g.arc_mode != ArcChord ? Pie : Chord;
-        draw_arc(hdc, box.left, box.top, box.right, box.bottom, s.x, s.y, e.x, e.y);
+        return pen_drawn(d, g, watch, [&] {
+            if (full) {
+                Ellipse(hdc, box.left, box.top, box.right, box.bottom);
+                return;
+            }
+            // An empty extent is no arc at all; GDI would take
+            // its equal end points for a full ellipse.
+            if (angle2 == 0) return;
+            ArcPoints p = arc_points(x, y, gdi_coord(width), gdi_coord(height), angle1, angle2);
+            if (angle2 < 0) std::swap(p.start, p.end);
+            const POINT s = p.start, e = p.end;
+            const auto draw_arc = !filled ? Arc : g.arc_mode != ArcChord ? Pie : Chord;
+            draw_arc(hdc, box.left, box.top, box.right, box.bottom, s.x, s.y, e.x, e.y);
+        });
     });
 }
 
@@ -368,10 +362,6 @@ bool thin_outline(const DrawableImpl& d, const _XGC& gc, int x, int y) {
 } // namespace
 
 namespace x11w {
-
-bool direct_ok(const DrawableImpl& d, const _XGC& gc) {
-    return !g_plain_gdi && d.bits && !gc.clip_mask;
-}
 
 void direct_fill(DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     ++d.generation; // as apply_gc: drawn into with a GC
@@ -420,7 +410,6 @@ int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
         GC g = ensure_gc(gc);
         if (!b || !b->hdc || !g) return 0;
         if (thin_straight_line(*b, *g, x1, y1, x2, y2)) {
-            remember_objects(*g, kNeedPen | kNeedBrush);
             direct_fill(*b, *g, std::min(x1, x2), std::min(y1, y2), int64_t{std::max(x1, x2)} + 1,
                         int64_t{std::max(y1, y2)} + 1);
             return 1;
@@ -430,12 +419,13 @@ int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
     return stamped(
         d, gc, kNeedPen | kNeedBrush,
         [&](const _XGC& g, StampShape& s) { return stroke_shape(g, kStampLine, ends, 2, s); },
-        [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+        [&](DrawableImpl& b, const _XGC& g, HDC hdc, bool watch) {
             damage_stroke(b, g, ends, 2);
-            const PenBounds bounds(b, g);
-            line_to_end(b, hdc, g, ends[1], [&] {
-                MoveToEx(hdc, x1, y1, nullptr);
-                LineTo(hdc, x2, y2);
+            return pen_drawn(b, g, watch, [&] {
+                line_to_end(b, hdc, g, ends[1], [&] {
+                    MoveToEx(hdc, x1, y1, nullptr);
+                    LineTo(hdc, x2, y2);
+                });
             });
         });
 }
@@ -448,10 +438,11 @@ int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mod
         [&](const _XGC& g, StampShape& s) {
             return stroke_shape(g, kStampLines, p.data(), p.size(), s);
         },
-        [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+        [&](DrawableImpl& b, const _XGC& g, HDC hdc, bool watch) {
             damage_stroke(b, g, p.data(), p.size());
-            const PenBounds bounds(b, g);
-            line_to_end(b, hdc, g, p.back(), [&] { Polyline(hdc, p.data(), npoints); });
+            return pen_drawn(b, g, watch, [&] {
+                line_to_end(b, hdc, g, p.back(), [&] { Polyline(hdc, p.data(), npoints); });
+            });
         });
 }
 
@@ -468,7 +459,6 @@ int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width
             // strokes the box as four segments between its corner pixels,
             // each without its last pixel, so a box of one pixel (an X
             // outline of no width and no height) has none, as in X.
-            remember_objects(*g, kNeedPen);
             const RECT box = outline_box(x, y, width, height);
             const int64_t l = box.left, t = box.top, r = box.right, btm = box.bottom;
             if ((r - l <= 1 && btm - t <= 1) || r <= l || btm <= t) {
@@ -487,8 +477,7 @@ int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width
     return with_gc(d, gc, kNeedPen | kNeedNullBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
         const RECT box = outline_box(x, y, width, height);
         damage_box(b, g, box);
-        const PenBounds bounds(b, g);
-        Rectangle(hdc, box.left, box.top, box.right, box.bottom);
+        pen_drawn(b, g, false, [&] { Rectangle(hdc, box.left, box.top, box.right, box.bottom); });
     });
 }
 
@@ -500,7 +489,6 @@ int XFillRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width
         GC g = ensure_gc(gc);
         if (!b || !b->hdc || !g) return 0;
         if (direct_ok(*b, *g)) {
-            remember_objects(*g, kNeedBrush);
             direct_fill(*b, *g, gdi_coord(x), gdi_coord(y), gdi_coord(int64_t{x} + width),
                         gdi_coord(int64_t{y} + height));
             return 1;
@@ -527,17 +515,12 @@ int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsi
 
 int XFillPolygon(Display*, Drawable d, GC gc, XPoint* points, int npoints, int, int mode) {
     if (!points || npoints < 3) return 0;
+    // GDI's own, without stamps: nothing in the program draws polygons.
     const std::vector<POINT> p = absolute_points(points, npoints, mode);
-    return stamped(
-        d, gc, kNeedPen | kNeedBrush,
-        [&](const _XGC& g, StampShape& s) {
-            return stroke_shape(g, kStampPolygon, p.data(), p.size(), s);
-        },
-        [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
-            damage_stroke(b, g, p.data(), p.size()); // the pen outlines the polygon
-            const PenBounds bounds(b, g);
-            Polygon(hdc, p.data(), npoints);
-        });
+    return with_gc(d, gc, kNeedPen | kNeedBrush, [&](DrawableImpl& b, const _XGC& g, HDC hdc) {
+        damage_stroke(b, g, p.data(), p.size()); // the pen outlines the polygon
+        pen_drawn(b, g, false, [&] { Polygon(hdc, p.data(), npoints); });
+    });
 }
 
 int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y,

@@ -39,8 +39,8 @@ std::map<Font, FontImpl> g_fonts;
 // kNoGlyph where the font has none and GDI would take it from a linked
 // font), so that XDrawString can hand GDI the glyphs and their advances:
 // ExtTextOutW with ETO_GLYPH_INDEX and those advances puts the same glyphs at
-// the same places as TextOutW, without measuring the string again (under
-// Wine a quarter of a 10-character string's cost). And, found the first time
+// the same places as TextOutW, without measuring the string again, which
+// under Wine is a large part of drawing a short string. And, found the first time
 // a string holding it is drawn, where each glyph may leave ink around its
 // origin, for the cache of rendered runs.
 struct AdvanceTable {
@@ -256,13 +256,11 @@ bool measure_ink(const FontImpl& f, WORD glyph, int advance, Box& ink,
 // ORed into one bitmap of the string's ink box, each first tested against
 // it. False for a glyph without coverage rows.
 bool glyphs_apart(const std::vector<TextRuns::Placed>& glyphs,
-                  const std::vector<const std::vector<uint64_t>*>& covered, const Box& ink) {
+                  const std::vector<uint64_t>* const* covered, const Box& ink) {
     const int words = (ink.x1 - ink.x0 + 63) / 64 + 1;
-    // On the stack for the strings of an interface; a long one on the heap.
     const size_t size = static_cast<size_t>(words) * (ink.y1 - ink.y0);
-    uint64_t local[512];
-    std::vector<uint64_t> heap(size > 512 ? size : 0);
-    uint64_t* taken = size > 512 ? heap.data() : local;
+    LocalBuffer<uint64_t, 512> buffer(size);
+    uint64_t* taken = buffer.data();
     std::fill(taken, taken + size, 0);
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const Box& g = glyphs[i].ink;
@@ -332,7 +330,7 @@ class Utf16 {
         for (; n < count && s[n]; ++n) ascii = ascii && static_cast<unsigned char>(s[n]) < 0x80;
         if (n == 0) return;
         if (ascii) {
-            wchar_t* out = reserve(n);
+            wchar_t* out = units_.reserve(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(s[i]);
             size_ = n;
             return;
@@ -341,23 +339,15 @@ class Utf16 {
         std::string copy(s, static_cast<size_t>(n));
         const int units = MultiByteToWideChar(CP_UTF8, 0, copy.c_str(), -1, nullptr, 0);
         if (units <= 1) return;
-        MultiByteToWideChar(CP_UTF8, 0, copy.c_str(), -1, reserve(units), units);
+        MultiByteToWideChar(CP_UTF8, 0, copy.c_str(), -1,
+                            units_.reserve(static_cast<size_t>(units)), units);
         size_ = units - 1; // the terminator
     }
-    Utf16(const Utf16&) = delete;
-    Utf16& operator=(const Utf16&) = delete;
-    const wchar_t* data() const { return heap_.empty() ? local_ : heap_.data(); }
+    const wchar_t* data() const { return units_.data(); }
     int size() const { return size_; }
 
   private:
-    wchar_t* reserve(int n) {
-        if (n <= kLocal) return local_;
-        heap_.resize(static_cast<size_t>(n));
-        return heap_.data();
-    }
-    static constexpr int kLocal = 256;
-    wchar_t local_[kLocal];
-    std::vector<wchar_t> heap_;
+    LocalBuffer<wchar_t, 256> units_;
     int size_ = 0;
 };
 
@@ -438,12 +428,8 @@ class GlyphRun {
         AdvanceTable& t = table_of(f);
         if (!t.additive) return false;
         const int n = text.size();
-        if (n > kLocal) {
-            heap_glyphs_.resize(static_cast<size_t>(n));
-            heap_dx_.resize(static_cast<size_t>(n));
-        }
-        WORD* glyphs = this->glyphs();
-        INT* dx = this->dx();
+        WORD* glyphs = glyphs_.reserve(static_cast<size_t>(n));
+        INT* dx = dx_.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             const unsigned c = text.data()[i];
             const AdvanceTable::Block* block = advance_block(t, f.hfont, c);
@@ -455,8 +441,8 @@ class GlyphRun {
         }
         return true;
     }
-    WORD* glyphs() { return heap_glyphs_.empty() ? local_glyphs_ : heap_glyphs_.data(); }
-    INT* dx() { return heap_dx_.empty() ? local_dx_ : heap_dx_.data(); }
+    WORD* glyphs() { return glyphs_.data(); }
+    INT* dx() { return dx_.data(); }
     int64_t width(int n) {
         int64_t sum = 0;
         for (int i = 0; i < n; ++i) sum += dx()[i];
@@ -464,22 +450,19 @@ class GlyphRun {
     }
 
   private:
-    static constexpr int kLocal = 256;
-    WORD local_glyphs_[kLocal];
-    INT local_dx_[kLocal];
-    std::vector<WORD> heap_glyphs_;
-    std::vector<INT> heap_dx_;
+    LocalBuffer<WORD, 256> glyphs_;
+    LocalBuffer<INT, 256> dx_;
 };
 
 // After GDI drew a string whose glyphs share no pixel over one colour:
 // each glyph's pixels, the string's where the glyph covers them and that
 // colour elsewhere, kept for strings put together from them later.
-void keep_glyphs(FontImpl& f, const Utf16& text, const TextRuns::Shape& shape,
+void keep_glyphs(FontImpl& f, const Utf16& text, const TextRuns::Layout& layout,
                  const DrawableImpl& d, const RunLookup& lookup) {
     GdiFlush(); // GDI's pixels, read behind its back
     AdvanceTable& t = table_of(f);
-    for (int i = 0; i < text.size() && static_cast<size_t>(i) < shape.glyphs.size(); ++i) {
-        const TextRuns::Placed& g = shape.glyphs[static_cast<size_t>(i)];
+    for (int i = 0; i < text.size() && static_cast<size_t>(i) < layout.glyphs.size(); ++i) {
+        const TextRuns::Placed& g = layout.glyphs[static_cast<size_t>(i)];
         const int gw = g.ink.x1 - g.ink.x0, gh = g.ink.y1 - g.ink.y0;
         if (gw <= 0 || gh <= 0 || has_glyph_pixels(*f.runs, g.glyph, lookup.fg, lookup.bg))
             continue;
@@ -489,8 +472,8 @@ void keep_glyphs(FontImpl& f, const Utf16& text, const TextRuns::Shape& shape,
         const std::vector<uint64_t>& covered = block->covered[c & (AdvanceTable::kBlockSize - 1)];
         if (covered.size() != static_cast<size_t>(gh)) return;
         std::vector<uint32_t> pixels(static_cast<size_t>(gw) * gh, lookup.bg);
-        const int64_t left = lookup.x0 + (g.ink.x0 - shape.ink.x0);
-        const int64_t top = lookup.y0 + (g.ink.y0 - shape.ink.y0);
+        const int64_t left = lookup.x0 + (g.ink.x0 - layout.ink.x0);
+        const int64_t top = lookup.y0 + (g.ink.y0 - layout.ink.y0);
         for (int r = 0; r < gh; ++r) {
             const uint32_t* row = d.bits + static_cast<size_t>(top + r) * d.width + left;
             for (int col = 0; col < gw; ++col)
@@ -501,18 +484,13 @@ void keep_glyphs(FontImpl& f, const Utf16& text, const TextRuns::Shape& shape,
     }
 }
 
-// The shape of a string whose glyph run is built: its glyphs at their pen
+// The layout of a string whose glyph run is built: its glyphs at their pen
 // positions with their ink, the union of their ink boxes, and whether no
-// two of them cover a common pixel; into `shape`, whose vectors keep their
+// two of them cover a common pixel; into `layout`, whose vector keeps its
 // room. Not cacheable where the ink of a glyph is unknown.
-void run_shape(FontImpl& f, const Utf16& text, GlyphRun& run, TextRuns::Shape& shape) {
-    static std::vector<const std::vector<uint64_t>*> covered;
-    covered.clear();
-    shape.glyphs.clear();
-    shape.renderings.clear();
-    shape.front = TextRuns::Front{};
-    shape.cacheable = shape.composable = false;
-    shape.ink = Box{};
+void run_layout(FontImpl& f, const Utf16& text, GlyphRun& run, TextRuns::Layout& layout) {
+    const size_t n = static_cast<size_t>(text.size());
+    LocalBuffer<const std::vector<uint64_t>*, 256> covered(n);
     AdvanceTable& t = table_of(f);
     int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN, pen = 0;
     for (int i = 0; i < text.size(); ++i) {
@@ -539,61 +517,39 @@ void run_shape(FontImpl& f, const Utf16& text, GlyphRun& run, TextRuns::Shape& s
             x1 = std::max(x1, pen + g.x1);
             y1 = std::max<int64_t>(y1, g.y1);
         }
-        shape.glyphs.push_back(placed);
-        covered.push_back(&block->covered[k]);
+        layout.glyphs.push_back(placed);
+        covered.data()[i] = &block->covered[k];
         pen += run.dx()[i];
         if (pen > kCoordLimit || pen < -kCoordLimit) return;
     }
     if (x0 > x1) x0 = x1 = y0 = y1 = 0; // no ink at all
-    shape.ink =
+    layout.ink =
         Box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
-    shape.cacheable = true;
-    shape.composable = glyphs_apart(shape.glyphs, covered, shape.ink);
+    layout.cacheable = true;
+    layout.composable = glyphs_apart(layout.glyphs, covered.data(), layout.ink);
 }
 
-// Strings seen once, by a hash of their font and bytes, a slot each: a
-// string's shape is kept the second time it is drawn, so that a string
-// drawn only once (a figure that changes every frame) allocates nothing and
-// pushes nothing out. The table's size also bounds what comes in when
-// more strings come round than the cache holds: of a frame of 500 strings
-// that change from one frame to the next and come back every 20 frames, 69
-// in 100 were copied from kept pixels with 2048 slots and 49 with 4096, as
-// the cache then filled up and was emptied again and again.
-uint64_t g_seen[2048];
+// Strings seen once, by a hash of their font and bytes: a string's shape is
+// kept the second time it is drawn.
+SeenTwice<2048> g_seen_strings;
 
-bool seen_before(Font font, uint64_t string_hash) {
-    const uint64_t h = (string_hash ^ (uint64_t{font} * 0x9e3779b97f4a7c15u)) | 1;
-    // Bit 0 is always set: the slot comes from the bits above it.
-    uint64_t& slot = g_seen[(h >> 1) % (sizeof g_seen / sizeof *g_seen)];
-    if (slot == h) return true;
-    slot = h;
-    return false;
-}
-
-// The cache's shape of the first n bytes of s in font f: kept (`kept`
-// set), or found now and kept if the string was seen before, or found now
-// only, in a record that the next call reuses.
-const TextRuns::Shape* shape_of(FontImpl& f, const char* s, size_t n, bool& kept) {
+// The layout of the string of k in font f: its kept shape's, or one found
+// now (`kept` null), which is kept from now on if the string was seen
+// before.
+const TextRuns::Layout& layout_of(FontImpl& f, const RunKey& k, TextRuns::Shape*& kept) {
     if (!f.runs) f.runs = std::make_shared<TextRuns>();
-    kept = true;
-    const uint64_t h = string_hash(s, n);
-    if (const TextRuns::Shape* shape = find_shape(*f.runs, s, n, h)) return shape;
-    static TextRuns::Shape found;
-    const Utf16 text(s, static_cast<int>(n));
-    GlyphRun run;
+    kept = f.runs->shapes.find(k);
+    if (kept) return kept->layout;
+    TextRuns::Layout& found = f.runs->passing;
     found.cacheable = found.composable = false;
+    found.ink = Box{};
     found.glyphs.clear();
-    if (text.size() > 0 && run.build(f, text)) run_shape(f, text, run, found);
-    kept = seen_before(f.info->fid, h);
-    return kept ? add_shape(*f.runs, s, n, h, found) : &found;
-}
-
-// Whether the cache may serve a string drawn with gc at (x, y): GDI's own
-// text output (a GC function other than GXcopy, and clip masks, go to GDI
-// as they are), and a place where its sums stay exact.
-bool runs_serve(const DrawableImpl& d, const _XGC& gc, int x, int y) {
-    return !g_plain_gdi && !g_no_run_cache && d.bits && !gc.clip_mask && gc.function == GXcopy &&
-           x >= -kCoordLimit && x <= kCoordLimit && y >= -kCoordLimit && y <= kCoordLimit;
+    const Utf16 text(k.s, static_cast<int>(k.n));
+    GlyphRun run;
+    if (text.size() > 0 && run.build(f, text)) run_layout(f, text, run, found);
+    if (g_seen_strings.again(k.hash ^ (uint64_t{f.info->fid} * 0x9e3779b97f4a7c15u)))
+        kept = add_shape(*f.runs, k, found);
+    return kept ? kept->layout : found;
 }
 
 // Marks what a string drawn from (x, y) on the baseline may touch: its
@@ -814,7 +770,7 @@ int XTextWidth(XFontStruct* font_struct, const char* string, int count) {
         const int64_t w = int64_t{count} * font_struct->max_bounds.width;
         return static_cast<int>(w > INT_MAX ? INT_MAX : w < INT_MIN ? INT_MIN : w);
     }
-    if (g_plain_gdi) {
+    if (plain_gdi()) {
         const Utf16 text(string, count);
         return text_extent(it->second.hfont, text.data(), text.size());
     }
@@ -826,7 +782,7 @@ int pv_win32_prefix_widths(XFontStruct* font_struct, const char* string, int cou
     if (!font_struct || !string || !widths || count < 0) return 0;
     auto it = g_fonts.find(font_struct->fid);
     // Plain GDI measures every text on a DC.
-    if (it == g_fonts.end() || g_plain_gdi) return 0;
+    if (it == g_fonts.end() || plain_gdi()) return 0;
     return table_prefix_widths(it->second, string, count, widths) ? 1 : 0;
 }
 
@@ -845,12 +801,14 @@ int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, i
         ~ReleaseDropped() { release_dropped_runs(); }
     } release;
     RunLookup lookup;
-    const TextRuns::Shape* shape = nullptr;
-    bool kept = false; // the shape is the cache's, not this call's alone
+    RunKey key{string, n, 0};
+    TextRuns::Shape* kept = nullptr; // the cache's shape of the string
+    const TextRuns::Layout* layout = nullptr;
     if (font && !font->aliased && n > 0 && runs_serve(*target, *given, x, y)) {
-        shape = shape_of(*font, string, n, kept);
-        if (shape->cacheable) {
-            lookup_run(*target, *given, *font, *shape, string, n, kept, x, y, lookup);
+        key.hash = string_hash(string, n);
+        layout = &layout_of(*font, key, kept);
+        if (layout->cacheable) {
+            lookup_run(*target, *given, *font, key, *layout, kept, x, y, lookup);
             if (lookup.drawn) return 1;
         }
     }
@@ -859,7 +817,7 @@ int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, i
         set_text_align(b, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
         const Utf16 text(string, length);
         if (text.size() <= 0) return;
-        if (font && !font->aliased && !g_plain_gdi) {
+        if (font && !font->aliased && !plain_gdi()) {
             GlyphRun run;
             if (run.build(*font, text)) {
                 // Where the glyphs' ink is known, no more than it.
@@ -870,8 +828,8 @@ int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, i
                 ExtTextOutW(hdc, x, y, ETO_GLYPH_INDEX, nullptr,
                             reinterpret_cast<LPCWSTR>(run.glyphs()), text.size(), run.dx());
                 if (lookup.capture) {
-                    if (kept) keep_run(*font->runs, string, n, *shape, b, lookup);
-                    if (shape->composable) keep_glyphs(*font, text, *shape, b, lookup);
+                    if (kept) keep_run(*font->runs, key, *layout, b, lookup);
+                    if (layout->composable) keep_glyphs(*font, text, *layout, b, lookup);
                 }
                 return;
             }

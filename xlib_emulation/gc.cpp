@@ -22,8 +22,6 @@ std::vector<std::unique_ptr<_XGC>> g_gcs;
 std::map<PenKey, HPEN> g_pen_cache;
 std::map<uint32_t, HBRUSH> g_brush_cache;
 std::map<ClipKey, HRGN> g_clip_cache;
-bool g_bypass_caches = false;
-bool g_plain_gdi = false;
 
 void free_all_gcs() {
     if (g_display) g_display->default_gc = nullptr;
@@ -82,7 +80,7 @@ template <class Key, class Handle, class Make>
 Handle cached_object(std::map<Key, Handle>& cache, const Key& key, size_t limit, bool& cached,
                      Make&& make) {
     cached = false;
-    if (!g_bypass_caches) {
+    if (!caches_bypassed()) {
         auto it = cache.find(key);
         if (it != cache.end()) {
             cached = true;
@@ -90,7 +88,7 @@ Handle cached_object(std::map<Key, Handle>& cache, const Key& key, size_t limit,
         }
     }
     Handle h = make();
-    if (h && !g_bypass_caches && cache.size() < limit) {
+    if (h && !caches_bypassed() && cache.size() < limit) {
         cache.emplace(key, h);
         cached = true;
     }
@@ -109,9 +107,9 @@ int rop2_for(int function) {
 }
 
 // The union of many rectangles. OR-ing each one into the region built so
-// far costs time linear in that region, so a mask of many runs took time
-// quadratic in their number (a 512 x 512 checkerboard: over a minute under
-// Wine, whose ExtCreateRegion does the same). Instead equal-sized partial
+// far costs time linear in that region, so a mask of many runs would take
+// time quadratic in their number (Wine's ExtCreateRegion does the same).
+// Instead equal-sized partial
 // unions are merged as in a binary counter: each rectangle takes part in
 // about log2(n) merges, and at most that many regions are alive at once.
 class RegionUnion {
@@ -259,24 +257,8 @@ void release_dc(DrawableImpl& d) {
     s.rop = R2_COPYPEN;
 }
 
-void remember_objects(const _XGC& gc, unsigned needs) {
-    if (g_bypass_caches) return;
-    if ((needs & kNeedPen) && g_pen_cache.size() < kPenCacheLimit) {
-        const uint32_t style = pen_style(gc);
-        const int width = gc.line_width > 0 ? gc.line_width : 1;
-        bool cached = false;
-        cached_object(g_pen_cache, PenKey{gc.foreground, width, style}, kPenCacheLimit, cached,
-                      [&] { return make_pen(gc.foreground, gc.line_width, width, style); });
-    }
-    if ((needs & kNeedBrush) && g_brush_cache.size() < kBrushCacheLimit) {
-        bool cached = false;
-        cached_object(g_brush_cache, gc.foreground, kBrushCacheLimit, cached,
-                      [&] { return CreateSolidBrush(to_colorref(gc.foreground)); });
-    }
-}
-
 void set_text_align(DrawableImpl& d, UINT align) {
-    if (d.dc.align == align && !g_plain_gdi) return;
+    if (d.dc.align == align && !plain_gdi()) return;
     SetTextAlign(d.hdc, align);
     d.dc.align = align;
 }
@@ -285,7 +267,7 @@ void apply_gc(Applied& a, DrawableImpl& d, const _XGC& gc, unsigned needs) {
     HDC hdc = d.hdc;
     DcState& s = d.dc;
     a.d = &d;
-    a.plain = g_plain_gdi;
+    a.plain = plain_gdi();
     // The plain path gives the DC what X's GC holds, whatever the request
     // draws with: the pen and a brush always, and the font for text.
     if (a.plain) needs |= kNeedPen | (needs & kNeedNullBrush ? 0u : unsigned{kNeedBrush});

@@ -1,8 +1,8 @@
 // Stamps: the pixels of pen and brush requests that GDI drew before. Arcs,
 // pies, chords and ellipses (those that X's rule in arcs.cpp does not draw),
-// polylines, wide lines and polygons cost GDI a microsecond or more each
-// under Wine, and an interface draws the same few dozen of them at the same
-// places frame after frame.
+// polylines and wide lines cost GDI under Wine far more than filling in
+// their pixels, and an interface draws the same few dozen of them at the
+// same places frame after frame.
 //
 // Through R2_COPYPEN a solid pen, and a solid brush through PATCOPY, set
 // each pixel they cover to their colour without reading it, so what such a
@@ -27,10 +27,7 @@
 
 namespace x11w {
 
-WatchedBounds g_watched_bounds;
-size_t g_stamp_limit = kStampCacheBytes;
-size_t g_stamp_bytes = 0;
-bool g_no_stamps = false;
+Budget g_stamp_budget{kStampCacheBytes, 0, clear_stamps};
 
 namespace {
 
@@ -51,24 +48,11 @@ struct Stamp {
 
 std::unordered_map<uint64_t, Stamp> g_stamps; // by the hash of the key
 
-// Requests seen once, by their key's hash, a slot each: a request is kept
-// the second time it comes, so that shapes drawn once (a chart's line that
-// follows changing data) cost no capture.
-uint64_t g_seen[4096];
+// Requests seen once, by their key's hash: a request's stamp is captured
+// the second time it comes.
+SeenTwice<4096> g_seen_requests;
 
 size_t stamp_bytes(const Stamp& s) { return 96 + s.key.size() + s.runs.size() * sizeof(Run); }
-
-uint64_t hash_key(std::string_view key) {
-    return std::hash<std::string_view>{}(key) | 1; // 0 marks a free slot of g_seen
-}
-
-bool seen_before(uint64_t h) {
-    // Bit 0 is always set: the slot comes from the bits above it.
-    uint64_t& slot = g_seen[(h >> 1) % (sizeof g_seen / sizeof *g_seen)];
-    if (slot == h) return true;
-    slot = h;
-    return false;
-}
 
 // Around the reach box, pixels looked at too.
 constexpr int kMargin = 2;
@@ -109,29 +93,19 @@ void capture(Stamp& stamp, DrawableImpl& d, const StampShape& shape, const _XGC&
         }
     }
     bool sound = true;
-    RECT reached = {0, 0, 0, 0};
-    UINT state = 0;
+    GdiBounds drawn;
     {
         Applied applied;
         apply_gc(applied, d, gc, needs);
         // GDI's own account of where it drew: Wine outlines some shapes of
         // no width in a wide pen with pixels far past the pen, which a look
         // at the box alone would not see.
-        g_watched_bounds = WatchedBounds{};
-        g_watched_bounds.watching = true;
-        SetBoundsRect(d.hdc, nullptr, DCB_ENABLE | DCB_RESET);
-        draw.run(draw.self, d, gc, d.hdc);
+        drawn = draw.run(draw.self, d, gc, d.hdc);
         g_gdi_pending = true;
-        if (g_watched_bounds.taken) {
-            state = g_watched_bounds.state;
-            reached = g_watched_bounds.box;
-        } else {
-            state = GetBoundsRect(d.hdc, &reached, DCB_RESET);
-            SetBoundsRect(d.hdc, nullptr, DCB_DISABLE);
-        }
-        g_watched_bounds = WatchedBounds{};
         sound = applied.complete; // else GDI lacked an object it was to draw with
     }
+    const UINT state = drawn.state;
+    const RECT& reached = drawn.box;
     if (!box) return;
     // No answer: GDI every time. Pixels beyond what is looked at here: a
     // wider look the next time.
@@ -197,51 +171,43 @@ void stamp_into(DrawableImpl& d, const _XGC& gc, const Stamp& stamp) {
 
 } // namespace
 
-bool stamps_serve(const DrawableImpl& d, const _XGC& gc) {
-    return !g_plain_gdi && !g_no_stamps && d.bits && !gc.clip_mask && gc.function == GXcopy &&
-           gc.line_style == LineSolid;
-}
-
 bool draw_stamp(DrawableImpl& d, const _XGC& gc, unsigned needs, const StampShape& shape,
                 StampDraw draw) {
     const std::string_view key = shape.key();
-    const uint64_t h = hash_key(key);
+    const uint64_t h = std::hash<std::string_view>{}(key);
     auto it = g_stamps.find(h);
+    Stamp stamp;
     if (it == g_stamps.end()) {
-        if (!seen_before(h)) return false;
-        Stamp stamp;
+        if (!g_seen_requests.again(h)) return false;
         stamp.key.assign(key.data(), key.size());
-        capture(stamp, d, shape, gc, needs, draw); // drawn now, by GDI
-        const size_t bytes = stamp_bytes(stamp);
-        if (g_stamp_bytes + bytes > g_stamp_limit) clear_stamps();
-        if (bytes <= g_stamp_limit) {
-            g_stamp_bytes += bytes;
-            g_stamps.emplace(h, std::move(stamp));
+    } else {
+        Stamp& kept = it->second;
+        // Another request whose key has the same hash: GDI draws this one.
+        if (kept.key != key) return false;
+        if (kept.usable) {
+            stamp_into(d, gc, kept);
+            ++d.generation; // as apply_gc: drawn into with a GC
+            return true;
         }
-        return true;
+        if (!kept.wider) return false;
+        // The second look, over where GDI drew the first time: the stamp
+        // leaves the table while it is captured again.
+        stamp = std::move(kept);
+        g_stamp_budget.used -= stamp_bytes(stamp);
+        g_stamps.erase(it);
     }
-    Stamp& stamp = it->second;
-    // Another request whose key has the same hash: GDI draws this one.
-    if (stamp.key != key) return false;
-    if (!stamp.usable) {
-        if (!stamp.wider) return false;
-        // The second look, over where GDI drew the first time.
-        const size_t before = stamp_bytes(stamp);
-        capture(stamp, d, shape, gc, needs, draw);
-        g_stamp_bytes = g_stamp_bytes - before + stamp_bytes(stamp);
-        if (g_stamp_bytes > g_stamp_limit) clear_stamps();
-        return true;
+    capture(stamp, d, shape, gc, needs, draw); // drawn now, by GDI
+    const size_t bytes = stamp_bytes(stamp);
+    if (g_stamp_budget.admit(bytes)) {
+        g_stamp_budget.used += bytes;
+        g_stamps.emplace(h, std::move(stamp));
     }
-    stamp_into(d, gc, stamp);
-    ++d.generation; // as apply_gc: drawn into with a GC
-    // The pen and brush GDI drew it with went into the object caches when
-    // it was captured, if there was room; the caches only ever grow.
     return true;
 }
 
 void clear_stamps() {
     g_stamps.clear();
-    g_stamp_bytes = 0;
+    g_stamp_budget.used = 0;
 }
 
 void StampShape::add(int64_t v) {

@@ -1,12 +1,12 @@
-// The cache of rendered text runs: per font, each string's ink box (its
-// shape) and the pixels it came out as over each one-colour background it
-// met, in each foreground; and single glyphs rendered over one colour, from
-// which strings whose glyphs never share a pixel are put together. A hit
-// checks that the destination is that one colour wherever the copy lands
-// and copies the block in: no GDI call, which under Wine costs more per
-// glyph than the copy per string. The cache is bounded in bytes and emptied
-// wholesale when full, like the emulation's other caches; a freed font or a
-// closed display takes its runs with it.
+// The cache of rendered text runs: per font, each kept string's ink box
+// and glyphs (its shape) and the pixels it came out as over each
+// one-colour background it met, in each foreground; and single glyphs
+// rendered over one colour, from which strings whose glyphs never share a
+// pixel are put together. A hit checks that the destination is that one
+// colour wherever the copy lands and copies the block in: no GDI call,
+// which under Wine costs more per glyph than the copy per string. The cache
+// is bounded by g_run_budget, as the stamps are by theirs; a freed font or
+// a closed display takes its runs with it.
 #include "x11_win32.h"
 
 #include <emmintrin.h>
@@ -16,27 +16,26 @@
 
 namespace x11w {
 
-size_t g_run_cache_limit = kRunCacheBytes;
-size_t g_run_bytes = 0;
-bool g_no_run_cache = false;
+Budget g_run_budget{kRunCacheBytes, 0, clear_runs};
 
 namespace {
 
-// What a kept shape costs besides its pixels: the node, its key, the
-// record and its index slots (between two and four a shape), rounded up.
-// Counted so that shapes without pixels (strings only ever drawn over mixed
-// backgrounds) cannot grow the cache without bound.
-size_t shape_bytes(size_t n) { return 96 + 4 * sizeof(TextRuns::Slot) + n; }
+// What a kept shape costs: counted so that shapes without pixels (strings
+// only ever drawn over mixed backgrounds) cannot grow the cache without
+// bound.
+size_t shape_bytes(size_t n, const TextRuns::Layout& layout) {
+    return TextRuns::Shapes::bytes_of(n) + layout.glyphs.size() * sizeof(TextRuns::Placed);
+}
 size_t rendering_bytes(size_t pixels) { return sizeof(TextRuns::Rendering) + 4 * pixels; }
 constexpr size_t kMaxRenderings = 8;
 
 // Keeps the ink box of the string drawn as `lookup` found it, in d, as its
 // rendering in the lookup's colours.
-void keep_block(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
+void keep_block(TextRuns& runs, const RunKey& k, const TextRuns::Layout& layout,
                 const DrawableImpl& d, const RunLookup& lookup);
 
 // What clear_runs took from the fonts while a request may still read it.
-std::vector<std::unordered_map<std::string, TextRuns::Shape>> g_dropped_shapes;
+std::vector<TextRuns::Shapes> g_dropped_shapes;
 std::vector<decltype(TextRuns::glyph_pixels)> g_dropped_glyphs;
 
 // A glyph's pixels cost this much besides the pixels: node and vector.
@@ -44,13 +43,7 @@ constexpr size_t kGlyphOverhead = 64;
 
 void charge(TextRuns& runs, size_t bytes) {
     runs.bytes += bytes;
-    g_run_bytes += bytes;
-}
-
-// Makes room for `bytes` more: when they would pass the limit, every font's
-// runs go.
-void make_room(size_t bytes) {
-    if (g_run_bytes + bytes > g_run_cache_limit) clear_runs();
+    g_run_budget.used += bytes;
 }
 
 // The parts of [x0, x1) x [y0, y1) that a request with gc may write in d:
@@ -102,7 +95,7 @@ bool uniform(const DrawableImpl& d, const Pieces& p, uint32_t pixel) {
 
 } // namespace
 
-TextRuns::~TextRuns() { g_run_bytes -= bytes; }
+TextRuns::~TextRuns() { g_run_budget.used -= bytes; }
 
 void clear_runs() {
     for (auto& entry : g_fonts) {
@@ -110,11 +103,9 @@ void clear_runs() {
         if (!runs) continue;
         g_dropped_shapes.push_back(std::move(runs->shapes));
         g_dropped_glyphs.push_back(std::move(runs->glyph_pixels));
-        runs->shapes.clear();
-        std::vector<TextRuns::Slot>().swap(runs->index); // its memory too
-        runs->indexed = 0;
+        runs->shapes = TextRuns::Shapes();
         runs->glyph_pixels.clear();
-        g_run_bytes -= runs->bytes;
+        g_run_budget.used -= runs->bytes;
         runs->bytes = 0;
     }
 }
@@ -128,54 +119,51 @@ uint64_t string_hash(const char* s, size_t n) {
     return std::hash<std::string_view>{}(std::string_view(s, n));
 }
 
-namespace {
-
-// Puts an entry in the index, which has a free slot.
-void index_entry(TextRuns& runs, uint64_t h, std::pair<const std::string, TextRuns::Shape>* e) {
-    const size_t mask = runs.index.size() - 1;
-    size_t i = h & mask;
-    while (runs.index[i].entry) i = (i + 1) & mask;
-    runs.index[i] = TextRuns::Slot{h, e};
-    ++runs.indexed;
-}
-
-} // namespace
-
-TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n) {
-    return find_shape(runs, s, n, string_hash(s, n));
-}
-
-TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n, uint64_t h) {
-    if (runs.indexed == 0) return nullptr;
-    const size_t mask = runs.index.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-        const TextRuns::Slot& slot = runs.index[i];
-        if (!slot.entry) return nullptr; // at most half full: a free slot ends every probe
-        const std::string& key = slot.entry->first;
-        if (slot.hash == h && key.size() == n && std::memcmp(key.data(), s, n) == 0)
-            return &slot.entry->second;
+TextRuns::Shape* TextRuns::Shapes::find(const RunKey& k) const {
+    if (count_ == 0) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = k.hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (!slot.shape) return nullptr; // at most half full: a free slot ends every probe
+        const std::string& key = slot.shape->key;
+        if (slot.hash == k.hash && key.size() == k.n && std::memcmp(key.data(), k.s, k.n) == 0)
+            return slot.shape.get();
     }
 }
 
-TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, uint64_t h,
-                           TextRuns::Shape shape) {
-    const size_t bytes = shape_bytes(n) + shape.glyphs.size() * sizeof(TextRuns::Placed);
-    make_room(bytes);
-    auto [it, added] = runs.shapes.try_emplace(std::string(s, n));
-    it->second = std::move(shape);
-    if (added) {
-        if (2 * (runs.indexed + 1) > runs.index.size()) {
-            // Twice as long, the entries put back in their new places.
-            std::vector<TextRuns::Slot> old(std::max<size_t>(64, 2 * runs.index.size()));
-            old.swap(runs.index);
-            runs.indexed = 0;
-            for (const TextRuns::Slot& slot : old)
-                if (slot.entry) index_entry(runs, slot.hash, slot.entry);
-        }
-        index_entry(runs, h, &*it);
+TextRuns::Shape& TextRuns::Shapes::add(const RunKey& k, Layout layout) {
+    const auto place = [this](uint64_t hash, std::unique_ptr<Shape> shape) {
+        const size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        while (slots_[i].shape) i = (i + 1) & mask;
+        slots_[i] = Slot{hash, std::move(shape)};
+    };
+    if (2 * (count_ + 1) > slots_.size()) {
+        // Twice as long, the shapes put back in their new places.
+        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        for (Slot& slot : old)
+            if (slot.shape) place(slot.hash, std::move(slot.shape));
     }
+    auto shape = std::make_unique<Shape>();
+    shape->key.assign(k.s, k.n);
+    shape->layout = std::move(layout);
+    Shape& added = *shape;
+    place(k.hash, std::move(shape));
+    ++count_;
+    return added;
+}
+
+// The record, the string's bytes, and between two and four slots a shape
+// (the array is at most half full, and doubles when it grows).
+size_t TextRuns::Shapes::bytes_of(size_t n) { return sizeof(Shape) + 4 * sizeof(Slot) + n; }
+
+TextRuns::Shape* add_shape(TextRuns& runs, const RunKey& k, const TextRuns::Layout& layout) {
+    const size_t bytes = shape_bytes(k.n, layout);
+    if (!g_run_budget.admit(bytes)) return nullptr;
+    TextRuns::Shape& shape = runs.shapes.add(k, layout);
     charge(runs, bytes);
-    return &it->second;
+    return &shape;
 }
 
 namespace {
@@ -207,20 +195,19 @@ void copy_unless(const uint32_t* from, uint32_t* to, size_t n, uint32_t skip) {
     for (; i < n; ++i) to[i] = from[i] != skip ? from[i] : to[i];
 }
 
-// Puts the string of a composable shape at (x, y) in fg together from its
+// Puts a string of a composable layout at (x, y) in fg together from its
 // glyphs, straight into the parts p of d, which hold bg throughout: each
 // pixel a glyph covers takes that glyph's pixel, the others stay bg. False
 // (and nothing written) unless every glyph is kept in these colours.
 bool compose_into(DrawableImpl& d, const Pieces& p, const TextRuns& runs,
-                  const TextRuns::Shape& shape, int64_t x, int64_t y, uint32_t fg, uint32_t bg) {
+                  const TextRuns::Layout& layout, int64_t x, int64_t y, uint32_t fg, uint32_t bg) {
     auto colours = runs.glyph_pixels.find(colour_pair(fg, bg));
     if (colours == runs.glyph_pixels.end()) return false;
-    const size_t n = shape.glyphs.size();
-    const std::vector<uint32_t>* local[64];
-    std::vector<const std::vector<uint32_t>*> heap(n > 64 ? n : 0);
-    const std::vector<uint32_t>** found = n > 64 ? heap.data() : local;
+    const size_t n = layout.glyphs.size();
+    LocalBuffer<const std::vector<uint32_t>*, 64> buffer(n);
+    const std::vector<uint32_t>** found = buffer.data();
     for (size_t i = 0; i < n; ++i) {
-        const TextRuns::Placed& g = shape.glyphs[i];
+        const TextRuns::Placed& g = layout.glyphs[i];
         found[i] = nullptr;
         if (g.ink.x0 >= g.ink.x1 || g.ink.y0 >= g.ink.y1) continue;
         auto it = colours->second.find(g.glyph);
@@ -232,7 +219,7 @@ bool compose_into(DrawableImpl& d, const Pieces& p, const TextRuns& runs,
         damage(d, b.x0, b.y0, b.x1, b.y1);
         for (size_t i = 0; i < n; ++i) {
             if (!found[i]) continue;
-            const Box& g = shape.glyphs[i].ink;
+            const Box& g = layout.glyphs[i].ink;
             const int64_t gx = x + g.x0, gy = y + g.y0, gw = g.x1 - g.x0;
             const int64_t l = std::max<int64_t>(gx, b.x0), r = std::min<int64_t>(x + g.x1, b.x1);
             const int64_t t = std::max<int64_t>(gy, b.y0), btm = std::min<int64_t>(y + g.y1, b.y1);
@@ -259,46 +246,44 @@ void copy_in(DrawableImpl& d, const Pieces& p, const uint32_t* pixels, int64_t x
     ++d.generation; // as apply_gc: drawn into with a GC
 }
 
-// Keeps a rendering of the string for its colours (a copy of `shape`'s
-// record if the cache was emptied meanwhile).
-void keep_rendering(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
+// Points the shape's front at one of its renderings.
+void use(TextRuns::Shape& shape, const TextRuns::Rendering& r) {
+    shape.front = TextRuns::Front{r.fg, r.bg, r.pixels.data()};
+}
+
+// Keeps a rendering of the string for its colours (in a shape made anew
+// with a copy of its layout if the cache was emptied meanwhile).
+void keep_rendering(TextRuns& runs, const RunKey& k, const TextRuns::Layout& layout,
                     TextRuns::Rendering r) {
     const size_t bytes = rendering_bytes(r.pixels.size());
-    if (bytes > g_run_cache_limit / 4) return; // a huge string would push out all the rest
-    make_room(bytes + shape_bytes(n) + shape.glyphs.size() * sizeof(TextRuns::Placed));
-    const uint64_t h = string_hash(s, n);
-    TextRuns::Shape* kept = find_shape(runs, s, n, h);
-    if (!kept) {
-        TextRuns::Shape copy;
-        copy.cacheable = shape.cacheable;
-        copy.composable = shape.composable;
-        copy.ink = shape.ink;
-        copy.glyphs = shape.glyphs;
-        kept = add_shape(runs, s, n, h, std::move(copy));
-    }
+    if (!g_run_budget.admit(bytes + shape_bytes(k.n, layout))) return;
+    TextRuns::Shape* kept = runs.shapes.find(k);
+    if (!kept) kept = add_shape(runs, k, layout);
+    if (!kept) return;
     // A string drawn in many colours keeps its latest few: each lookup
     // reads them all.
     if (kept->renderings.size() == kMaxRenderings) {
         const size_t freed = rendering_bytes(kept->renderings.front().pixels.size());
         runs.bytes -= freed;
-        g_run_bytes -= freed;
+        g_run_budget.used -= freed;
         kept->renderings.erase(kept->renderings.begin());
     }
     // The newest is looked at first, which also leaves no front on pixels
     // the erase freed.
     kept->renderings.push_back(std::move(r));
-    kept->front.use(kept->renderings.back());
+    use(*kept, kept->renderings.back());
     charge(runs, bytes);
 }
 
 } // namespace
 
-void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const TextRuns::Shape& shape,
-                const char* s, size_t n, bool kept, int x, int y, RunLookup& out) {
-    out.x0 = int64_t{x} + shape.ink.x0;
-    out.y0 = int64_t{y} + shape.ink.y0;
-    out.x1 = int64_t{x} + shape.ink.x1;
-    out.y1 = int64_t{y} + shape.ink.y1;
+void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const RunKey& k,
+                const TextRuns::Layout& layout, TextRuns::Shape* kept, int x, int y,
+                RunLookup& out) {
+    out.x0 = int64_t{x} + layout.ink.x0;
+    out.y0 = int64_t{y} + layout.ink.y0;
+    out.x1 = int64_t{x} + layout.ink.x1;
+    out.y1 = int64_t{y} + layout.ink.y1;
     out.has_ink = true;
     Pieces p;
     if (!visible_pieces(d, gc, out.x0, out.y0, out.x1, out.y1, p)) return;
@@ -314,14 +299,14 @@ void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const TextRuns:
     if (!uniform(d, p, bg)) return;
     out.fg = gc.foreground & 0xffffff; // GDI's text colour has no bits 24-31
     out.bg = bg;
-    const int64_t w = shape.ink.x1 - shape.ink.x0;
+    const int64_t w = layout.ink.x1 - layout.ink.x0;
     const uint32_t* pixels = nullptr;
-    if (shape.front.pixels && shape.front.fg == out.fg && shape.front.bg == bg) {
-        pixels = shape.front.pixels;
-    } else {
-        for (const TextRuns::Rendering& r : shape.renderings) {
+    if (kept && kept->front.pixels && kept->front.fg == out.fg && kept->front.bg == bg) {
+        pixels = kept->front.pixels;
+    } else if (kept) {
+        for (const TextRuns::Rendering& r : kept->renderings) {
             if (r.fg != out.fg || r.bg != bg) continue;
-            shape.front.use(r);
+            use(*kept, r);
             pixels = r.pixels.data();
             break;
         }
@@ -334,9 +319,9 @@ void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const TextRuns:
     // Glyphs that share no pixel are put together from the glyphs, which
     // costs a copy per glyph and row: a string that is kept keeps the block
     // they made, whole, and is copied a row at a time the next time.
-    if (shape.composable) {
-        out.drawn = compose_into(d, p, *font.runs, shape, x, y, out.fg, bg);
-        if (out.drawn && kept && p.whole) keep_block(*font.runs, s, n, shape, d, out);
+    if (layout.composable) {
+        out.drawn = compose_into(d, p, *font.runs, layout, x, y, out.fg, bg);
+        if (out.drawn && kept && p.whole) keep_block(*font.runs, k, layout, d, out);
         if (out.drawn) return;
     }
     // Kept only when GDI draws the whole ink box: a part clipped away holds
@@ -351,22 +336,22 @@ bool has_glyph_pixels(const TextRuns& runs, WORD glyph, uint32_t fg, uint32_t bg
 void keep_glyph_pixels(TextRuns& runs, WORD glyph, uint32_t fg, uint32_t bg,
                        std::vector<uint32_t> pixels) {
     const size_t bytes = kGlyphOverhead + 4 * pixels.size();
-    make_room(bytes);
+    if (!g_run_budget.admit(bytes)) return;
     runs.glyph_pixels[colour_pair(fg, bg)][glyph] = std::move(pixels);
     charge(runs, bytes);
 }
 
-void keep_run(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
-              DrawableImpl& d, const RunLookup& lookup) {
+void keep_run(TextRuns& runs, const RunKey& k, const TextRuns::Layout& layout, DrawableImpl& d,
+              const RunLookup& lookup) {
     GdiFlush(); // GDI's pixels, read behind its back
     g_gdi_pending = false;
-    if (shape.composable) return; // its glyphs are kept instead
-    keep_block(runs, s, n, shape, d, lookup);
+    if (layout.composable) return; // its glyphs are kept instead
+    keep_block(runs, k, layout, d, lookup);
 }
 
 namespace {
 
-void keep_block(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
+void keep_block(TextRuns& runs, const RunKey& k, const TextRuns::Layout& layout,
                 const DrawableImpl& d, const RunLookup& lookup) {
     const size_t w = static_cast<size_t>(lookup.x1 - lookup.x0),
                  h = static_cast<size_t>(lookup.y1 - lookup.y0);
@@ -379,7 +364,7 @@ void keep_block(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& 
                     d.bits + static_cast<size_t>(lookup.y0 + static_cast<int64_t>(row)) * d.width +
                         lookup.x0,
                     w);
-    keep_rendering(runs, s, n, shape, std::move(r));
+    keep_rendering(runs, k, layout, std::move(r));
 }
 
 } // namespace

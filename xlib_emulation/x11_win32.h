@@ -90,8 +90,9 @@ namespace x11w {
 
 // What a drawable's memory DC holds between requests. A request selects
 // only the objects it draws with, and only when they differ from the ones
-// already selected: selecting a font costs about 6 us under Wine even when
-// it is the font already selected, a pen or brush about 0.2 us. Only objects
+// already selected: under Wine selecting a font costs more than drawing a
+// short string, even when it is the font already selected, and a pen or
+// brush more than the comparison that avoids it. Only objects
 // that outlive their selection stay selected: cached pens and brushes, which
 // are never deleted, and loaded fonts, which XFreeFont deselects from every
 // DC before deleting them. An object made for one request is deselected and
@@ -244,15 +245,15 @@ void resize_dib(DrawableImpl& d, int width, int height);
 // back. The buffer keeps the largest size the window has had.
 void fit_window(DrawableImpl& d, int w, int h);
 // n pixels of one value from p on, eight at a time: every x86-64 processor
-// has SSE2, and the compiler does not vectorise the plain loop at -O2 (a
-// 1200 x 800 clear took a sixth of a spreadsheet repaint); long runs with
-// one string store.
+// has SSE2, and the compiler does not vectorise the plain loop at -O2, which
+// made a window's clear a large part of a repaint; long runs with one
+// string store.
 void fill_pixels(uint32_t* p, size_t n, uint32_t pixel);
 // Fills the box [x0, x1) x [y0, y1), which lies inside d's buffer.
 void fill_box(DrawableImpl& d, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t pixel);
 // Copies n pixels from `from` to `to` (which do not overlap), eight at a
 // time: the C runtime's memcpy is a call into msvcrt.dll, which under Wine
-// took four times as long for the rows of a string (80 pixels) as this loop.
+// costs more for the short rows of a string than this loop.
 void copy_pixels(uint32_t* to, const uint32_t* from, size_t n);
 // Whether n pixels from p on all hold `pixel`.
 bool all_pixels(const uint32_t* p, size_t n, uint32_t pixel);
@@ -277,12 +278,8 @@ inline void sync_bits() {
 // leaves it without damage.
 void present(DrawableImpl* d);
 // Copies a mapped window's damage to its Win32 window and forgets it: what
-// XFlush and XSync do, unless g_present_whole asks for present().
+// XFlush and XSync do, unless presents_whole() asks for present().
 void present_damage(DrawableImpl* d);
-// When set, XFlush and XSync present every mapped window whole, as they did
-// before damage was kept. The equality test and the benchmark run the same
-// calls both ways; the screen ends up the same after every present.
-extern bool g_present_whole;
 
 // Extends a window's damage by the box [x0, x1) x [y0, y1), cut to its
 // buffer; nothing for pixmaps and the root, and nothing for an empty box.
@@ -387,16 +384,6 @@ constexpr size_t kClipCacheLimit = 256;
 extern std::map<PenKey, HPEN> g_pen_cache;
 extern std::map<uint32_t, HBRUSH> g_brush_cache;
 extern std::map<ClipKey, HRGN> g_clip_cache;
-// When set, apply_gc neither reads nor fills the caches: every object is made
-// and deleted within its call. Only the benchmark and the tests set it, to
-// measure what the caches save.
-extern bool g_bypass_caches;
-// When set, every request takes the plain GDI path: the DC is given the
-// whole GC (pen, brush, and the font for text) and its own objects back after
-// each request, XTextWidth measures on a scratch DC, and nothing writes the
-// back buffer's bits in place of GDI. The equality test and the benchmark
-// run the same calls both ways; the results are the same pixel for pixel.
-extern bool g_plain_gdi;
 
 // The GDI objects a request draws with: apply_gc selects only these (the
 // plain path selects the pen and a brush always, as X's GC would).
@@ -455,15 +442,10 @@ template <class Draw> int with_gc(Drawable id, GC gc, unsigned needs, Draw&& dra
 }
 
 // Direct writes into the back buffer where they give exactly GDI's pixels
-// (draw.cpp): a GC without a clip mask on a drawable with bits, off the
-// plain path. The rectangle [x0, x1) x [y0, y1) is clipped to the drawable
-// and to the GC's clip rectangles, and takes the foreground as FillRect
-// would write it (bits 24-31 cleared). Advances d.generation as apply_gc.
-// A direct write still leaves in the caches the pen and brush (`needs`) that
-// GDI would have drawn with, while they have room: the caches, and the GDI
-// objects the process holds, are the same whichever path drew.
-bool direct_ok(const DrawableImpl& d, const _XGC& gc);
-void remember_objects(const _XGC& gc, unsigned needs);
+// (draw.cpp), where direct_ok says they may. The rectangle [x0, x1) x
+// [y0, y1) is clipped to the drawable and to the GC's clip rectangles, and
+// takes the foreground as FillRect would write it (bits 24-31 cleared).
+// Advances d.generation as apply_gc.
 void direct_fill(DrawableImpl& d, const _XGC& gc, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
 
 // GDI keeps device coordinates to 27 bits; X sizes are unsigned 32-bit values
@@ -484,6 +466,118 @@ struct ArcPoints {
 ArcPoints arc_points(int x, int y, int width, int height, int angle1, int angle2);
 
 // ---------------------------------------------------------------------------
+// The fast paths: their switches, and what their caches share
+//
+// Every fast path writes what GDI would write, or does not run. Each one
+// can be turned off, and the equality tests and the benchmark run the same
+// calls with it and without it: the pixels, the damage and every answer are
+// the same either way. The switches are read here and nowhere else.
+struct FastPaths {
+    // Every request on the plain GDI path: the DC is given the whole GC
+    // (pen, brush, and the font for text) and its own objects back after
+    // each request, XTextWidth measures on a scratch DC, and nothing writes
+    // the back buffer's bits in place of GDI.
+    bool plain_gdi = false;
+    // apply_gc neither reads nor fills the GDI object caches: every object
+    // is made and deleted within its call.
+    bool bypass_caches = false;
+    // XFlush and XSync present every mapped window whole, not its damage.
+    bool present_whole = false;
+    // XDrawString neither reads nor fills the cache of runs: every string
+    // goes to GDI.
+    bool no_run_cache = false;
+    // Every pen and brush request that a stamp could serve goes to GDI
+    // (arcs of whole quadrants are X's rule's either way).
+    bool no_stamps = false;
+};
+extern FastPaths g_fast_paths;
+
+inline bool plain_gdi() { return g_fast_paths.plain_gdi; }
+inline bool caches_bypassed() { return g_fast_paths.bypass_caches; }
+inline bool presents_whole() { return g_fast_paths.present_whole; }
+// Whether requests with gc on d may write d's bits themselves: off the
+// plain path, on a drawable with bits, without a clip mask (whose region
+// only GDI applies).
+inline bool direct_ok(const DrawableImpl& d, const _XGC& gc) {
+    return !g_fast_paths.plain_gdi && d.bits && !gc.clip_mask;
+}
+// Whether the cache of runs may serve a string drawn with gc at (x, y):
+// GDI's own text output (a GC function other than GXcopy goes to GDI as it
+// is), and a place where its sums stay exact.
+inline bool runs_serve(const DrawableImpl& d, const _XGC& gc, int x, int y) {
+    return direct_ok(d, gc) && !g_fast_paths.no_run_cache && gc.function == GXcopy &&
+           x >= -kCoordLimit && x <= kCoordLimit && y >= -kCoordLimit && y <= kCoordLimit;
+}
+// Whether stamps may serve requests with gc on d: GXcopy and solid lines,
+// whose pixels do not depend on what the destination held.
+inline bool stamps_serve(const DrawableImpl& d, const _XGC& gc) {
+    return direct_ok(d, gc) && !g_fast_paths.no_stamps && gc.function == GXcopy &&
+           gc.line_style == LineSolid;
+}
+
+// Requests seen once, by a hash, a slot each. The caches keep what GDI drew
+// for a request the second time it comes, so that one drawn only once (a
+// figure that changes every frame, a chart's line over changing data)
+// costs no capture and pushes nothing out. A slot holds the last hash that
+// fell on it, so the table's size also bounds how many requests are kept
+// when more come round than a cache holds.
+template <size_t N> class SeenTwice {
+  public:
+    // Whether h is the last hash its slot saw; the slot keeps h from now on.
+    bool again(uint64_t h) {
+        // Bit 0 is always set, so that no hash matches an unused slot; the
+        // slot comes from the bits above it.
+        h |= 1;
+        uint64_t& slot = slots_[(h >> 1) % N];
+        if (slot == h) return true;
+        slot = h;
+        return false;
+    }
+
+  private:
+    uint64_t slots_[N] = {};
+};
+
+// The bound on what a cache holds, its pixels and bookkeeping counted in
+// bytes. An entry that would take the cache past its bound empties it
+// first, wholesale: that costs nothing per entry and keeps no order of use.
+// An entry of more than a quarter of the bound is not kept at all: it would
+// push out all the rest.
+struct Budget {
+    size_t limit;    // the tests lower it to empty the cache often
+    size_t used;     // what the cache holds now
+    void (*clear)(); // empties the cache, and `used` with it
+    // Whether an entry of `bytes` may be kept (emptying the cache first
+    // when it is full); the caller then adds it to `used`.
+    bool admit(size_t bytes) {
+        if (bytes > limit / 4) return false;
+        if (used + bytes > limit) clear();
+        return true;
+    }
+};
+
+// Room for n values of T within one request: on the stack when n is at
+// most N, which holds an interface's strings, else on the heap.
+template <class T, size_t N> class LocalBuffer {
+  public:
+    LocalBuffer() = default;
+    explicit LocalBuffer(size_t n) { reserve(n); }
+    LocalBuffer(const LocalBuffer&) = delete;
+    LocalBuffer& operator=(const LocalBuffer&) = delete;
+    // Room for n values; what the buffer held is not kept.
+    T* reserve(size_t n) {
+        if (n > N && heap_.size() < n) heap_.resize(n);
+        return data();
+    }
+    T* data() { return heap_.empty() ? local_ : heap_.data(); }
+    const T* data() const { return heap_.empty() ? local_ : heap_.data(); }
+
+  private:
+    T local_[N];
+    std::vector<T> heap_;
+};
+
+// ---------------------------------------------------------------------------
 // Rendered text runs (text_runs.cpp)
 //
 // GDI draws a glyph by blending its coverage into each pixel it covers, one
@@ -491,17 +585,26 @@ ArcPoints arc_points(int x, int y, int width, int height, int angle1, int angle2
 // that are all one colour B wherever any of its glyphs may leave ink (its
 // ink box) comes out as pixels that depend only on its font, its bytes, the
 // foreground and B, wherever it is drawn, and pixels outside the ink box
-// are left alone. XDrawString finds a string's ink box (its shape) from the
-// font's glyph tables (fonts.cpp), keeps it from the second time the string
-// is drawn, with the pixels the string came out as over each B it met, and
-// copies them back whenever the same string in the same colour comes again
-// over that same B; anything else goes to GDI.
+// are left alone. XDrawString finds a string's ink box (its layout) from
+// the font's glyph tables (fonts.cpp), keeps it from the second time the
+// string is drawn (its shape), with the pixels the string came out as over
+// each B it met, and copies them back whenever the same string in the same
+// colour comes again over that same B; anything else goes to GDI.
 //
 // Where no two glyphs of a string cover a common pixel, each pixel is the
 // work of one glyph alone, and the string's pixels are its glyphs' pixels,
 // each glyph alone over B: the pixels of each glyph of such a string are
 // kept when GDI draws it, and any string of glyphs kept in its colours is
 // put together from them, without GDI and without a block of its own.
+
+// A string of one font as the cache keys it: its bytes, and their
+// string_hash.
+struct RunKey {
+    const char* s = nullptr;
+    size_t n = 0;
+    uint64_t hash = 0;
+};
+uint64_t string_hash(const char* s, size_t n);
 
 struct TextRuns {
     struct Rendering {
@@ -517,90 +620,81 @@ struct TextRuns {
         int pen = 0;
         Box ink;
     };
-    // Where a lookup looks first: the colours and the pixels of the
-    // rendering the last hit or keep used. Held beside the key, so that a
-    // hit need not load the renderings' own array, elsewhere in memory,
-    // before the pixels. The pixels belong to one of `renderings`: a copy
-    // of a shape starts without a front (the pixels are the original's),
-    // and a shape moved from is left without one.
-    struct Front {
-        uint32_t fg = 0, bg = 0;
-        const uint32_t* pixels = nullptr;
-        Front() = default;
-        Front(const Front&) {}
-        Front& operator=(const Front&) {
-            pixels = nullptr;
-            return *this;
-        }
-        Front(Front&& o) noexcept : fg(o.fg), bg(o.bg), pixels(o.pixels) { o.pixels = nullptr; }
-        Front& operator=(Front&& o) noexcept {
-            fg = o.fg;
-            bg = o.bg;
-            pixels = o.pixels;
-            o.pixels = nullptr;
-            return *this;
-        }
-        void use(const Rendering& r) {
-            fg = r.fg;
-            bg = r.bg;
-            pixels = r.pixels.data();
-        }
-    };
-    struct Shape {
-        mutable Front front;     // first: next to the key the lookup has just read
+    // What the font's tables make of a string.
+    struct Layout {
         bool cacheable = false;  // the tables know every glyph and its ink
         bool composable = false; // and no two glyphs cover a common pixel
         Box ink;                 // relative to the origin on the baseline
         std::vector<Placed> glyphs;
+    };
+    // Where a lookup looks first: the colours and the pixels of the
+    // rendering the last hit or keep used, held beside the key, so that a
+    // hit need not load the renderings' own array, elsewhere in memory,
+    // before the pixels. The pixels are those of one of the shape's
+    // renderings, whose buffers stay where they are until the rendering
+    // goes; whatever drops a rendering points the front elsewhere.
+    struct Front {
+        uint32_t fg = 0, bg = 0;
+        const uint32_t* pixels = nullptr;
+    };
+    // A string kept: its bytes, the front right after them, its layout and
+    // its latest renderings, the newest last.
+    struct Shape {
+        std::string key;
+        Front front;
+        Layout layout;
         std::vector<Rendering> renderings;
     };
-    std::unordered_map<std::string, Shape> shapes; // by the string's bytes
-    // The same shapes by a hash of the string, open-addressed: a lookup is
-    // a probe or two in one array and the entry it names. The map's own
-    // find walks from its bucket through two nodes before the key, each
-    // elsewhere in memory, which made finding a shape cost a sheet's
-    // repaint more than copying the strings' pixels did.
-    struct Slot {
-        uint64_t hash = 0;                                    // string_hash of the key
-        std::pair<const std::string, Shape>* entry = nullptr; // null in a free slot
+    // The shapes by their strings, open-addressed: a lookup is a probe or
+    // two in one array of hashes and the shape the slot names. A shape
+    // stays where it was made while the array grows, so that what a
+    // request found stays valid while it keeps more.
+    class Shapes {
+      public:
+        Shape* find(const RunKey& k) const;
+        // A new shape for k, which the table does not hold, with that
+        // layout and no renderings.
+        Shape& add(const RunKey& k, Layout layout);
+        size_t size() const { return count_; }
+        // What a shape of an n-byte string costs besides its glyphs and
+        // renderings: the record, its key and its share of the slots.
+        static size_t bytes_of(size_t n);
+
+      private:
+        struct Slot {
+            uint64_t hash = 0; // the key's string_hash
+            std::unique_ptr<Shape> shape;
+        };
+        std::vector<Slot> slots_; // a power of two long, at most half full
+        size_t count_ = 0;
     };
-    std::vector<Slot> index; // a power of two long, at most half full
-    size_t indexed = 0;
+    Shapes shapes;
+    // The layout of a string the cache does not keep, found for the request
+    // that draws it. Its room serves the next such string, so that a string
+    // drawn only once allocates nothing.
+    Layout passing;
     // Single glyphs rendered over one colour: by colour pair, then glyph;
     // each the glyph's ink box as GDI left it.
     std::unordered_map<uint64_t, std::unordered_map<WORD, std::vector<uint32_t>>> glyph_pixels;
-    size_t bytes = 0; // this font's share of g_run_bytes
+    size_t bytes = 0; // this font's share of g_run_budget
     TextRuns() = default;
     TextRuns(const TextRuns&) = delete;
     TextRuns& operator=(const TextRuns&) = delete;
     ~TextRuns();
 };
 
-// The bound on what all fonts' runs hold, pixels and bookkeeping: past it
-// every font's runs are dropped at once. The tests lower g_run_cache_limit
-// to make eviction frequent.
+// What all fonts' runs hold, pixels and bookkeeping: past it every font's
+// runs are dropped at once (clear_runs).
 constexpr size_t kRunCacheBytes = size_t{6} << 20;
-extern size_t g_run_cache_limit;
-extern size_t g_run_bytes;
-// When set, XDrawString neither reads nor fills the cache: every string goes
-// to GDI as it did before runs were kept. The equality test and the
-// benchmark run the same calls both ways.
-extern bool g_no_run_cache;
+extern Budget g_run_budget;
 
 // Drops every font's cached runs. What a request in progress still reads
 // stays alive until it calls release_dropped_runs, at its end.
 void clear_runs();
 void release_dropped_runs();
-// The hash by which the shapes' index keeps the first n bytes of s.
-uint64_t string_hash(const char* s, size_t n);
-// The shape kept for the first n bytes of s, or null; with their hash, if
-// the caller has it.
-TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n, uint64_t hash);
-TextRuns::Shape* find_shape(TextRuns& runs, const char* s, size_t n);
-// Keeps a new shape for the first n bytes of s, whose string_hash is h
-// (dropping every font's runs first if the cache is full).
-TextRuns::Shape* add_shape(TextRuns& runs, const char* s, size_t n, uint64_t h,
-                           TextRuns::Shape shape);
+// Keeps a new shape for the string of k with a copy of `layout`; null when
+// the budget does not admit it.
+TextRuns::Shape* add_shape(TextRuns& runs, const RunKey& k, const TextRuns::Layout& layout);
 
 // The pixels of single glyphs in fg over bg (their ink boxes, row by row),
 // as a string of glyphs that share no pixel left them when GDI drew it.
@@ -616,29 +710,29 @@ struct RunLookup {
     int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the ink box in the drawable
     uint32_t fg = 0, bg = 0;
 };
-// Looks the string of `shape` (the n bytes of s; `kept` when the shape is
-// the cache's) drawn at (x, y) with gc in `font` up in the cache: copies its
-// kept block in (clipped to the drawable and the clip rectangles, damage
-// marked), or puts it together from its kept glyphs (and keeps the block
-// they made); or says whether GDI's drawing should be kept instead. The
-// caller has checked that the cache may serve gc (GXcopy, no clip mask, a
-// drawable with bits).
-void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const TextRuns::Shape& shape,
-                const char* s, size_t n, bool kept, int x, int y, RunLookup& out);
-// After GDI drew the string of a lookup that asked for a capture: keeps the
-// ink box's pixels as the rendering for its colours, unless its glyphs
-// share no pixel (then the caller keeps the glyphs).
-void keep_run(TextRuns& runs, const char* s, size_t n, const TextRuns::Shape& shape,
-              DrawableImpl& d, const RunLookup& lookup);
+// Looks the string of k, of that layout, drawn at (x, y) with gc in `font`
+// up in the cache: `kept` is its shape, or null for a string the cache
+// does not keep. Copies its kept block in (clipped to the drawable and the
+// clip rectangles, damage marked), or puts it together from its kept glyphs
+// (and keeps the block they made); or says whether GDI's drawing should be
+// kept instead. The caller has checked runs_serve.
+void lookup_run(DrawableImpl& d, const _XGC& gc, FontImpl& font, const RunKey& k,
+                const TextRuns::Layout& layout, TextRuns::Shape* kept, int x, int y,
+                RunLookup& out);
+// After GDI drew the string of a kept shape for a lookup that asked for a
+// capture: keeps the ink box's pixels as the rendering for its colours,
+// unless its glyphs share no pixel (then the caller keeps the glyphs).
+void keep_run(TextRuns& runs, const RunKey& k, const TextRuns::Layout& layout, DrawableImpl& d,
+              const RunLookup& lookup);
 
 // ---------------------------------------------------------------------------
 // Stamps of pen and brush requests (stamps.cpp)
 //
 // What a solid pen or brush request writes through R2_COPYPEN is its colour
-// over the pixels it covers, whatever they held: the arcs, wide lines,
-// polylines and polygons that GDI draws are kept as those pixels (a stamp)
-// the second time they come, and filled in from then on where the same
-// request comes again (see stamps.cpp).
+// over the pixels it covers, whatever they held: the arcs, wide lines and
+// polylines that GDI draws are kept as those pixels (a stamp) the second
+// time they come, and filled in from then on where the same request comes
+// again (see stamps.cpp).
 
 // A request as GDI receives it: its kind, pen and coordinates, the GC's
 // colour and clip rectangles and the buffer's size (the key), and the box
@@ -654,39 +748,26 @@ struct StampShape {
         return full ? std::string_view() : std::string_view(bytes, size);
     }
 };
-// What GDI accumulated as the bounds of a drawing while a stamp was being
-// captured, when a PenBounds (draw.cpp) took them for the damage: the
-// capture sets `watching` and reads them itself otherwise.
-struct WatchedBounds {
-    bool watching = false;
-    bool taken = false;
+// GDI's own account of where a drawing drew: what GetBoundsRect answered
+// (`state`; 0 when it gave no answer) and the bounds it accumulated.
+struct GdiBounds {
     UINT state = 0;
     RECT box = {0, 0, 0, 0};
 };
-extern WatchedBounds g_watched_bounds;
-// The request's GDI drawing on its drawable.
+// The request's GDI drawing on its drawable, with its bounds accumulated
+// and returned.
 struct StampDraw {
     void* self;
-    void (*run)(void* self, DrawableImpl& d, const _XGC& gc, HDC hdc);
+    GdiBounds (*run)(void* self, DrawableImpl& d, const _XGC& gc, HDC hdc);
 };
-// Whether stamps may serve requests with gc on d: off the plain path, a
-// drawable with bits, no clip mask, GXcopy, solid lines.
-bool stamps_serve(const DrawableImpl& d, const _XGC& gc);
 // Draws the request from its stamp (captured now, the second time it comes)
 // and marks the damage: true when done; false, with nothing written, when
-// GDI must draw it.
+// GDI must draw it. The caller has checked stamps_serve.
 bool draw_stamp(DrawableImpl& d, const _XGC& gc, unsigned needs, const StampShape& shape,
                 StampDraw draw);
-// The bound on what stamps hold: past it they are all dropped. The tests
-// lower g_stamp_limit to make that frequent.
+// What stamps hold: past it they are all dropped (clear_stamps).
 constexpr size_t kStampCacheBytes = size_t{1} << 20;
-extern size_t g_stamp_limit;
-extern size_t g_stamp_bytes;
-// When set, every pen and brush request that a stamp could serve goes to
-// GDI, as before stamps were kept (arcs of whole quadrants are X's rule's
-// either way). The equality test and the benchmark run the same calls both
-// ways.
-extern bool g_no_stamps;
+extern Budget g_stamp_budget;
 // Drops every stamp (when full, and at XCloseDisplay).
 void clear_stamps();
 

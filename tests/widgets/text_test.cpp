@@ -443,7 +443,9 @@ TEST_F(TextPixelsTest, EveryPrefixMeasuresInOnePassAsOnItsOwn) {
                     continue;
                 }
                 EXPECT_LE(w.at(b), at);
-                if (b < text.size()) EXPECT_GT(w.at(pv_utf8_next(text, b)), at);
+                if (b < text.size()) {
+                    EXPECT_GT(w.at(pv_utf8_next(text, b)), at);
+                }
             }
         }
     }

@@ -113,8 +113,8 @@ TEST_F(AppStorm, HundredThousandEventsLeaveGdiObjectsBounded) {
     std::printf("storm: %d events, %d frames; GDI objects %d at start, %d halfway, %d at the end\n",
                 kEvents, frames, start.total(), half.total(), end.total());
     std::printf("storm: cached text runs %zu KiB at the end (bound %zu KiB)\n",
-                x11w::g_run_bytes / 1024, x11w::g_run_cache_limit / 1024);
-    EXPECT_LE(x11w::g_run_bytes, x11w::g_run_cache_limit);
+                x11w::g_run_budget.used / 1024, x11w::g_run_budget.limit / 1024);
+    EXPECT_LE(x11w::g_run_budget.used, x11w::g_run_budget.limit);
     EXPECT_GT(frames, 1000);
     // Each kind of object grew exactly as much as the cache that keeps it
     // (a cache stops at its limit); nothing else was left behind.

@@ -348,14 +348,15 @@ TEST_F(Lines, ThinWidthsUseACosmeticPenAndWideOnesAGeometricPen) {
     const uint32_t thin_ink = 0x010203; // a colour no other test draws with
     XSetForeground(display, gc, thin_ink);
     XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
-    XDrawLine(display, canvas, gc, 0, 0, 9, 0);
+    // A slope: GDI's pen draws it (a straight thin line is written directly).
+    XDrawLine(display, canvas, gc, 0, 0, 9, 3);
     const std::vector<uint32_t> zero = pixels();
     HGDIOBJ pen = cached_pen(thin_ink, 1, 0x2200);
     ASSERT_NE(pen, nullptr);
     EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN));
     fill(kBackground);
     XSetLineAttributes(display, gc, 1, LineSolid, CapButt, JoinMiter);
-    XDrawLine(display, canvas, gc, 0, 0, 9, 0);
+    XDrawLine(display, canvas, gc, 0, 0, 9, 3);
     EXPECT_EQ(pixels(), zero); // widths 0 and 1 share the one-pixel pen
 
     XSetLineAttributes(display, gc, 3, LineSolid, CapRound, JoinMiter);

@@ -2,11 +2,12 @@
 // thin lines and thin outlines into the back buffer itself, measures text
 // from per-font advance tables, draws text as glyph runs and copies strings
 // it has rendered before from its cache of runs, and lets each DC keep the
-// objects and colours it was last given; the switch x11w::g_plain_gdi sends
-// the same calls through plain GDI instead (and x11w::g_no_run_cache keeps
-// the other fast paths but not the cache). Here the same calls go both ways, onto two
-// canvases of one display, and every pixel and every answer must agree; text
-// widths must also agree with GetTextExtentPoint32W itself.
+// objects and colours it was last given; the switch plain_gdi of
+// x11w::g_fast_paths sends the same calls through plain GDI instead (and
+// no_run_cache and no_stamps keep the other fast paths but not the cache of
+// runs or the stamps). Here the same calls go both ways, onto two canvases
+// of one display, and every pixel and every answer must agree; text widths
+// must also agree with GetTextExtentPoint32W itself.
 #include "canvas_fixture.h"
 #include "utf8_text.h"
 
@@ -46,6 +47,22 @@ int gdi_width(const XFontStruct* f, const std::string& text) {
 
 int width_of(XFontStruct* f, const std::string& text) {
     return XTextWidth(f, text.data(), static_cast<int>(text.size()));
+}
+
+// How often a cache was emptied to make room: its budget's clear, counted.
+int g_clears = 0;
+template <void (*Clear)()> void counted_clear() {
+    ++g_clears;
+    Clear();
+}
+
+// The shape the cache of runs keeps for the bytes of `text` in `font`, or
+// null.
+x11w::TextRuns::Shape* kept_shape(const XFontStruct* font, const std::string& text) {
+    const x11w::FontImpl& f = x11w::g_fonts.at(font->fid);
+    if (!f.runs) return nullptr;
+    return f.runs->shapes.find(
+        x11w::RunKey{text.data(), text.size(), x11w::string_hash(text.data(), text.size())});
 }
 
 // Random text: mostly ASCII, with Latin, Greek, Cyrillic, CJK and Hangul,
@@ -189,9 +206,9 @@ TEST_F(Widths, ThePlainPathAnswersTheSame) {
         const std::string text = random_text(rng, 16);
         const int n = static_cast<int>(text.size());
         const int table = XTextWidth(f, text.data(), n);
-        x11w::g_plain_gdi = true;
+        x11w::g_fast_paths.plain_gdi = true;
         const int plain = XTextWidth(f, text.data(), n);
-        x11w::g_plain_gdi = false;
+        x11w::g_fast_paths.plain_gdi = false;
         ASSERT_EQ(table, plain) << text;
     }
 }
@@ -214,7 +231,9 @@ TEST_F(Widths, EveryPrefixFromOnePassMeasuresAsGdiMeasuresIt) {
             EXPECT_EQ(widths[i], widths[start]) << text << " at " << i;
             if (inside) continue;
             EXPECT_EQ(widths[i], XTextWidth(f, text.data(), i)) << text << " at " << i;
-            if (gdi) EXPECT_EQ(widths[i], gdi_width(f, text.substr(0, i))) << text << " at " << i;
+            if (gdi) {
+                EXPECT_EQ(widths[i], gdi_width(f, text.substr(0, i))) << text << " at " << i;
+            }
         }
         return true;
     };
@@ -242,9 +261,9 @@ TEST_F(Widths, EveryPrefixFromOnePassMeasuresAsGdiMeasuresIt) {
             std::string("ab\0c", 4),
         };
         for (const std::string& text : whole) EXPECT_FALSE(check(f, text, false)) << text;
-        x11w::g_plain_gdi = true;
+        x11w::g_fast_paths.plain_gdi = true;
         EXPECT_FALSE(check(f, "plain", false));
-        x11w::g_plain_gdi = false;
+        x11w::g_fast_paths.plain_gdi = false;
     }
     XFontStruct* f = XLoadQueryFont(display, "fixed");
     XFontStruct copy = *f;
@@ -303,22 +322,24 @@ class FastPaths : public ::testing::Test {
         for (const char* name : kFontNames) fonts.push_back(XLoadQueryFont(display, name));
     }
     void TearDown() override {
-        x11w::g_plain_gdi = false;
-        x11w::g_no_run_cache = false;
-        x11w::g_run_cache_limit = x11w::kRunCacheBytes;
-        x11w::g_no_stamps = false;
-        x11w::g_stamp_limit = x11w::kStampCacheBytes;
+        x11w::g_fast_paths.plain_gdi = false;
+        x11w::g_fast_paths.no_run_cache = false;
+        x11w::g_run_budget.limit = x11w::kRunCacheBytes;
+        x11w::g_fast_paths.no_stamps = false;
+        x11w::g_stamp_budget.limit = x11w::kStampCacheBytes;
+        x11w::g_run_budget.clear = x11w::clear_runs;
+        x11w::g_stamp_budget.clear = x11w::clear_stamps;
         XCloseDisplay(display);
     }
 
     // Runs `draw(drawable)` on the fast canvas through the fast paths and on
     // the plain canvas through plain GDI; their answers must agree.
     template <class Draw> void both(Draw&& draw) {
-        x11w::g_plain_gdi = false;
+        x11w::g_fast_paths.plain_gdi = false;
         const int a = draw(fast);
-        x11w::g_plain_gdi = true;
+        x11w::g_fast_paths.plain_gdi = true;
         const int b = draw(plain);
-        x11w::g_plain_gdi = false;
+        x11w::g_fast_paths.plain_gdi = false;
         EXPECT_EQ(a, b) << last;
     }
 
@@ -757,11 +778,9 @@ class Runs : public FastPaths {
     // origin), or the font's cell over the text's advance when it keeps
     // none.
     x11w::Box ink_of(const XFontStruct* font, const std::string& text) const {
-        const x11w::FontImpl& f = x11w::g_fonts.at(font->fid);
-        if (f.runs) {
-            auto it = f.runs->shapes.find(text.substr(0, std::strlen(text.c_str())));
-            if (it != f.runs->shapes.end() && it->second.cacheable) return it->second.ink;
-        }
+        const x11w::TextRuns::Shape* kept =
+            kept_shape(font, text.substr(0, std::strlen(text.c_str())));
+        if (kept && kept->layout.cacheable) return kept->layout.ink;
         const int w =
             XTextWidth(const_cast<XFontStruct*>(font), text.data(), static_cast<int>(text.size()));
         return x11w::Box{0, -font->ascent, std::max(w, 1), font->descent};
@@ -887,17 +906,23 @@ TEST_F(Runs, RepeatedStringsAndOutlinesDrawTheSamePixelsAndDamageWithTheCacheOnA
         x11w::fill_dib(*x11w::drawable(plain), kPaper);
         x11w::clear_runs(); // what earlier cases kept
         x11w::release_dropped_runs();
-        x11w::g_no_run_cache = !c.cache;
-        x11w::g_run_cache_limit = c.limit;
+        x11w::g_fast_paths.no_run_cache = !c.cache;
+        x11w::g_run_budget.limit = c.limit;
+        x11w::g_run_budget.clear = counted_clear<x11w::clear_runs>;
+        g_clears = 0;
         // And a face large enough for glyphs to meet, whose strings keep
         // their blocks whole.
         fonts.push_back(XLoadQueryFont(display, "-*-helvetica-bold-i-normal--40-*"));
         std::mt19937 rng(seed++);
         random_runs(rng, 1500, c.meeting);
         if (HasFatalFailure()) return;
-        EXPECT_LE(x11w::g_run_bytes, c.limit);
+        EXPECT_LE(x11w::g_run_budget.used, c.limit);
+        // A lowered bound empties the cache as the strings come.
+        if (c.limit < x11w::kRunCacheBytes) {
+            EXPECT_GT(g_clears, 5);
+        }
         if (!c.cache) {
-            EXPECT_EQ(x11w::g_run_bytes, 0u);
+            EXPECT_EQ(x11w::g_run_budget.used, 0u);
         }
         expect_dc_matches_its_record();
     }
@@ -944,9 +969,9 @@ TEST_F(Runs, EveryFontQualityDrawsTheSamePixelsBothWays) {
         // Glyphs drawn without smoothing do not stand where their extents
         // put them: nothing is kept of them, and TextOutW draws them.
         if (x11w::renders_aliased(quality))
-            EXPECT_EQ(x11w::g_run_bytes, 0u);
+            EXPECT_EQ(x11w::g_run_budget.used, 0u);
         else
-            EXPECT_GT(x11w::g_run_bytes, 0u);
+            EXPECT_GT(x11w::g_run_budget.used, 0u);
         for (int n = 0; n < 400; ++n) {
             random_step(rng, n);
             ASSERT_EQ(first_difference(), -1) << "after " << last;
@@ -987,17 +1012,19 @@ TEST_F(Runs, AStringComesFromTheCacheOnlyOverTheColourItWasRenderedOver) {
         // block they made is kept.
         compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
         expect_same("first");
-        EXPECT_EQ(x11w::g_fonts.at(c.font->fid).runs->shapes.count(c.text), 0u);
+        EXPECT_EQ(kept_shape(c.font, c.text), nullptr);
         paint(0, 0, kW, kH, 0xffffff);
         compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
         expect_same("second");
         const x11w::TextRuns& runs = *x11w::g_fonts.at(c.font->fid).runs;
-        const x11w::TextRuns::Shape& shape = runs.shapes.at(c.text);
-        ASSERT_TRUE(shape.cacheable);
-        ASSERT_EQ(shape.composable, c.composable);
+        ASSERT_NE(kept_shape(c.font, c.text), nullptr);
+        const x11w::TextRuns::Shape& shape = *kept_shape(c.font, c.text);
+        const x11w::Box& ink = shape.layout.ink;
+        ASSERT_TRUE(shape.layout.cacheable);
+        ASSERT_EQ(shape.layout.composable, c.composable);
         EXPECT_EQ(shape.renderings.size(), 1u);
         EXPECT_EQ(runs.glyph_pixels.size(), c.composable ? 1u : 0u);
-        EXPECT_GT(x11w::g_run_bytes, 0u);
+        EXPECT_GT(x11w::g_run_budget.used, 0u);
 
         // Again, on a canvas that GDI never drew on: copied, the DC never
         // given the font; and clipped to a rectangle.
@@ -1027,12 +1054,11 @@ TEST_F(Runs, AStringComesFromTheCacheOnlyOverTheColourItWasRenderedOver) {
         XFreePixmap(display, fresh);
         // One pixel of the ink box, or the ring around it, not the colour.
         paint(0, 0, kW, kH, 0xffffff);
-        paint(x + shape.ink.x1 - 1, y + shape.ink.y1 - 1, 1, 1, 0xfffffe);
+        paint(x + ink.x1 - 1, y + ink.y1 - 1, 1, 1, 0xfffffe);
         compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
         expect_same("one pixel off");
         paint(0, 0, kW, kH, 0xfffffe);
-        paint(x + shape.ink.x0, y + shape.ink.y0, shape.ink.x1 - shape.ink.x0,
-              shape.ink.y1 - shape.ink.y0, 0xffffff);
+        paint(x + ink.x0, y + ink.y0, ink.x1 - ink.x0, ink.y1 - ink.y0, 0xffffff);
         compared([&](Drawable d) { return XDrawString(display, d, gc, x, y, t, n); });
         expect_same("the ring off");
     }
@@ -1085,10 +1111,9 @@ TEST_F(Runs, AStringInMoreColoursThanItKeepsComesOutAsGdiDrawsItInEach) {
             compared([&](Drawable d) { return XDrawString(display, d, gc, c.x, c.y, c.text, n); });
             expect_same("in turn");
             if (HasFatalFailure()) return;
-            const x11w::TextRuns& runs = *x11w::g_fonts.at(c.font->fid).runs;
-            auto it = runs.shapes.find(c.text);
-            if (it == runs.shapes.end()) continue;
-            const x11w::TextRuns::Shape& shape = it->second;
+            const x11w::TextRuns::Shape* kept = kept_shape(c.font, c.text);
+            if (!kept) continue;
+            const x11w::TextRuns::Shape& shape = *kept;
             EXPECT_LE(shape.renderings.size(), 8u);
             if (!shape.front.pixels) continue;
             bool held = false;
@@ -1097,7 +1122,8 @@ TEST_F(Runs, AStringInMoreColoursThanItKeepsComesOutAsGdiDrawsItInEach) {
                                 r.bg == shape.front.bg);
             EXPECT_TRUE(held) << "step " << step;
         }
-        const x11w::TextRuns::Shape& shape = x11w::g_fonts.at(c.font->fid).runs->shapes.at(c.text);
+        ASSERT_NE(kept_shape(c.font, c.text), nullptr);
+        const x11w::TextRuns::Shape& shape = *kept_shape(c.font, c.text);
         EXPECT_EQ(shape.renderings.size(), 8u);
         EXPECT_NE(shape.front.pixels, nullptr);
     }
@@ -1113,17 +1139,17 @@ TEST_F(Runs, FreedFontsAClosedDisplayAndAFontChangeDropTheirRuns) {
         XDrawString(display, fast, gc, 2, 20, "kept", 4);
         XDrawString(display, fast, gc, 2, 40, "kept", 4);
     }
-    const size_t all = x11w::g_run_bytes;
+    const size_t all = x11w::g_run_budget.used;
     ASSERT_GT(all, 0u);
     const size_t share = x11w::g_fonts.at(fonts[0]->fid).runs->bytes;
     XFreeFont(display, fonts[0]);
     fonts.erase(fonts.begin());
-    EXPECT_EQ(x11w::g_run_bytes, all - share);
+    EXPECT_EQ(x11w::g_run_budget.used, all - share);
 
     // The system's fonts changed: every font forgets what it measured and
     // rendered, and draws as GDI does again.
     SendMessageW(x11w::drawable(fast)->hwnd, WM_FONTCHANGE, 0, 0);
-    EXPECT_EQ(x11w::g_run_bytes, 0u);
+    EXPECT_EQ(x11w::g_run_budget.used, 0u);
     for (XFontStruct* f : fonts) {
         EXPECT_EQ(x11w::g_fonts.at(f->fid).runs, nullptr);
         EXPECT_EQ(x11w::g_fonts.at(f->fid).advances, nullptr);
@@ -1132,9 +1158,9 @@ TEST_F(Runs, FreedFontsAClosedDisplayAndAFontChangeDropTheirRuns) {
         compared([&](Drawable d) { return XDrawString(display, d, gc, 2, 20, "kept", 4); });
         expect_same("after the font change");
     }
-    EXPECT_GT(x11w::g_run_bytes, 0u);
+    EXPECT_GT(x11w::g_run_budget.used, 0u);
     XCloseDisplay(display);
-    EXPECT_EQ(x11w::g_run_bytes, 0u);
+    EXPECT_EQ(x11w::g_run_budget.used, 0u);
     display = XOpenDisplay(nullptr); // for TearDown
 }
 
@@ -1159,31 +1185,31 @@ TEST_F(Runs, ThousandsOfKeptStringsAreFoundAgainThroughGrowthAndAnEmptiedCache) 
         }
     };
     const auto expect_found = [&](int from, int to, bool found) {
-        x11w::TextRuns& runs = *x11w::g_fonts.at(fonts[0]->fid).runs;
         for (int i = from; i < to; ++i) {
             const std::string t = text_of(i);
-            const x11w::TextRuns::Shape* shape = x11w::find_shape(runs, t.data(), t.size());
+            const x11w::TextRuns::Shape* shape = kept_shape(fonts[0], t);
             if (!found) {
                 ASSERT_EQ(shape, nullptr) << t;
                 continue;
             }
-            auto it = runs.shapes.find(t);
-            ASSERT_NE(it, runs.shapes.end()) << t;
-            ASSERT_EQ(shape, &it->second) << t;
+            ASSERT_NE(shape, nullptr) << t;
+            ASSERT_EQ(shape->key, t);
         }
     };
     keep(0, 3000);
     expect_found(0, 3000, true);
     expect_found(3000, 4000, false);
+    const x11w::TextRuns::Shapes& shapes = x11w::g_fonts.at(fonts[0]->fid).runs->shapes;
+    EXPECT_EQ(shapes.size(), 3000u); // each kept once
     // A prefix or an extension of a kept string is another string.
-    x11w::TextRuns& runs = *x11w::g_fonts.at(fonts[0]->fid).runs;
     const std::string t = text_of(5);
-    EXPECT_EQ(x11w::find_shape(runs, t.data(), t.size() - 1), nullptr);
-    EXPECT_EQ(x11w::find_shape(runs, (t + "0").data(), t.size() + 1), nullptr);
+    EXPECT_EQ(kept_shape(fonts[0], t.substr(0, t.size() - 1)), nullptr);
+    EXPECT_EQ(kept_shape(fonts[0], t + "0"), nullptr);
 
     x11w::clear_runs();
     x11w::release_dropped_runs();
     expect_found(0, 3000, false);
+    EXPECT_EQ(shapes.size(), 0u);
     keep(2000, 2600);
     expect_found(2000, 2600, true);
     expect_found(0, 2000, false);
@@ -1201,10 +1227,11 @@ TEST_F(Runs, ThousandsOfKeptStringsAreFoundAgainThroughGrowthAndAnEmptiedCache) 
 }
 
 // ---------------------------------------------------------------------------
-// Stamps of arcs, wide lines and polygons against plain GDI
+// Stamps of arcs and wide lines against plain GDI
 
 // A pen or brush request of a small pool, drawn anywhere: its coordinates
-// are relative to (x, y). A stamp serves the same request at the same place.
+// are relative to (x, y). A stamp serves the same request at the same place;
+// polygons, which GDI draws every time, come between.
 struct ShapeRequest {
     int kind; // 0 arc, 1 filled arc, 2 polyline, 3 line, 4 polygon
     unsigned w, h;
@@ -1331,7 +1358,7 @@ TEST_F(Stamps, RepeatedShapesDrawTheSamePixelsAndDamageWithStampsOnAndOff) {
         {"pixmaps, stamps off", false, false, x11w::kStampCacheBytes},
         {"pixmaps, stamps on", false, true, x11w::kStampCacheBytes},
         {"windows, stamps on", true, true, x11w::kStampCacheBytes},
-        {"windows, stamps on, dropped every few shapes", true, true, 3000},
+        {"windows, stamps on, dropped when full", true, true, 1000},
         {"windows, stamps off", true, false, x11w::kStampCacheBytes},
     };
     uint32_t seed = 31;
@@ -1341,8 +1368,10 @@ TEST_F(Stamps, RepeatedShapesDrawTheSamePixelsAndDamageWithStampsOnAndOff) {
         x11w::fill_dib(*x11w::drawable(fast), kPaper);
         x11w::fill_dib(*x11w::drawable(plain), kPaper);
         x11w::clear_stamps();
-        x11w::g_no_stamps = !c.stamps;
-        x11w::g_stamp_limit = c.limit;
+        x11w::g_fast_paths.no_stamps = !c.stamps;
+        x11w::g_stamp_budget.limit = c.limit;
+        x11w::g_stamp_budget.clear = counted_clear<x11w::clear_stamps>;
+        g_clears = 0;
         XSetFunction(display, gc, GXcopy);
         XSetClipMask(display, gc, None);
         std::mt19937 rng(seed++);
@@ -1350,11 +1379,14 @@ TEST_F(Stamps, RepeatedShapesDrawTheSamePixelsAndDamageWithStampsOnAndOff) {
         // arcs drawn between are GDI's.
         random_shapes(rng, 1500);
         if (HasFatalFailure()) return;
-        EXPECT_LE(x11w::g_stamp_bytes, c.limit);
+        EXPECT_LE(x11w::g_stamp_budget.used, c.limit);
+        if (c.limit < x11w::kStampCacheBytes) {
+            EXPECT_GT(g_clears, 0);
+        }
         if (c.stamps)
-            EXPECT_GT(x11w::g_stamp_bytes, 0u);
+            EXPECT_GT(x11w::g_stamp_budget.used, 0u);
         else
-            EXPECT_EQ(x11w::g_stamp_bytes, 0u);
+            EXPECT_EQ(x11w::g_stamp_budget.used, 0u);
         expect_dc_matches_its_record();
     }
 }
@@ -1422,6 +1454,94 @@ TEST_F(Stamps, AShapeComesFromItsStampWhereItWasDrawnWithTheSameGcOnly) {
         EXPECT_TRUE(gdi_drew(c.shape, 10, 10, 0x3264c8)) << "other clip rectangles";
     }
     XSetClipMask(display, gc, None);
+}
+
+// Text runs and stamps share one bound's rule: an entry of more than a
+// quarter of the bound is drawn by GDI every time and kept nowhere, so that
+// it pushes out none of what the cache holds; the rest stays.
+TEST_F(Stamps, AnEntryOverAQuarterOfTheBoundIsNotKeptAndPushesOutNothing) {
+    paper = XCreateGC(display, fast, 0, nullptr);
+    XFontStruct* large = XLoadQueryFont(display, "-*-helvetica-bold-i-normal--40-*");
+    ASSERT_NE(large, nullptr);
+    fonts.push_back(large);
+    XSetForeground(display, gc, 0x202020);
+    // What one string of `font` drawn twice (kept the second time) holds.
+    const auto draw_string = [&](XFontStruct* font, const char* text) {
+        XSetFont(display, gc, font->fid);
+        paint(0, 0, kW, kH, 0xffffff);
+        compared([&](Drawable d) {
+            return XDrawString(display, d, gc, 4, 45, text, static_cast<int>(std::strlen(text)));
+        });
+        expect_same(text);
+    };
+    const auto runs_of = [&](XFontStruct* font, const char* text) {
+        x11w::clear_runs();
+        x11w::release_dropped_runs();
+        for (int i = 0; i < 2; ++i) draw_string(font, text);
+        return x11w::g_run_budget.used;
+    };
+    const ShapeRequest small = {1,       12,        12,          45 * 64, 90 * 64, 1,
+                                CapButt, JoinMiter, ArcPieSlice, {},      0};
+    const ShapeRequest big = {1,       90,        60,          45 * 64, 250 * 64, 1,
+                              CapButt, JoinMiter, ArcPieSlice, {},      0};
+    XSetClipMask(display, gc, None);
+    const auto draw_shape_at = [&](const ShapeRequest& r) {
+        XSetForeground(display, gc, 0x3264c8);
+        compared([&](Drawable d) { return draw_shape(display, d, gc, r, 2, 2); });
+        expect_same("a shape");
+    };
+    const auto stamps_of = [&](const ShapeRequest& r) {
+        x11w::clear_stamps();
+        for (int i = 0; i < 2; ++i) draw_shape_at(r);
+        return x11w::g_stamp_budget.used;
+    };
+    // Whether GDI drew the shape on a fresh canvas (its DC then holds a pen).
+    const auto gdi_drew = [&](const ShapeRequest& r) {
+        Pixmap fresh = XCreatePixmap(display, 1, kW, kH, 32);
+        x11w::fill_dib(*x11w::drawable(fresh), kPaper);
+        draw_shape(display, fresh, gc, r, 2, 2);
+        const bool drew = x11w::drawable(fresh)->dc.pen != nullptr;
+        XFreePixmap(display, fresh);
+        return drew;
+    };
+    x11w::g_run_budget.clear = counted_clear<x11w::clear_runs>;
+    x11w::g_stamp_budget.clear = counted_clear<x11w::clear_stamps>;
+
+    {
+        SCOPED_TRACE("text runs");
+        // The large face's f's meet: the string is kept as one block.
+        const size_t long_bytes = runs_of(large, "ffff");
+        const x11w::TextRuns::Shape* block = kept_shape(large, "ffff");
+        ASSERT_NE(block, nullptr);
+        ASSERT_FALSE(block->layout.composable);
+        ASSERT_EQ(block->renderings.size(), 1u);
+        const size_t short_bytes = runs_of(fonts[0], "Wy");
+        ASSERT_GT(long_bytes, 4 * short_bytes);
+        x11w::g_run_budget.limit = 4 * long_bytes - 4;
+        g_clears = 0;
+        for (int i = 0; i < 3; ++i) draw_string(large, "ffff");
+        EXPECT_EQ(g_clears, 0);
+        EXPECT_NE(kept_shape(fonts[0], "Wy"), nullptr);
+        const x11w::TextRuns::Shape* passed = kept_shape(large, "ffff");
+        EXPECT_TRUE(!passed || passed->renderings.empty());
+        EXPECT_GE(x11w::g_run_budget.used, short_bytes);
+        EXPECT_LT(x11w::g_run_budget.used, short_bytes + long_bytes);
+        x11w::g_run_budget.limit = x11w::kRunCacheBytes;
+    }
+    {
+        SCOPED_TRACE("stamps");
+        const size_t big_bytes = stamps_of(big);
+        const size_t small_bytes = stamps_of(small);
+        ASSERT_GT(big_bytes, 2 * small_bytes);
+        ASSERT_FALSE(gdi_drew(small)) << "kept";
+        x11w::g_stamp_budget.limit = 4 * big_bytes - 4;
+        g_clears = 0;
+        for (int i = 0; i < 3; ++i) draw_shape_at(big);
+        EXPECT_EQ(g_clears, 0);
+        EXPECT_EQ(x11w::g_stamp_budget.used, small_bytes);
+        EXPECT_FALSE(gdi_drew(small)) << "still kept";
+        EXPECT_TRUE(gdi_drew(big)) << "not kept";
+    }
 }
 
 // Wine outlines some shapes of no width in a wide pen with pixels far past

@@ -1,6 +1,7 @@
 // GDI objects: a storm of drawing calls leaves behind no more live objects
-// than the caches may hold, and the caches stop inserting at their limits
-// while drawing goes on correctly past them.
+// than the caches may hold, the caches stop inserting at their limits while
+// drawing goes on correctly past them, and what is written into the bits
+// makes no object at all.
 //
 // Counting: gdi_count.h scans the handle table by type.
 #include "canvas_fixture.h"
@@ -67,6 +68,38 @@ TEST_F(GdiObjects, TheScanSeesObjectsComeAndGo) {
     for (HBRUSH h : b) DeleteObject(h);
     DeleteObject(r);
     EXPECT_EQ(count_gdi().total(), before.total());
+}
+
+TEST_F(GdiObjects, WritesIntoTheBitsMakeNoPenOrBrushAndGdisDrawingKeepsItsOwn) {
+    // Fills, straight thin lines, thin outlines and arcs of whole quadrants
+    // are written into the bits: the process holds no pen or brush for them.
+    // (Before the storm, which fills the caches: here they have room.)
+    const uint32_t fresh = 0x5a3c01; // a colour no other request draws with
+    const CacheSizes cached = cache_sizes();
+    const GdiCount base = count_gdi();
+    XSetForeground(display, gc, fresh);
+    XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
+    XFillRectangle(display, canvas, gc, 1, 1, 10, 10);
+    XDrawLine(display, canvas, gc, 0, 20, 30, 20);
+    XDrawRectangle(display, canvas, gc, 2, 2, 20, 10);
+    XFillArc(display, canvas, gc, 20, 5, 12, 12, 90 * 64, 90 * 64);
+    XDrawArc(display, canvas, gc, 20, 5, 12, 12, 0, 90 * 64);
+    EXPECT_EQ(at(5, 5), fresh);
+    EXPECT_EQ(at(30, 20), fresh);
+    const GdiCount direct = count_gdi();
+    EXPECT_EQ(direct.pens, base.pens);
+    EXPECT_EQ(direct.brushes, base.brushes);
+    EXPECT_EQ(cache_sizes().pens, cached.pens);
+    EXPECT_EQ(cache_sizes().brushes, cached.brushes);
+    // A slope in that colour is GDI's: its pen and brush are made, and kept
+    // in the caches while they have room.
+    XDrawLine(display, canvas, gc, 0, 0, 30, 9);
+    const int pen = cached.pens < kPenCacheLimit, brush = cached.brushes < kBrushCacheLimit;
+    const GdiCount drawn = count_gdi();
+    EXPECT_EQ(drawn.pens, base.pens + pen);
+    EXPECT_EQ(drawn.brushes, base.brushes + brush);
+    EXPECT_EQ(cache_sizes().pens, cached.pens + pen);
+    EXPECT_EQ(cache_sizes().brushes, cached.brushes + brush);
 }
 
 TEST_F(GdiObjects, AStormOfDrawingLeavesOnlyWhatTheCachesHold) {
@@ -204,14 +237,14 @@ TEST_F(GdiObjects, FullCachesBesideAnApplicationWindowLeaveMostOfWindowsQuotaFre
 TEST_F(GdiObjects, BypassingTheCachesDrawsTheSameAndKeepsNothing) {
     const CacheSizes cached = cache_sizes();
     const GdiCount base = count_gdi();
-    x11w::g_bypass_caches = true;
+    x11w::g_fast_paths.bypass_caches = true;
     XSetForeground(display, gc, 0x3c3c01); // a colour the cache may not have
     XSetClipMask(display, gc, masks[0]);
     XSetClipOrigin(display, gc, 3, 3);
     XFillRectangle(display, canvas, gc, 0, 0, kWidth, kHeight);
     XDrawLine(display, canvas, gc, 0, 20, 39, 20);
     const std::vector<uint32_t> bypassed = pixels();
-    x11w::g_bypass_caches = false;
+    x11w::g_fast_paths.bypass_caches = false;
     // The fill came through the checkerboard's 8 x 8 at (3, 3); the line at
     // y = 20 lies outside the mask and draws nothing.
     EXPECT_EQ(picture(3, 3, 8, 8, 0x3c3c01), "#.#.#.#.\n"

@@ -98,8 +98,8 @@ class Present : public ::testing::Test {
     static void TearDownTestSuite() { XCloseDisplay(display); }
 
     void SetUp() override {
-        x11w::g_present_whole = false;
-        x11w::g_plain_gdi = false;
+        x11w::g_fast_paths.present_whole = false;
+        x11w::g_fast_paths.plain_gdi = false;
         gc = XCreateGC(display, window, 0, nullptr);
         XSetForeground(display, gc, kInk);
         pixmap = XCreatePixmap(display, 1, kW, kH, 32);
@@ -115,8 +115,8 @@ class Present : public ::testing::Test {
         ASSERT_EQ(mismatch(), "");
     }
     void TearDown() override {
-        x11w::g_present_whole = false;
-        x11w::g_plain_gdi = false;
+        x11w::g_fast_paths.present_whole = false;
+        x11w::g_fast_paths.plain_gdi = false;
         for (XFontStruct* f : fonts) XFreeFont(display, f);
         XFreePixmap(display, pixmap);
         XFreePixmap(display, mask);
@@ -482,8 +482,8 @@ TEST_F(Present, EveryFlushBringsTheScreenUpToTheBufferUnderRandomRequests) {
     for (const Mode& m : modes) {
         for (uint32_t seed : {11u, 12u}) {
             SCOPED_TRACE(std::string(m.name) + " seed " + std::to_string(seed));
-            x11w::g_plain_gdi = m.plain;
-            x11w::g_present_whole = m.whole;
+            x11w::g_fast_paths.plain_gdi = m.plain;
+            x11w::g_fast_paths.present_whole = m.whole;
             std::mt19937 rng(seed);
             int bounded = 0;
             for (int n = 0; n < 600; ++n) {
@@ -522,12 +522,12 @@ TEST_F(Present, EveryFlushBringsTheScreenUpToTheBufferUnderRandomRequests) {
 }
 
 TEST_F(Present, ShapesDrawnFromTheirStampsMarkWhatTheyDrawAndReachTheScreen) {
-    // Arcs, wide lines and polygons come from their stamps where they come
-    // again; here the same few again and again at a few places, and now and
-    // then anywhere, some clipped, some across the window's edges, with
-    // presents between.
+    // Arcs and wide lines come from their stamps where they come again;
+    // here the same few again and again at a few places, and now and then
+    // anywhere, some clipped, some across the window's edges, with presents
+    // between.
     struct Shape {
-        int kind; // 0 pie, 1 disc, 2 arc, 3 wide polyline, 4 wide line, 5 polygon
+        int kind; // 0 pie, 1 disc, 2 arc, 3 wide polyline, 4 wide line
         unsigned w, h, line_width;
         XPoint points[4];
     };
@@ -537,7 +537,6 @@ TEST_F(Present, ShapesDrawnFromTheirStampsMarkWhatTheyDrawAndReachTheScreen) {
         {2, 12, 12, 1, {}},
         {3, 0, 0, 2, {{0, 10}, {14, 4}, {28, 20}, {40, 2}}},
         {4, 0, 0, 3, {{0, 0}, {30, 19}, {}, {}}},
-        {5, 0, 0, 0, {{0, 0}, {20, 3}, {8, 18}, {24, 22}}},
     };
     const auto draw = [&](const Shape& s, int x, int y) {
         XSetLineAttributes(display, gc, s.line_width, LineSolid, CapButt, JoinMiter);
@@ -550,8 +549,7 @@ TEST_F(Present, ShapesDrawnFromTheirStampsMarkWhatTheyDrawAndReachTheScreen) {
         case 1: XFillArc(display, window, gc, x, y, s.w, s.h, 0, 360 * 64); break;
         case 2: XDrawArc(display, window, gc, x, y, s.w, s.h, 180 * 64, 90 * 64); break;
         case 3: XDrawLines(display, window, gc, p, 4, CoordModeOrigin); break;
-        case 4: XDrawLine(display, window, gc, p[0].x, p[0].y, p[1].x, p[1].y); break;
-        default: XFillPolygon(display, window, gc, p, 4, Complex, CoordModeOrigin); break;
+        default: XDrawLine(display, window, gc, p[0].x, p[0].y, p[1].x, p[1].y); break;
         }
     };
     static const int spots[][2] = {{20, 20}, {60, 35}, {100, 50}, {40, 70}};
@@ -610,7 +608,7 @@ TEST_F(Present, ShapesDrawnFromTheirStampsMarkWhatTheyDrawAndReachTheScreen) {
             ASSERT_EQ(mismatch(), "") << "flushed after " << what;
         }
     }
-    EXPECT_GT(x11w::g_stamp_bytes, 0u);
+    EXPECT_GT(x11w::g_stamp_budget.used, 0u);
     XSetClipMask(display, gc, None);
 }
 
@@ -790,7 +788,7 @@ TEST_F(Present, EachKindOfRequestMarksWhatItDraws) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (bool plain : {false, true}) {
-            x11w::g_plain_gdi = plain;
+            x11w::g_fast_paths.plain_gdi = plain;
             XSetLineAttributes(dpy, g, 0, LineSolid, CapButt, JoinMiter);
             XSetClipMask(dpy, g, None);
             XSetForeground(dpy, g, plain ? 0xffffff : kInk);
@@ -813,7 +811,7 @@ TEST_F(Present, EachKindOfRequestMarksWhatItDraws) {
             ASSERT_EQ(win()->damage.count, 0);
             ASSERT_EQ(mismatch(), "") << (plain ? "plain" : "fast");
         }
-        x11w::g_plain_gdi = false;
+        x11w::g_fast_paths.plain_gdi = false;
         x11w::fill_dib(*win(), kPaper);
         XFlush(display);
     }
@@ -835,7 +833,7 @@ TEST_F(Present, AFlushCopiesTheDamageAndNothingElse) {
     EXPECT_EQ(shown[5 * kW + 5], kPaper);
     XSync(display, False); // nothing drawn: nothing copied
     EXPECT_EQ(screen()[5 * kW + 5], kPaper);
-    x11w::g_present_whole = true;
+    x11w::g_fast_paths.present_whole = true;
     XFlush(display);
     EXPECT_EQ(screen()[5 * kW + 5], 0xff0000u);
 }
