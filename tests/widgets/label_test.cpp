@@ -257,7 +257,9 @@ TEST_F(LabelTest, HighlightOnOneLine) {
         if (c.box.count > 0) { // the entry puts the same text's characters where the label does
             GtkEntry e(display, screen, canvas, gc, bare.get(), 0, 0, w, h);
             e.text = c.text;
-            if (c.h_align == 0) EXPECT_EQ(e.char_x(c.start) - e.char_x(0), c.box.left - (x + 2));
+            if (c.h_align == 0) {
+                EXPECT_EQ(e.char_x(c.start) - e.char_x(0), c.box.left - (x + 2));
+            }
             EXPECT_EQ(e.char_x(std::min<int>(c.end, int(e.text.size()))) - e.char_x(c.start),
                       c.box.right + 1 - c.box.left)
                 << c.text;
