@@ -3,7 +3,7 @@
 // the public members as callers do them, and draws) run on one entry; a
 // short input is continued with pseudo-random steps seeded from it.
 //
-// The first byte picks the style manager: the empty one (8 pixels a byte)
+// The first byte picks the style manager: the empty one (8 pixels a character)
 // or, when an X display can be opened (scripts/test provides one), one with
 // the application's font; draws then go to a pixmap on that display.
 //
